@@ -1,0 +1,47 @@
+# Everything the program reads at run time is put beside the executable:
+# the files of data/ as they are, and what is built from other sources
+# (the font, the compiled translations, the Hunspell dictionary).
+
+file(GLOB_RECURSE lenmoss_data_files CONFIGURE_DEPENDS
+     RELATIVE ${PROJECT_SOURCE_DIR}/data ${PROJECT_SOURCE_DIR}/data/*)
+set(lenmoss_data_outputs)
+foreach(file IN LISTS lenmoss_data_files)
+    add_custom_command(OUTPUT ${LENMOSS_PROGRAM_DIR}/${file}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                ${PROJECT_SOURCE_DIR}/data/${file} ${LENMOSS_PROGRAM_DIR}/${file}
+        DEPENDS ${PROJECT_SOURCE_DIR}/data/${file}
+        COMMENT "Copying data/${file}")
+    list(APPEND lenmoss_data_outputs ${LENMOSS_PROGRAM_DIR}/${file})
+endforeach()
+
+# "Mensch": DejaVu Sans Mono under the family name the program asks for.
+set(LENMOSS_FONT_SOURCE /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+    CACHE FILEPATH "Font that font/mensch.ttf is made from")
+add_custom_command(OUTPUT ${LENMOSS_PROGRAM_DIR}/font/mensch.ttf
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/makefont.py
+            ${LENMOSS_FONT_SOURCE} ${LENMOSS_PROGRAM_DIR}/font/mensch.ttf
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/makefont.py ${LENMOSS_FONT_SOURCE}
+    COMMENT "Building font/mensch.ttf")
+
+# The English Hunspell dictionary, in the folder the speller opens.
+set(LENMOSS_HUNSPELL_DIR /usr/share/hunspell CACHE PATH "Folder holding en_US.aff and en_US.dic")
+set(lenmoss_dictionary_outputs)
+foreach(suffix aff dic)
+    set(out ${LENMOSS_PROGRAM_DIR}/spell/dict/en_US.${suffix})
+    add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E copy ${LENMOSS_HUNSPELL_DIR}/en_US.${suffix} ${out}
+        DEPENDS ${LENMOSS_HUNSPELL_DIR}/en_US.${suffix}
+        COMMENT "Copying the Hunspell dictionary en_US.${suffix}")
+    list(APPEND lenmoss_dictionary_outputs ${out})
+endforeach()
+
+file(GLOB lenmoss_ts_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/translations/*.ts)
+set_source_files_properties(${lenmoss_ts_files} PROPERTIES
+    OUTPUT_LOCATION ${LENMOSS_PROGRAM_DIR}/translations)
+qt_add_lrelease(lenmoss TS_FILES ${lenmoss_ts_files})
+
+add_custom_target(lenmoss_data ALL DEPENDS
+    ${lenmoss_data_outputs}
+    ${LENMOSS_PROGRAM_DIR}/font/mensch.ttf
+    ${lenmoss_dictionary_outputs})
+add_dependencies(lenmoss lenmoss_data)

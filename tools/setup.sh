@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Lenmoss needs to build, run and test, and only
+# those that are missing: on a machine that has everything this does nothing.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-5compat-dev libqt6opengl6-dev
+  qt6-tools-dev qt6-l10n-tools
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libhunspell-dev libsqlite3-dev libssl-dev libglu1-mesa-dev
+  # data the program ships or builds
+  hunspell-en-us fonts-dejavu-core python3-fonttools
+  libespeak-ng-dev wbritish wordnet-base
+  # running it and testing it headless
+  xvfb xauth libgl1-mesa-dri pulseaudio pulseaudio-utils ffmpeg xdotool imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
