@@ -1,0 +1,9 @@
+#include "audiodecodethread.h"
+
+#include "media.h"
+
+AudioDecodeThread::AudioDecodeThread(Media* owner)
+    : QThread(owner)
+    , media(owner)
+{
+}

@@ -1,0 +1,357 @@
+#include "media.h"
+
+#include "audiodecodethread.h"
+#include "iaudio.h"
+#include "medialog.h"
+#include "parsingthread.h"
+#include "videodecodethread.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTimer>
+
+extern "C" {
+#include <libavutil/time.h>
+}
+
+#include <cerrno>
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcMedia, "lenmoss.media")
+
+Media::Media(QObject* parent, bool powerOfTwoSizes, int flags, int format, int width, int height)
+    : QObject(parent)
+    , scaleFlags(flags)
+    , pictureWidth(width)
+    , pictureHeight(height)
+    , pixelFormat(format)
+    , powerOfTwo(powerOfTwoSizes)
+{
+    static std::once_flag quietLibraries;
+    std::call_once(quietLibraries, [] { av_log_set_level(AV_LOG_QUIET); });
+
+    parsingThread = new ParsingThread(this);
+    videoThread = new VideoDecodeThread(this);
+    audioThread = new AudioDecodeThread(this);
+
+    refreshTimer = new QTimer(this);
+    refreshTimer->setSingleShot(true);
+
+    audio = std::make_unique<IAudio>();
+    resetClocks();
+}
+
+Media::~Media()
+{
+    stopped = true;
+    parsingThread->wait();
+    videoQueue.flush();
+    audioQueue.flush();
+    {
+        QMutexLocker locker(&pictureMutex);
+        pictureCondition.wakeAll();
+    }
+    videoThread->wait();
+    audioThread->wait();
+
+    audio->close();
+    audio.reset();
+
+    scaler.reset();
+    videoCodec.reset();
+    audioCodec.reset();
+    formatContext.reset();
+
+    delete parsingThread;
+    delete videoThread;
+    delete audioThread;
+    delete refreshTimer;
+
+    QObject::disconnect(this, nullptr, nullptr, nullptr);
+
+    for (VideoPicture& picture : pictures)
+        picture.release();
+}
+
+QString Media::localPath() const
+{
+    QString path = fileName;
+    // A name given percent-encoded is decoded only when the name as given
+    // does not exist: a file may well be called "100%41.mp3".
+    if (!QFileInfo::exists(path)) {
+        const QString decoded =
+            QFile::decodeName(QByteArray::fromPercentEncoding(QFile::encodeName(path)));
+        if (decoded != path && QFileInfo::exists(decoded))
+            path = decoded;
+    }
+    return path;
+}
+
+QByteArray Media::localFileName() const
+{
+#ifdef Q_OS_WIN
+    const QByteArray local = localPath().toUtf8(); // FFmpeg takes UTF-8 names on Windows
+#else
+    const QByteArray local = QFile::encodeName(localPath());
+#endif
+    // Always through the file protocol: a name such as "concat:a|b" or
+    // "http:x" must not reach another protocol.
+    return QByteArrayLiteral("file:") + local;
+}
+
+QString Media::openErrorMessage(int result) const
+{
+    QString message;
+    if (result == AVERROR(EIO))
+        message = tr("Error opening %1:\nI/O error. Usually that means that input file is truncated and/or corrupted.");
+    else if (result == AVERROR(ENOENT))
+        message = tr("Error opening %1:\nNo such file.");
+    else if (result == AVERROR(ENOMEM))
+        message = tr("Error opening %1:\nMemory allocation error.");
+    else if (result == AVERROR_INVALIDDATA)
+        message = tr("Error opening %1:\nError while parsing header.");
+    else if (result == AVERROR(EILSEQ))
+        message = tr("Error opening %1:\nUnknown format.");
+    else if (result == AVERROR(EINVAL))
+        message = tr("Error opening %1:\nIncorrect numbered image sequence syntax.");
+    else
+        message = tr("Error opening %1:\nCouldn't open the file.");
+    return message.arg(fileName);
+}
+
+bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
+{
+    fileName = file;
+
+    // Pipes and devices would block or never end; only plain files are media.
+    const QFileInfo info(localPath());
+    if (info.exists() && !info.isFile()) {
+        emit error(tr("Error opening %1:\nCouldn't open the file.").arg(fileName));
+        return false;
+    }
+
+    AVFormatContext* opened = nullptr;
+    const int result = avformat_open_input(&opened, localFileName().constData(), nullptr, nullptr);
+    if (result < 0) {
+        qCDebug(lcMedia) << "avformat_open_input" << fileName << result;
+        emit error(openErrorMessage(result));
+        return false;
+    }
+    av::FormatContextPtr context(opened);
+    if (avformat_find_stream_info(context.get(), nullptr) < 0) {
+        emit error(tr("Error opening %1:\nCouldn't find any stream information in this file.").arg(fileName));
+        return false;
+    }
+
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        // Cover art of a music file is a one-picture "video" stream: the file
+        // still plays as audio.
+        if (type == AVMEDIA_TYPE_VIDEO && scannedVideoIndex < 0
+            && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            scannedVideoIndex = static_cast<int>(i);
+        else if (type == AVMEDIA_TYPE_AUDIO && scannedAudioIndex < 0)
+            scannedAudioIndex = static_cast<int>(i);
+    }
+    auto makeCodec = [&context](int index) {
+        av::CodecContextPtr codec;
+        if (index < 0)
+            return codec;
+        codec.reset(avcodec_alloc_context3(nullptr));
+        const AVStream* stream = context->streams[index];
+        if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0)
+            return av::CodecContextPtr();
+        codec->pkt_timebase = stream->time_base;
+        return codec;
+    };
+    videoCodec = makeCodec(scannedVideoIndex);
+    audioCodec = makeCodec(scannedAudioIndex);
+
+    formatContext = std::move(context);
+    if (scannedAudioIndex >= 0)
+        openStreamComponent(scannedAudioIndex);
+    if (scannedVideoIndex >= 0)
+        openStreamComponent(scannedVideoIndex);
+
+    if (mainStreamIndex < 0 && audioStreamIndex < 0) {
+        videoCodec.reset();
+        audioCodec.reset();
+        formatContext.reset();
+        return false;
+    }
+    // A video stream without a usable decoder: play the sound alone.
+    if (mainStreamIndex != scannedVideoIndex)
+        videoCodec.reset();
+    if (audioStreamIndex < 0)
+        audioCodec.reset();
+
+    if (audioStreamIndex >= 0)
+        audioStream = formatContext->streams[audioStreamIndex];
+    if (mainStreamIndex >= 0)
+        mainStream = formatContext->streams[mainStreamIndex];
+
+    const int64_t start = startPosition();
+    const int64_t end = endPosition();
+    markInPosition = markInArg == 0 ? start : std::max(start, std::min(end, markInArg));
+    markOutPosition = markOutArg == 0 ? end : std::max(markIn(), std::min(end, markOutArg));
+
+    if (videoCodec) {
+        if (pictureWidth == 0 || pictureHeight == 0) {
+            pictureWidth = videoCodec->width;
+            pictureHeight = videoCodec->height;
+        }
+        if (powerOfTwo) {
+            pictureWidth = nearestPowerOfTwo(pictureWidth);
+            pictureHeight = nearestPowerOfTwo(pictureHeight);
+        }
+        for (VideoPicture& picture : pictures) {
+            if (!picture.allocate(pictureWidth, pictureHeight, pixelFormat)) {
+                emit error(tr("Error opening %1:\nCannot allocate pictures buffer.").arg(fileName));
+                return false;
+            }
+        }
+        scaler.reset(sws_getContext(videoCodec->width, videoCodec->height, videoCodec->pix_fmt,
+                                    pictureWidth, pictureHeight, static_cast<AVPixelFormat>(pixelFormat),
+                                    scaleFlags, nullptr, nullptr, nullptr));
+        if (!scaler) {
+            emit error(tr("Error opening %1:\nCannot create a suitable conversion context to RGB.").arg(fileName));
+            return false;
+        }
+    }
+
+    pausedFlag = false;
+    emit running(!stopped);
+    return true;
+}
+
+int Media::openStreamComponent(int index)
+{
+    if (!formatContext || index < 0 || index >= static_cast<int>(formatContext->nb_streams))
+        return -1;
+    AVCodecContext* codec = index == scannedVideoIndex ? videoCodec.get()
+                          : index == scannedAudioIndex ? audioCodec.get()
+                                                       : nullptr;
+    if (!codec)
+        return -1;
+    const AVCodec* decoder = avcodec_find_decoder(codec->codec_id);
+    if (!decoder || avcodec_open2(codec, decoder, nullptr) < 0)
+        return -1;
+
+    switch (codec->codec_type) {
+    case AVMEDIA_TYPE_AUDIO:
+        audioStreamIndex = index;
+        [[fallthrough]]; // the audio stream is the main stream until a video stream opens
+    case AVMEDIA_TYPE_VIDEO:
+        mainStreamIndex = index;
+        mainStream = formatContext->streams[index];
+        frameTimer = static_cast<double>(av_gettime()) / 1000000.0;
+        frameLastDelay = 0.04;
+        videoCurrentPtsTime = av_gettime();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+AVStream* Media::positionStream() const
+{
+    return videoCodec ? mainStream : audioStream;
+}
+
+int64_t Media::startPosition() const
+{
+    const AVStream* stream = positionStream();
+    if (!stream || stream->start_time == AV_NOPTS_VALUE)
+        return 0;
+    return stream->start_time;
+}
+
+int64_t Media::duration() const
+{
+    const AVStream* stream = positionStream();
+    if (!stream || !formatContext)
+        return 0;
+    if (stream->duration != AV_NOPTS_VALUE)
+        return stream->duration;
+    if (formatContext->duration == AV_NOPTS_VALUE || stream->time_base.num == 0)
+        return 0;
+    const double seconds = static_cast<double>(formatContext->duration) / AV_TIME_BASE;
+    return static_cast<int64_t>(seconds * stream->time_base.den / stream->time_base.num);
+}
+
+int64_t Media::endPosition() const
+{
+    // duration() is a length while marks are time stamps: a stream that
+    // starts late (MPEG-TS recordings) ends at its start plus its length.
+    return startPosition() + duration();
+}
+
+int Media::audioSampleRate()
+{
+    return audioCodec ? audioCodec->sample_rate : 0;
+}
+
+int Media::audioBitRate()
+{
+    return audioCodec ? static_cast<int>(audioCodec->bit_rate) : 0;
+}
+
+int Media::audioChannels()
+{
+    return audioCodec ? audioCodec->ch_layout.nb_channels : 0;
+}
+
+VideoPicture* Media::picture(int id)
+{
+    if (id < 0 || id >= static_cast<int>(pictures.size()))
+        return nullptr;
+    return &pictures[static_cast<size_t>(id)];
+}
+
+int Media::nearestPowerOfTwo(int n)
+{
+    if (n <= 1)
+        return 1;
+    int high = 0;
+    while ((n >> (high + 1)) != 0)
+        ++high;
+    if (high >= 30)
+        return 1 << 30;
+    const bool roundUp = (n >> (high - 1)) & 1;
+    return 1 << (roundUp ? high + 1 : high);
+}
+
+void Media::resetClocks()
+{
+    audioClock = 0.0;
+    frameLastPts = 0.0;
+    videoClock = 0.0;
+    videoCurrentPts = 0.0;
+    {
+        QMutexLocker locker(&pictureMutex);
+        pictureCount = 0;
+    }
+    pictureReadIndex = 0;
+    pictureWriteIndex = 0;
+    seekTarget = 0;
+    seekRequest = false;
+    const int64_t now = av_gettime();
+    videoCurrentPtsTime = now;
+    frameTimer = static_cast<double>(now) / 1000000.0;
+    frameLastDelay = 0.04;
+}
+
+void Media::appendLog(const QString& line)
+{
+    QMutexLocker locker(&logMutex);
+    log += line;
+}
+
+QString Media::logText() const
+{
+    QMutexLocker locker(&logMutex);
+    return log;
+}

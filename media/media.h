@@ -1,0 +1,139 @@
+#ifndef MEDIA_H
+#define MEDIA_H
+
+#include "avhandles.h"
+#include "packetqueue.h"
+#include "videopicture.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QWaitCondition>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class AudioDecodeThread;
+class IAudio;
+class ParsingThread;
+class QTimer;
+class VideoDecodeThread;
+
+// The playback engine for one media file.
+//
+// Threads: construction, open(), the accessors and destruction run on the
+// GUI thread. While playing, ParsingThread fills videoQueue and audioQueue,
+// VideoDecodeThread fills the picture queue and AudioDecodeThread feeds
+// `audio`; they work on the fields below directly.
+// Locks: each PacketQueue has its own mutex, `pictureMutex` guards
+// `pictureCount`, `logMutex` guards `log`; no two are ever held together.
+// Flags, marks, seek requests and clocks shared between threads are atomics.
+//
+// Positions, marks and seek targets are int64 ticks of the main stream's
+// time base (the video stream when there is one, else the audio stream);
+// clocks are seconds of playback time.
+class Media : public QObject
+{
+    Q_OBJECT
+    friend class ParsingThread;
+    friend class VideoDecodeThread;
+    friend class AudioDecodeThread;
+    friend class tst_Media;
+
+public:
+    Media(QObject* parent, bool powerOfTwo, int scaleFlags, int pixelFormat, int width, int height);
+    ~Media() override;
+
+    int64_t startPosition() const;
+    int64_t duration() const;
+    // Time stamp of the end of the main stream: startPosition() + duration().
+    // Marks and seeks are clamped to it.
+    int64_t endPosition() const;
+    int64_t markIn() const { return markInPosition.load(); }
+    int64_t markOut() const { return markOutPosition.load(); }
+    bool isStopped() const { return stopped.load(); }
+    bool isPaused() const { return pausedFlag.load(); }
+    VideoPicture* picture(int id);
+    QString logText() const;
+
+    static int nearestPowerOfTwo(int n);
+
+public slots:
+    bool open(const QString& file, int64_t markIn = 0, int64_t markOut = 0);
+    int audioSampleRate();
+    int audioBitRate();
+    int audioChannels();
+
+signals:
+    void frameReady(int id);
+    void running(bool run);
+    void paused(bool p);
+    void markingChanged();
+    void error(const QString& msg);
+
+private:
+    QString localPath() const;
+    QByteArray localFileName() const;
+    int openStreamComponent(int index);
+    AVStream* positionStream() const;
+    void resetClocks();
+    void appendLog(const QString& line);
+    QString openErrorMessage(int result) const;
+
+    QString fileName;
+    QString log;
+    mutable QMutex logMutex;
+    av::FormatContextPtr formatContext;
+    AVStream* audioStream = nullptr;
+    int audioStreamIndex = -1;
+    PacketQueue audioQueue;
+    av::CodecContextPtr audioCodec;
+    AVStream* mainStream = nullptr;
+    av::SwsContextPtr scaler;
+    int mainStreamIndex = -1;
+    PacketQueue videoQueue;
+    av::CodecContextPtr videoCodec;
+    std::atomic<bool> seekRequest{false};
+    std::atomic<bool> seekBackwardFlag{false};
+    std::atomic<bool> allowDirtySeek{false};
+    std::atomic<int64_t> seekTarget{0};
+    std::atomic<int64_t> markInPosition{0};
+    std::atomic<int64_t> markOutPosition{0};
+    std::atomic<int64_t> stopPosition{0};
+    std::atomic<double> frameTimer{0.0};
+    std::atomic<double> frameLastPts{0.0};
+    std::atomic<double> frameLastDelay{0.04};
+    std::atomic<double> videoClock{0.0};
+    std::atomic<double> videoCurrentPts{0.0};
+    std::atomic<int64_t> videoCurrentPtsTime{0};
+    std::atomic<double> audioClock{0.0};
+    QTimer* refreshTimer = nullptr;
+    std::atomic<double> playSpeed{1.0};
+    std::array<VideoPicture, 4> pictures;
+    int pictureCount = 0;
+    int pictureReadIndex = 0;
+    int pictureWriteIndex = 0;
+    QMutex pictureMutex;
+    QWaitCondition pictureCondition;
+    int scaleFlags;
+    int pictureWidth;
+    int pictureHeight;
+    int pixelFormat;
+    bool powerOfTwo;
+    ParsingThread* parsingThread = nullptr;
+    VideoDecodeThread* videoThread = nullptr;
+    AudioDecodeThread* audioThread = nullptr;
+    std::atomic<bool> stopped{true};
+    std::atomic<bool> loop{true};
+    std::atomic<bool> pausedFlag{false};
+    std::atomic<bool> lastPaused{false};
+    std::unique_ptr<IAudio> audio;
+
+    // Streams the scan picked, before their decoders were opened.
+    int scannedVideoIndex = -1;
+    int scannedAudioIndex = -1;
+};
+
+#endif // MEDIA_H

@@ -1,0 +1,9 @@
+#include "parsingthread.h"
+
+#include "media.h"
+
+ParsingThread::ParsingThread(Media* owner)
+    : QThread(owner)
+    , media(owner)
+{
+}

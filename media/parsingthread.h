@@ -1,0 +1,20 @@
+#ifndef PARSINGTHREAD_H
+#define PARSINGTHREAD_H
+
+#include <QThread>
+
+class Media;
+
+// Demultiplexing thread: reads packets from the file into the video and audio queues of its Media.
+// It reads and writes the fields of its Media directly; Media is its parent.
+class ParsingThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit ParsingThread(Media* media);
+
+private:
+    Media* media;
+};
+
+#endif // PARSINGTHREAD_H
