@@ -1,0 +1,42 @@
+#include "signalquitter.h"
+#include "startup.h"
+#include "vk.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QSharedMemory>
+#include <QTranslator>
+
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false); // the window can hide in the tray
+    startup::enterProgramFolder();
+    startup::installApplicationFont();
+
+    QTranslator translator;
+    startup::loadTranslation(translator, QLocale::system().name());
+    QCoreApplication::installTranslator(&translator);
+
+    if (!startup::openGLAvailable()) {
+        startup::showOpenGLMissing();
+        return -1;
+    }
+
+    auto lock = std::make_unique<QSharedMemory>(QString::fromLatin1(startup::instanceKey));
+    if (!startup::acquireInstanceLock(*lock))
+        return 0;
+
+    Vk window;
+    window.show();
+    {
+        SignalQuitter quitter;
+        QApplication::exec();
+    }
+    if (lock->isAttached())
+        lock->detach();
+    lock.reset();
+    return 0;
+}
