@@ -1,0 +1,217 @@
+#include "startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+
+#include <csignal>
+
+namespace {
+
+const QString executable = QStringLiteral(LENMOSS_EXECUTABLE);
+const QString programDir = QStringLiteral(LENMOSS_PROGRAM_DIR);
+
+} // namespace
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void needsApplicationFont_data();
+    void needsApplicationFont();
+    void recognisesTheProgramFolder();
+    void loadsTranslation_data();
+    void loadsTranslation();
+    void singleInstance();
+    void startsUntranslatedForUnknownLocale();
+    void refusesToRunWithoutOpenGL();
+
+private:
+    QProcess* launch(const QString& locale, const QStringList& extraEnvironment = {});
+    // Titles of the visible windows whose title starts with "Lenmoss" or
+    // with `prefix`.
+    QStringList windows(const QString& prefix = QStringLiteral("Lenmoss")) const;
+
+    QTemporaryDir elsewhere; // a working directory without the program's data
+    QList<QProcess*> processes;
+};
+
+void tst_Startup::initTestCase()
+{
+    QVERIFY(elsewhere.isValid());
+    QVERIFY2(QFile::exists(executable), qPrintable(executable));
+}
+
+void tst_Startup::cleanup()
+{
+    for (QProcess* process : std::as_const(processes)) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        delete process;
+    }
+    processes.clear();
+}
+
+void tst_Startup::needsApplicationFont_data()
+{
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<bool>("needed");
+    QTest::newRow("none installed") << QStringList{} << true;
+    QTest::newRow("installed") << QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Mensch")} << false;
+    QTest::newRow("other case does not count") << QStringList{QStringLiteral("mensch")} << true;
+    QTest::newRow("longer name does not count") << QStringList{QStringLiteral("Mensch Mono")} << true;
+}
+
+void tst_Startup::needsApplicationFont()
+{
+    QFETCH(QStringList, families);
+    QFETCH(bool, needed);
+    QCOMPARE(startup::needsApplicationFont(families), needed);
+}
+
+void tst_Startup::recognisesTheProgramFolder()
+{
+    QVERIFY(startup::isProgramFolder(programDir));
+    QVERIFY(!startup::isProgramFolder(elsewhere.path()));
+    QTemporaryDir partial;
+    QVERIFY(QDir(partial.path()).mkdir(QStringLiteral("font")));
+    QVERIFY(!startup::isProgramFolder(partial.path()));
+}
+
+void tst_Startup::loadsTranslation_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("zh_CN") << "zh_CN" << true;
+    QTest::newRow("fall-back from a longer name") << "zh_CN_Hans" << true;
+    QTest::newRow("no such translation") << "xx_YY" << false;
+}
+
+void tst_Startup::loadsTranslation()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, loaded);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(programDir));
+    QTranslator translator;
+    const bool result = startup::loadTranslation(translator, locale);
+    QDir::setCurrent(previous);
+    QCOMPARE(result, loaded);
+    if (loaded) {
+        const QString text = translator.translate("Media", "Error opening %1:\nNo such file.");
+        QCOMPARE(text, QStringLiteral("打开 %1 时出错：\n文件不存在。"));
+    }
+}
+
+QProcess* tst_Startup::launch(const QString& locale, const QStringList& extraEnvironment)
+{
+    auto* process = new QProcess;
+    processes.append(process);
+    QStringList environment = QProcess::systemEnvironment();
+    environment.removeIf([](const QString& entry) {
+        return entry.startsWith(QLatin1String("LC_")) || entry.startsWith(QLatin1String("LANG="))
+               || entry.startsWith(QLatin1String("LANGUAGE=")) || entry.startsWith(QLatin1String("QT_QPA_PLATFORM="));
+    });
+    environment << QStringLiteral("LC_ALL=") + locale << extraEnvironment;
+    process->setEnvironment(environment);
+    process->setWorkingDirectory(elsewhere.path());
+    process->start(executable, {});
+    return process;
+}
+
+QStringList tst_Startup::windows(const QString& prefix) const
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                   QLatin1Char('^') + prefix, QStringLiteral("getwindowname"), QStringLiteral("%@")});
+    if (!xdotool.waitForFinished(10000))
+        return {QStringLiteral("xdotool hangs")};
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void tst_Startup::singleInstance()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server (the test script runs one)");
+    const QStringList one{QStringLiteral("Lenmoss复读机软件")};
+    const QStringList none;
+
+    // Started from a folder without the program's data, it still finds its
+    // translation beside the executable.
+    QProcess* first = launch(QStringLiteral("zh_CN.UTF-8"));
+    QVERIFY(first->waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), one, 20000);
+    QVERIFY(first->readAllStandardError().contains("Translation loaded: ./translations/app_zh_CN.qm"));
+
+    QProcess* second = launch(QStringLiteral("zh_CN.UTF-8"));
+    QVERIFY(second->waitForFinished(20000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(windows(), one);
+
+    // Ended by the session, the first instance quits in order and frees the lock.
+    ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+    QVERIFY(first->waitForFinished(20000));
+    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->exitCode(), 0);
+
+    // A crashed instance leaves its segment behind; the next start clears it.
+    QProcess* crashing = launch(QStringLiteral("C"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), one, 20000);
+    crashing->kill();
+    QVERIFY(crashing->waitForFinished(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), none, 10000);
+
+    QProcess* next = launch(QStringLiteral("C"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), one, 20000);
+    QCOMPARE(next->state(), QProcess::Running);
+}
+
+void tst_Startup::startsUntranslatedForUnknownLocale()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server (the test script runs one)");
+    QProcess* process = launch(QStringLiteral("xx_YY.UTF-8"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{QStringLiteral("Lenmoss复读机软件")}, 20000);
+    QCOMPARE(process->state(), QProcess::Running);
+    const QByteArray log = process->readAllStandardError();
+    QVERIFY2(log.contains("No translation for ./translations/app_"), log.constData());
+    QVERIFY(!log.contains("Translation loaded"));
+}
+
+void tst_Startup::refusesToRunWithoutOpenGL()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server (the test script runs one)");
+    // The OpenGL check comes before the instance lock: the message shows
+    // even while another instance runs.
+    QProcess* running = launch(QStringLiteral("C"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{QStringLiteral("Lenmoss复读机软件")}, 20000);
+
+    QProcess* withoutGL = launch(QStringLiteral("C"), {QStringLiteral("QT_XCB_GL_INTEGRATION=none")});
+    const QString boxTitle = QStringLiteral("OpenGL is needed");
+    QTRY_COMPARE_WITH_TIMEOUT(windows(boxTitle), QStringList{boxTitle}, 20000);
+    QCOMPARE(withoutGL->state(), QProcess::Running);
+
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("xdotool windowfocus --sync $(xdotool search --onlyvisible --name '^%1' | head -1)"
+                                  " && xdotool key Return").arg(boxTitle)});
+    QVERIFY(xdotool.waitForFinished(10000));
+    QVERIFY(withoutGL->waitForFinished(10000));
+    QCOMPARE(withoutGL->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(static_cast<signed char>(withoutGL->exitCode()), -1);
+    QCOMPARE(running->state(), QProcess::Running);
+}
+
+QTEST_GUILESS_MAIN(tst_Startup)
+#include "tst_startup.moc"

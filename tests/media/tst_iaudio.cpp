@@ -1,0 +1,116 @@
+#include "iaudio.h"
+
+#include <QAudioDevice>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+QAudioFormat format(QAudioFormat::SampleFormat sampleFormat, int channels)
+{
+    QAudioFormat f;
+    f.setSampleRate(44100);
+    f.setChannelCount(channels);
+    f.setSampleFormat(sampleFormat);
+    return f;
+}
+
+QByteArray samples16(const QList<qint16>& values)
+{
+    QByteArray bytes(values.size() * 2, '\0');
+    for (int i = 0; i < values.size(); ++i)
+        qToLittleEndian<qint16>(values[i], bytes.data() + 2 * i);
+    return bytes;
+}
+
+} // namespace
+
+class tst_IAudio : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startsAtHalfVolume();
+    void setVolume_data();
+    void setVolume();
+    void applyVolume_data();
+    void applyVolume();
+    void withoutDeviceStaysSilent();
+};
+
+void tst_IAudio::startsAtHalfVolume()
+{
+    IAudio audio;
+    QCOMPARE(audio.leftGain(), 0.5f);
+    QCOMPARE(audio.rightGain(), 0.5f);
+    QVERIFY(!audio.isOpen());
+    QCOMPARE(audio.format().sampleRate(), 48000);
+    QCOMPARE(audio.format().channelCount(), 2);
+    QCOMPARE(audio.format().sampleFormat(), QAudioFormat::Int16);
+}
+
+void tst_IAudio::setVolume_data()
+{
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("right");
+    QTest::addColumn<float>("leftGain");
+    QTest::addColumn<float>("rightGain");
+    QTest::newRow("snapped to the ends") << 0.9995 << 0.0005 << 1.0f << 0.0f;
+    QTest::newRow("as given") << 0.5 << 0.25 << 0.5f << 0.25f;
+    QTest::newRow("beyond the range") << 7.0 << -3.0 << 1.0f << 0.0f;
+}
+
+void tst_IAudio::setVolume()
+{
+    QFETCH(double, left);
+    QFETCH(double, right);
+    QFETCH(float, leftGain);
+    QFETCH(float, rightGain);
+    IAudio audio;
+    audio.setVolume(left, right);
+    QCOMPARE(audio.leftGain(), leftGain);
+    QCOMPARE(audio.rightGain(), rightGain);
+}
+
+void tst_IAudio::applyVolume_data()
+{
+    QTest::addColumn<QAudioFormat>("format");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+
+    const auto stereo = format(QAudioFormat::Int16, 2);
+    // Ten bytes: two whole frames scaled, the trailing half frame untouched.
+    QTest::newRow("stereo, part frame left alone")
+        << stereo << samples16({1000, 1000, -1001, 3000, 777})
+        << samples16({500, 250, -500, 750, 777});
+    QTest::newRow("mono takes the left gain")
+        << format(QAudioFormat::Int16, 1) << samples16({1000, -1000, 32767})
+        << samples16({500, -500, 16383});
+    QTest::newRow("5.1 takes the left gain")
+        << format(QAudioFormat::Int16, 6) << samples16({100, 200, 300, 400, 500, 600})
+        << samples16({50, 100, 150, 200, 250, 300});
+    QTest::newRow("8-bit stereo, unsigned")
+        << format(QAudioFormat::UInt8, 2) << QByteArray("\xff\xff\x80\x10", 4)
+        << QByteArray("\x7f\x3f\x40\x04", 4);
+}
+
+void tst_IAudio::applyVolume()
+{
+    QFETCH(QAudioFormat, format);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    IAudio::applyVolume(input.data(), static_cast<int>(input.size()), format, 0.5f, 0.25f);
+    QCOMPARE(input, expected);
+}
+
+void tst_IAudio::withoutDeviceStaysSilent()
+{
+    IAudio audio;
+    QVERIFY(!audio.open(QAudioDevice(), 44100, 16, 2));
+    QVERIFY(!audio.isOpen());
+    QByteArray data = samples16({1000, 1000});
+    QCOMPARE(audio.write(data.data(), static_cast<int>(data.size())), 0);
+    QCOMPARE(data, samples16({1000, 1000})); // nothing passed on, nothing scaled
+}
+
+QTEST_GUILESS_MAIN(tst_IAudio)
+#include "tst_iaudio.moc"

@@ -1,0 +1,327 @@
+#include "media.h"
+
+#include "testmedia.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+namespace {
+const QString errorOpening = QStringLiteral("Error opening %1:\n");
+}
+
+class tst_Media : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void nearestPowerOfTwo_data();
+    void nearestPowerOfTwo();
+    void opensPlayableFiles_data();
+    void opensPlayableFiles();
+    void reportsBadFiles_data();
+    void reportsBadFiles();
+    void clampsMarks_data();
+    void clampsMarks();
+    void takesDurationFromContainer();
+    void percentInNames_data();
+    void percentInNames();
+    void pictureSlotsOutOfRange();
+
+private:
+    static std::unique_ptr<Media> newMedia(bool powerOfTwo = false)
+    {
+        return std::make_unique<Media>(nullptr, powerOfTwo, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+    }
+    QString file(const QString& name) const { return media.path(name); }
+
+    TestMedia media;
+};
+
+void tst_Media::initTestCase()
+{
+    QVERIFY(media.isValid());
+    const QStringList h264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                           QStringLiteral("yuv420p")};
+    const QStringList aac{QStringLiteral("-c:a"), QStringLiteral("aac")};
+    const QStringList mp3{QStringLiteral("-c:a"), QStringLiteral("libmp3lame")};
+    const auto both = TestMedia::testVideo(320, 240) + TestMedia::sineAudio();
+    const auto make = [this](const QString& name, const QStringList& in, const QStringList& options) {
+        return !media.make(name, in, options).isEmpty();
+    };
+
+    QVERIFY2(make(QStringLiteral("h264aac.mp4"), both, h264 + aac), qPrintable(media.lastError()));
+    QVERIFY2(make(QStringLiteral("audio.mp3"), TestMedia::sineAudio(), mp3), qPrintable(media.lastError()));
+    QVERIFY(make(QStringLiteral("video.mp4"), TestMedia::testVideo(320, 240), h264));
+    QVERIFY(make(QStringLiteral("v720x480.mp4"), TestMedia::testVideo(720, 480), h264));
+    QVERIFY(make(QStringLiteral("v640x360.mp4"), TestMedia::testVideo(640, 360), h264));
+    QVERIFY(make(QStringLiteral("v642x360.mp4"), TestMedia::testVideo(642, 360), h264));
+    QVERIFY(make(QStringLiteral("offset.ts"), both,
+                 h264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("mp2"),
+                                    QStringLiteral("-output_ts_offset"), QStringLiteral("10")}));
+    QVERIFY(make(QStringLiteral("fast.mp4"), both,
+                 h264 + aac + QStringList{QStringLiteral("-movflags"), QStringLiteral("+faststart")}));
+
+    const QString srt = media.write(QStringLiteral("subs.srt"),
+                                    "1\n00:00:00,000 --> 00:00:00,900\nHello there\n");
+    QVERIFY(!srt.isEmpty());
+    QVERIFY(make(QStringLiteral("subs.mkv"),
+                 both + QStringList{QStringLiteral("-i"), srt},
+                 QStringList{QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+                             QStringLiteral("1"), QStringLiteral("-map"), QStringLiteral("2")}
+                     + h264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("libvorbis"),
+                                          QStringLiteral("-c:s"), QStringLiteral("srt")}));
+    // A music file with cover art: the picture is no video to play.
+    QVERIFY(make(QStringLiteral("cover.png"), TestMedia::testVideo(64, 64, 0.04),
+                 QStringList{QStringLiteral("-frames:v"), QStringLiteral("1")}));
+    QVERIFY(make(QStringLiteral("cover.mp3"),
+                 TestMedia::sineAudio() + QStringList{QStringLiteral("-i"), file(QStringLiteral("cover.png"))},
+                 QStringList{QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+                             QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("png"),
+                             QStringLiteral("-disposition:v"), QStringLiteral("attached_pic")}
+                     + mp3));
+
+    QFile::copy(file(QStringLiteral("audio.mp3")), file(QStringLiteral("with space ü 名字.mp3")));
+
+    media.write(QStringLiteral("empty.mp4"), QByteArray());
+    media.write(QStringLiteral("text.mp4"), "Dear learner,\nthis is a transcript, not a video.\n");
+    QFile whole(file(QStringLiteral("h264aac.mp4")));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    media.write(QStringLiteral("truncated.mp4"), whole.read(whole.size() / 2));
+    QFile fast(file(QStringLiteral("fast.mp4")));
+    QVERIFY(fast.open(QIODevice::ReadOnly));
+    media.write(QStringLiteral("truncated-fast.mp4"), fast.read(fast.size() / 2));
+}
+
+void tst_Media::nearestPowerOfTwo_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("expected");
+    const QList<QPair<int, int>> table{{0, 1},     {1, 1},      {2, 2},      {3, 4},      {5, 4},
+                                       {6, 8},     {320, 256},  {360, 256},  {384, 512},  {480, 512},
+                                       {576, 512}, {640, 512},  {720, 512},  {768, 1024}, {1080, 1024},
+                                       {1280, 1024}, {1920, 2048}};
+    for (const auto& [n, expected] : table)
+        QTest::addRow("%d", n) << n << expected;
+}
+
+void tst_Media::nearestPowerOfTwo()
+{
+    QFETCH(int, n);
+    QFETCH(int, expected);
+    QCOMPARE(Media::nearestPowerOfTwo(n), expected);
+}
+
+void tst_Media::opensPlayableFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("powerOfTwo");
+    QTest::addColumn<bool>("hasVideo");
+    QTest::addColumn<bool>("hasAudio");
+    QTest::addColumn<QSize>("pictureSize");
+
+    QTest::newRow("h264+aac mp4") << "h264aac.mp4" << false << true << true << QSize(320, 240);
+    QTest::newRow("mp3 only") << "audio.mp3" << false << false << true << QSize();
+    QTest::newRow("mp3 with cover art") << "cover.mp3" << false << false << true << QSize();
+    QTest::newRow("video only") << "video.mp4" << false << true << false << QSize(320, 240);
+    QTest::newRow("mkv with subtitles") << "subs.mkv" << false << true << true << QSize(320, 240);
+    QTest::newRow("mpeg-ts") << "offset.ts" << false << true << true << QSize(320, 240);
+    QTest::newRow("720x480 power of two") << "v720x480.mp4" << true << true << false << QSize(512, 512);
+    QTest::newRow("640x360 power of two") << "v640x360.mp4" << true << true << false << QSize(512, 256);
+    QTest::newRow("642x360 as it is") << "v642x360.mp4" << false << true << false << QSize(642, 360);
+    QTest::newRow("odd characters") << "with space ü 名字.mp3" << false << false << true << QSize();
+    QTest::newRow("truncated, index first") << "truncated-fast.mp4" << false << true << true << QSize(320, 240);
+}
+
+void tst_Media::opensPlayableFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, powerOfTwo);
+    QFETCH(bool, hasVideo);
+    QFETCH(bool, hasAudio);
+    QFETCH(QSize, pictureSize);
+
+    auto m = newMedia(powerOfTwo);
+    QSignalSpy errors(m.get(), &Media::error);
+    QSignalSpy running(m.get(), &Media::running);
+    QVERIFY(m->open(file(name)));
+    QVERIFY2(errors.isEmpty(), errors.isEmpty() ? "" : qPrintable(errors.first().first().toString()));
+    QCOMPARE(running.count(), 1);
+    QCOMPARE(running.first().first().toBool(), false);
+    QVERIFY(m->isStopped());
+
+    QCOMPARE(m->videoCodec != nullptr, hasVideo);
+    QCOMPARE(m->audioStream != nullptr, hasAudio);
+    QVERIFY(m->mainStream);
+    if (!hasVideo) {
+        QCOMPARE(m->mainStream, m->audioStream);
+        QCOMPARE(m->mainStreamIndex, m->audioStreamIndex);
+        QVERIFY(!m->scaler);
+        QVERIFY(!m->picture(0)->allocated);
+    } else {
+        QVERIFY(m->scaler);
+        for (int i = 0; i < 4; ++i) {
+            const VideoPicture* p = m->picture(i);
+            QVERIFY(p->allocated);
+            QCOMPARE(QSize(p->width, p->height), pictureSize);
+            QCOMPARE(p->frame()->linesize[0], pictureSize.width() * 3); // rows packed
+        }
+    }
+    QCOMPARE(m->audioSampleRate() > 0, hasAudio);
+    QCOMPARE(m->audioChannels() > 0, hasAudio);
+    if (!hasAudio)
+        QCOMPARE(m->audioBitRate(), 0);
+
+    // The marks cover the whole file.
+    QVERIFY(m->duration() > 0);
+    QCOMPARE(m->markIn(), m->startPosition());
+    QCOMPARE(m->markOut(), m->endPosition());
+    if (m->startPosition() == 0)
+        QCOMPARE(m->markOut(), m->duration());
+}
+
+void tst_Media::reportsBadFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message"); // empty: fails without a message
+
+    QTest::newRow("missing") << "no such.mp4" << "No such file.";
+    QTest::newRow("empty") << "empty.mp4" << "Error while parsing header.";
+    QTest::newRow("text named .mp4") << "text.mp4" << "Error while parsing header.";
+    QTest::newRow("truncated, index last") << "truncated.mp4" << "Error while parsing header.";
+    QTest::newRow("a folder") << "." << "Couldn't open the file.";
+    QTest::newRow("no audio or video") << "subs.srt" << "";
+}
+
+void tst_Media::reportsBadFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+
+    auto m = newMedia();
+    QSignalSpy errors(m.get(), &Media::error);
+    QSignalSpy running(m.get(), &Media::running);
+    const QString path = file(name);
+    QVERIFY(!m->open(path));
+    QCOMPARE(running.count(), 0);
+    if (message.isEmpty()) {
+        QCOMPARE(errors.count(), 0);
+    } else {
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().first().toString(), errorOpening.arg(path) + message);
+    }
+    QVERIFY(!m->formatContext);
+    QCOMPARE(m->duration(), int64_t(0));
+}
+
+void tst_Media::clampsMarks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("inSeconds");  // -1: pass 0 (whole file)
+    QTest::addColumn<double>("outSeconds");
+    QTest::addColumn<QString>("expectIn");  // "start", "end" or seconds
+    QTest::addColumn<QString>("expectOut");
+
+    QTest::newRow("whole file") << "h264aac.mp4" << -1.0 << -1.0 << "start" << "end";
+    QTest::newRow("inside") << "h264aac.mp4" << 0.2 << 0.6 << "0.2" << "0.6";
+    QTest::newRow("in beyond the end") << "h264aac.mp4" << 50.0 << -1.0 << "end" << "end";
+    QTest::newRow("out below in") << "audio.mp3" << 0.5 << 0.25 << "0.5" << "0.5";
+    QTest::newRow("out beyond the end") << "audio.mp3" << 0.5 << 99.0 << "0.5" << "end";
+    // A stream starting ten seconds in: the marks lie between its first
+    // and its last time stamp, not below its length.
+    QTest::newRow("in before a late start") << "offset.ts" << 0.5 << -1.0 << "start" << "end";
+    QTest::newRow("late start, whole file") << "offset.ts" << -1.0 << -1.0 << "start" << "end";
+    QTest::newRow("late start, inside") << "offset.ts" << 11.6 << 12.1 << "11.6" << "12.1";
+}
+
+void tst_Media::clampsMarks()
+{
+    QFETCH(QString, name);
+    QFETCH(double, inSeconds);
+    QFETCH(double, outSeconds);
+    QFETCH(QString, expectIn);
+    QFETCH(QString, expectOut);
+
+    // Work out stream units from a first open of the same file.
+    auto probe = newMedia();
+    QVERIFY(probe->open(file(name)));
+    const AVRational tb = probe->mainStream->time_base;
+    const auto units = [tb](double seconds) { return static_cast<int64_t>(seconds * tb.den / tb.num); };
+    const auto expected = [&](const QString& what) {
+        return what == QLatin1String("start")      ? probe->startPosition()
+               : what == QLatin1String("end")      ? probe->endPosition()
+                                                   : units(what.toDouble());
+    };
+
+    auto m = newMedia();
+    QVERIFY(m->open(file(name), inSeconds < 0 ? 0 : units(inSeconds), outSeconds < 0 ? 0 : units(outSeconds)));
+    QCOMPARE(m->markIn(), expected(expectIn));
+    QCOMPARE(m->markOut(), expected(expectOut));
+    QVERIFY(m->startPosition() <= m->markIn());
+    QVERIFY(m->markIn() <= m->markOut());
+    QVERIFY(m->markOut() <= m->endPosition());
+}
+
+void tst_Media::takesDurationFromContainer()
+{
+    // Matroska keeps the length in the segment, not in the streams.
+    auto m = newMedia();
+    QVERIFY(m->open(file(QStringLiteral("subs.mkv"))));
+    QCOMPARE(m->mainStream->duration, AV_NOPTS_VALUE);
+    const AVRational tb = m->mainStream->time_base;
+    QCOMPARE(tb.num, 1);
+    QCOMPARE(tb.den, 1000);
+    const double seconds = static_cast<double>(m->formatContext->duration) / AV_TIME_BASE;
+    QCOMPARE(m->duration(), static_cast<int64_t>(seconds * 1000));
+    QVERIFY(m->duration() >= 900 && m->duration() <= 1100);
+
+    // The stream starting ten seconds in keeps its start as the mark in.
+    auto ts = newMedia();
+    QVERIFY(ts->open(file(QStringLiteral("offset.ts"))));
+    QVERIFY(ts->startPosition() >= 10 * 90000);
+    QCOMPARE(ts->markIn(), ts->startPosition());
+}
+
+void tst_Media::percentInNames_data()
+{
+    QTest::addColumn<QString>("existing"); // files made for the case: audio-only mp3 / video mp4
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<bool>("expectVideo");
+
+    // The literal name wins: "100%41.mp3" is a file of its own.
+    QTest::newRow("literal") << "100%41.mp3" << "100A.mp3" << "100%41.mp3" << false;
+    // Only the decoded form exists: it is opened.
+    QTest::newRow("decoded") << "" << "B.mp4" << "%42.mp4" << true;
+}
+
+void tst_Media::percentInNames()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, video);
+    QFETCH(QString, open);
+    QFETCH(bool, expectVideo);
+
+    if (!existing.isEmpty())
+        QVERIFY(QFile::copy(file(QStringLiteral("audio.mp3")), file(existing)));
+    QVERIFY(QFile::copy(file(QStringLiteral("video.mp4")), file(video)));
+
+    auto m = newMedia();
+    QVERIFY(m->open(file(open)));
+    QCOMPARE(m->videoCodec != nullptr, expectVideo);
+}
+
+void tst_Media::pictureSlotsOutOfRange()
+{
+    auto m = newMedia();
+    QVERIFY(m->picture(3));
+    QVERIFY(!m->picture(4));
+    QVERIFY(!m->picture(-1));
+}
+
+QTEST_GUILESS_MAIN(tst_Media)
+#include "tst_media.moc"
