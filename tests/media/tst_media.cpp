@@ -2,6 +2,7 @@
 
 #include "testmedia.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,8 +29,8 @@ private slots:
     void clampsMarks_data();
     void clampsMarks();
     void takesDurationFromContainer();
-    void percentInNames_data();
-    void percentInNames();
+    void unusualNames_data();
+    void unusualNames();
     void pictureSlotsOutOfRange();
 
 private:
@@ -286,32 +287,42 @@ void tst_Media::takesDurationFromContainer()
     QCOMPARE(ts->markIn(), ts->startPosition());
 }
 
-void tst_Media::percentInNames_data()
+void tst_Media::unusualNames_data()
 {
-    QTest::addColumn<QString>("existing"); // files made for the case: audio-only mp3 / video mp4
+    // Files made for the case: an audio-only copy and a video copy.
+    QTest::addColumn<QString>("audio");
     QTest::addColumn<QString>("video");
     QTest::addColumn<QString>("open");
+    QTest::addColumn<bool>("relative");
     QTest::addColumn<bool>("expectVideo");
 
     // The literal name wins: "100%41.mp3" is a file of its own.
-    QTest::newRow("literal") << "100%41.mp3" << "100A.mp3" << "100%41.mp3" << false;
+    QTest::newRow("percent, literal") << "100%41.mp3" << "100A.mp3" << "100%41.mp3" << false << false;
     // Only the decoded form exists: it is opened.
-    QTest::newRow("decoded") << "" << "B.mp4" << "%42.mp4" << true;
+    QTest::newRow("percent, decoded") << "" << "B.mp4" << "%42.mp4" << false << true;
+    // A name that reads like a protocol is a file name all the same.
+    QTest::newRow("protocol-like") << "concat:v.mp4" << "v.mp4" << "concat:v.mp4" << true << false;
 }
 
-void tst_Media::percentInNames()
+void tst_Media::unusualNames()
 {
-    QFETCH(QString, existing);
+    QFETCH(QString, audio);
     QFETCH(QString, video);
     QFETCH(QString, open);
+    QFETCH(bool, relative);
     QFETCH(bool, expectVideo);
 
-    if (!existing.isEmpty())
-        QVERIFY(QFile::copy(file(QStringLiteral("audio.mp3")), file(existing)));
+    if (!audio.isEmpty())
+        QVERIFY(QFile::copy(file(QStringLiteral("audio.mp3")), file(audio)));
     QVERIFY(QFile::copy(file(QStringLiteral("video.mp4")), file(video)));
 
+    const QString previous = QDir::currentPath();
+    if (relative)
+        QVERIFY(QDir::setCurrent(media.path(QString())));
     auto m = newMedia();
-    QVERIFY(m->open(file(open)));
+    const bool opened = m->open(relative ? open : file(open));
+    QDir::setCurrent(previous);
+    QVERIFY(opened);
     QCOMPARE(m->videoCodec != nullptr, expectVideo);
 }
 
