@@ -34,9 +34,13 @@ Media::Media(QObject* parent, bool powerOfTwoSizes, int flags, int format, int w
     parsingThread = new ParsingThread(this);
     videoThread = new VideoDecodeThread(this);
     audioThread = new AudioDecodeThread(this);
+    for (QThread* thread : {static_cast<QThread*>(parsingThread), static_cast<QThread*>(videoThread),
+                            static_cast<QThread*>(audioThread)})
+        connect(thread, &QThread::finished, this, &Media::thread_terminated);
 
     refreshTimer = new QTimer(this);
     refreshTimer->setSingleShot(true);
+    connect(refreshTimer, &QTimer::timeout, this, &Media::video_refresh_timer);
 
     audio = std::make_unique<IAudio>();
     resetClocks();
@@ -236,6 +240,8 @@ int Media::openStreamComponent(int index)
     if (!codec)
         return -1;
     const AVCodec* decoder = avcodec_find_decoder(codec->codec_id);
+    if (codec->codec_type == AVMEDIA_TYPE_VIDEO)
+        codec->thread_count = 0; // as many decoding threads as the machine has cores
     if (!decoder || avcodec_open2(codec, decoder, nullptr) < 0)
         return -1;
 

@@ -51,17 +51,44 @@ public:
     // Time stamp of the end of the main stream: startPosition() + duration().
     // Marks and seeks are clamped to it.
     int64_t endPosition() const;
+    // Time base of positions: that of the main stream.
+    AVRational positionStreamTimeBase() const;
     int64_t markIn() const { return markInPosition.load(); }
     int64_t markOut() const { return markOutPosition.load(); }
     bool isStopped() const { return stopped.load(); }
     bool isPaused() const { return pausedFlag.load(); }
     VideoPicture* picture(int id);
+    float aspectRatio() const;
     QString logText() const;
+
+    int64_t currentPosition() const;
+    double clock() const;
+    QString formatTime(int64_t pos) const;
+    void seek(int64_t pos);
+    void seekSeconds(double delta);
+    void seekRelative(int64_t delta);
+    void setMarkInAt(int64_t pos);
+    void setMarkOutAt(int64_t pos);
+    void setVolume(double left, double right);
 
     static int nearestPowerOfTwo(int n);
 
 public slots:
     bool open(const QString& file, int64_t markIn = 0, int64_t markOut = 0);
+    void start();
+    void stop();
+    void play(bool startorstop);
+    void pause(bool pause);
+    void resetMarkIn();
+    void resetMarkOut();
+    void setMarkIn();
+    void setMarkOut();
+    void setLoop(bool loop = true);
+    void setPlaySpeed(int playspeed);
+    void seekBackward();
+    void seekForward();
+    void seekBegin();
+    void setOptionAllowDirtySeek(bool dirty = false);
     int audioSampleRate();
     int audioBitRate();
     int audioChannels();
@@ -73,7 +100,14 @@ signals:
     void markingChanged();
     void error(const QString& msg);
 
+protected slots:
+    void video_refresh_timer();
+    void thread_terminated();
+
 private:
+    bool isOpen() const { return formatContext != nullptr; }
+    // Seconds of playback time per stream unit of the main stream.
+    double secondsPerUnit() const;
     QString localPath() const;
     QByteArray localFileName() const;
     int openStreamComponent(int index);

@@ -95,6 +95,7 @@ void PacketQueue::clear()
 void PacketQueue::flush()
 {
     clear();
+    ++flushes;
     if (!put(flushPacket()))
         qWarning("Couldn't queue flush packet.");
 }

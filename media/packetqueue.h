@@ -39,6 +39,10 @@ public:
     void flush();
 
     int byteSize() const { return bytes.load(); }
+    // How many times the queue was flushed. A flush leaves only its flush
+    // packet queued; a consumer that noted this count when it last took one
+    // and now sees a larger one holds data from before a seek.
+    int flushCount() const { return flushes.load(); }
     int packetCount() const { return count.load(); }
 
     static const AVPacket* flushPacket();
@@ -50,6 +54,7 @@ private:
     std::deque<av::PacketPtr> packets;
     std::atomic<int> count{0};
     std::atomic<int> bytes{0};
+    std::atomic<int> flushes{0};
     mutable QMutex mutex;
     QWaitCondition condition;
 };

@@ -13,7 +13,13 @@ class ParsingThread : public QThread
 public:
     explicit ParsingThread(Media* media);
 
+protected:
+    void run() override;
+
 private:
+    void seek(bool& endOfFile);
+    void queueEndMarkers();
+
     Media* media;
 };
 

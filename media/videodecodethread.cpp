@@ -2,8 +2,143 @@
 
 #include "media.h"
 
+#include <QMutexLocker>
+
 VideoDecodeThread::VideoDecodeThread(Media* owner)
     : QThread(owner)
     , media(owner)
 {
+}
+
+double VideoDecodeThread::synchronizeVideo(AVFrame* frame, double pts)
+{
+    Media& m = *media;
+    if (pts != 0.0)
+        m.videoClock = pts;
+    else
+        pts = m.videoClock;
+    // One frame duration: the stream's frame rate where the container
+    // knows it, else the codec's time base.
+    const AVRational rate = m.mainStream->avg_frame_rate;
+    double delay = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : av_q2d(m.videoCodec->time_base);
+    delay /= m.playSpeed;
+    delay += frame->repeat_pict * delay * 0.5;
+    m.videoClock = m.videoClock + delay;
+    return pts;
+}
+
+void VideoDecodeThread::queuePicture(AVFrame* frame, double pts)
+{
+    Media& m = *media;
+    {
+        QMutexLocker locker(&m.pictureMutex);
+        while (m.pictureCount >= 3 && !m.stopped)
+            m.pictureCondition.wait(&m.pictureMutex);
+        if (m.stopped) {
+            m.pictureCount = 0;
+            return;
+        }
+    }
+
+    VideoPicture& slot = m.pictures[static_cast<size_t>(m.pictureWriteIndex)];
+    if (!slot.frame())
+        return;
+    // The decoder may give another size or format than the stream header
+    // promised: the conversion follows the frame.
+    SwsContext* scaler = sws_getCachedContext(m.scaler.release(), frame->width, frame->height,
+                                              static_cast<AVPixelFormat>(frame->format), slot.width,
+                                              slot.height, static_cast<AVPixelFormat>(slot.pixelFormat),
+                                              m.scaleFlags, nullptr, nullptr, nullptr);
+    m.scaler.reset(scaler);
+    if (!scaler)
+        return;
+    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, slot.frame()->data,
+              slot.frame()->linesize);
+    slot.pts = pts;
+    m.pictureWriteIndex = (m.pictureWriteIndex + 1) % 4;
+
+    QMutexLocker locker(&m.pictureMutex);
+    ++m.pictureCount;
+}
+
+bool VideoDecodeThread::endOfSegment(int64_t t)
+{
+    Media& m = *media;
+    if (t < m.markOut() - 1)
+        return false;
+    m.seek(m.markIn());
+    if (!m.loop)
+        m.pause(true);
+    return true;
+}
+
+void VideoDecodeThread::decodeFrames(AVFrame* frame)
+{
+    Media& m = *media;
+    const double perUnit = av_q2d(m.mainStream->time_base);
+    while (avcodec_receive_frame(m.videoCodec.get(), frame) >= 0) {
+        if (isStale()) {
+            av_frame_unref(frame);
+            continue;
+        }
+        int64_t t = frame->best_effort_timestamp;
+        if (t == AV_NOPTS_VALUE)
+            t = frame->pkt_dts;
+        if (t == AV_NOPTS_VALUE)
+            t = 0;
+        double seconds = static_cast<double>(t) * perUnit / m.playSpeed;
+        seconds = synchronizeVideo(frame, seconds);
+        if (seconds >= static_cast<double>(m.seekTarget) * perUnit / m.playSpeed)
+            queuePicture(frame, seconds);
+        av_frame_unref(frame);
+        if (t != 0 && endOfSegment(t))
+            return;
+    }
+}
+
+bool VideoDecodeThread::isStale() const
+{
+    // Between a seek and its flush packet every frame is from before the jump.
+    return media->seekRequest || media->videoQueue.flushCount() != flushesTaken;
+}
+
+void VideoDecodeThread::run()
+{
+    Media& m = *media;
+    flushesTaken = m.videoQueue.flushCount();
+    av::FramePtr frame(av_frame_alloc());
+    av::PacketPtr packet(av_packet_alloc());
+    if (!frame || !packet)
+        qBadAlloc();
+    m.appendLog(tr("VideoDecodeThread:: run.\n"));
+
+    for (;;) {
+        if (m.pausedFlag && !m.stopped) {
+            msleep(100);
+            continue;
+        }
+        if (!m.videoQueue.get(packet.get(), !m.stopped)) {
+            m.appendLog(tr("VideoDecodeThread:: No more packets.\n"));
+            break;
+        }
+        if (PacketQueue::isFlushPacket(packet.get())) {
+            m.appendLog(tr("VideoDecodeThread:: Flushing the buffers.\n"));
+            avcodec_flush_buffers(m.videoCodec.get());
+            flushesTaken = m.videoQueue.flushCount();
+            av_packet_unref(packet.get());
+            continue;
+        }
+        if (!packet->data) { // end of file: behave as at the mark out
+            if (!isStale())
+                endOfSegment(packet->dts);
+            av_packet_unref(packet.get());
+            continue;
+        }
+        // Every frame is taken out after each packet, so the decoder never
+        // refuses input; a broken packet simply gives no picture.
+        avcodec_send_packet(m.videoCodec.get(), packet.get());
+        decodeFrames(frame.get());
+        av_packet_unref(packet.get());
+    }
+    m.appendLog(tr("DecodingThread:: ended.\n"));
 }

@@ -3,6 +3,10 @@
 
 #include <QThread>
 
+#include <cstdint>
+
+struct AVFrame;
+
 class Media;
 
 // Video decoding thread: turns video packets into RGB pictures in the picture queue of its Media.
@@ -13,8 +17,19 @@ class VideoDecodeThread : public QThread
 public:
     explicit VideoDecodeThread(Media* media);
 
+protected:
+    void run() override;
+
 private:
+    double synchronizeVideo(AVFrame* frame, double pts);
+    void queuePicture(AVFrame* frame, double pts);
+    void decodeFrames(AVFrame* frame);
+    // At or past the mark out: back to the mark in (and pause without loop).
+    bool endOfSegment(int64_t t);
+    bool isStale() const;
+
     Media* media;
+    int flushesTaken = 0;
 };
 
 #endif // VIDEODECODETHREAD_H

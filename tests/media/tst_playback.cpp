@@ -1,0 +1,242 @@
+#include "media.h"
+
+#include "soundrecorder.h"
+#include "testmedia.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+// Half a second each of 440, 880, 1320, 1760, 2200 and 2640 Hz: what is
+// heard tells where in the file it comes from.
+const QVector<int> tones{440, 880, 1320, 1760, 2200, 2640};
+
+struct Shown {
+    double pts;
+    qint64 at; // ms since start
+};
+
+} // namespace
+
+class tst_Playback : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void picturesArriveInOrderAndLoop();
+    void stopAndStartResume();
+    void audioSegmentRepeats();
+    void audioOnlyClockLoops();
+    void formatTime_data();
+    void formatTime();
+    void destroyWhilePlaying();
+
+private:
+    static std::unique_ptr<Media> newMedia()
+    {
+        return std::make_unique<Media>(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+    }
+    // Opens the file with marks at the given seconds.
+    static bool openWithMarks(Media& m, const QString& file, double in, double out)
+    {
+        if (!m.open(file))
+            return false;
+        m.setMarkOutAt(units(m, out));
+        m.setMarkInAt(units(m, in));
+        return true;
+    }
+    static int64_t units(const Media& m, double seconds)
+    {
+        const AVRational tb = m.positionStreamTimeBase();
+        return static_cast<int64_t>(seconds * tb.den / tb.num);
+    }
+
+    TestMedia media;
+    QString video;
+    QString toneFile;
+};
+
+void tst_Playback::initTestCase()
+{
+    QVERIFY(media.isValid());
+    video = media.make(QStringLiteral("count.mp4"), TestMedia::testVideo(160, 120, 2.0),
+                       {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
+                        QStringLiteral("10"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    QVERIFY2(!video.isEmpty(), qPrintable(media.lastError()));
+    toneFile = media.make(QStringLiteral("tones.wav"),
+                          {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.5))*t):s=44100:d=3")},
+                          {QStringLiteral("-ac"), QStringLiteral("2")});
+    QVERIFY2(!toneFile.isEmpty(), qPrintable(media.lastError()));
+}
+
+void tst_Playback::picturesArriveInOrderAndLoop()
+{
+    auto m = newMedia();
+    QVERIFY(openWithMarks(*m, video, 0.4, 0.8));
+    QVector<Shown> shown;
+    QElapsedTimer clock;
+    Media* raw = m.get();
+    connect(raw, &Media::frameReady, this, [&](int id) {
+        const VideoPicture* picture = raw->picture(id);
+        QVERIFY(picture && picture->allocated);
+        shown.append({picture->pts, clock.elapsed()});
+    });
+    const auto loops = [&] {
+        int n = 0;
+        for (int i = 1; i < shown.size(); ++i)
+            n += shown[i].pts < shown[i - 1].pts;
+        return n;
+    };
+    clock.start();
+    m->start();
+    QVERIFY(!m->isStopped());
+    QTRY_VERIFY_WITH_TIMEOUT(loops() >= 3, 15000);
+    m->stop();
+    QVERIFY(m->isStopped());
+
+    QVERIFY(shown.size() > 20);
+    QVERIFY2(qAbs(shown.first().pts - 0.4) < 0.001, qPrintable(QString::number(shown.first().pts)));
+    for (int i = 1; i < shown.size(); ++i) {
+        const double pts = shown[i].pts;
+        QVERIFY2(pts > 0.399 && pts < 0.801, qPrintable(QString::number(pts)));
+        if (pts > shown[i - 1].pts) {
+            QVERIFY2(qAbs(pts - shown[i - 1].pts - 0.04) < 0.001, "pictures in order, none skipped");
+        } else {
+            QVERIFY2(shown[i - 1].pts > 0.759, "jumps back only from the mark out");
+            QVERIFY2(qAbs(pts - 0.4) < 0.001, "jumps back to the mark in");
+        }
+    }
+    // At their pace: 25 pictures a second, give or take the timer.
+    const double perPicture = static_cast<double>(shown.last().at - shown.first().at) / (shown.size() - 1);
+    QVERIFY2(perPicture > 30 && perPicture < 60, qPrintable(QString::number(perPicture)));
+}
+
+void tst_Playback::stopAndStartResume()
+{
+    auto m = newMedia();
+    QVERIFY(m->open(video));
+    QSignalSpy running(m.get(), &Media::running);
+    QSignalSpy frames(m.get(), &Media::frameReady);
+    m->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() >= units(*m, 0.6), 10000);
+    m->stop();
+    const int64_t stoppedAt = m->currentPosition();
+    QVERIFY(stoppedAt >= units(*m, 0.6));
+    QCOMPARE(running.count(), 2); // start, stop
+    QCOMPARE(running.last().first().toBool(), false);
+
+    QVector<double> after;
+    Media* raw = m.get();
+    connect(raw, &Media::frameReady, this, [&](int id) { after.append(raw->picture(id)->pts); });
+    m->start();
+    QTRY_VERIFY2_WITH_TIMEOUT(!after.isEmpty(), qPrintable(m->logText()), 10000);
+    const double resumeSeconds = static_cast<double>(stoppedAt) / units(*m, 1.0);
+    QVERIFY2(after.first() >= resumeSeconds - 0.001 && after.first() < resumeSeconds + 0.1,
+             qPrintable(QStringLiteral("%1 vs %2").arg(after.first()).arg(resumeSeconds)));
+}
+
+void tst_Playback::audioSegmentRepeats()
+{
+    if (!SoundRecorder::serverAvailable())
+        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    auto m = newMedia();
+    // From 1.0 s to 2.0 s: the 1320 Hz and the 1760 Hz halves.
+    QVERIFY(openWithMarks(*m, toneFile, 1.0, 2.0));
+    m->setVolume(1.0, 0.25);
+    SoundRecorder recorder;
+    QVERIFY(recorder.start());
+    m->start();
+    QTest::qWait(3500); // three and a half rounds of the segment, heard in real time
+    m->stop();
+    QTest::qWait(300);
+    const QByteArray sound = recorder.stop();
+    QVERIFY2(sound.size() > SoundRecorder::rate * 4 * 3, qPrintable(QString::number(sound.size())));
+
+    const QVector<int> heard = SoundRecorder::dominantFrequencies(sound, 0, 50, tones);
+    QVector<int> runs; // the tones in the order heard, repeats collapsed
+    for (int f : heard) {
+        if (f != 0 && (runs.isEmpty() || runs.last() != f))
+            runs.append(f);
+    }
+    QString trace = QStringLiteral("heard every 50 ms:");
+    for (int f : heard)
+        trace += QLatin1Char(' ') + QString::number(f);
+    QVERIFY2(runs.size() >= 5, qPrintable(trace));
+    for (int f : runs)
+        QVERIFY2(f == 1320 || f == 1760, qPrintable(trace));
+    for (int i = 1; i < runs.size(); ++i)
+        QVERIFY(runs[i] != runs[i - 1]);
+    QCOMPARE(runs.first(), 1320);
+
+    // Gains reach the samples: the right channel plays at a quarter of the left.
+    const double ratio = SoundRecorder::rms(sound, 1) / SoundRecorder::rms(sound, 0);
+    QVERIFY2(ratio > 0.2 && ratio < 0.3, qPrintable(QString::number(ratio)));
+}
+
+void tst_Playback::audioOnlyClockLoops()
+{
+    // Also run without any sound server: the file then plays in silence,
+    // at its pace, and still loops.
+    auto m = newMedia();
+    QVERIFY(openWithMarks(*m, toneFile, 0.5, 1.0));
+    QCOMPARE(m->aspectRatio(), 1.0f); // no picture
+    m->start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int64_t last = m->currentPosition();
+    int jumps = 0;
+    while (jumps < 2 && elapsed.elapsed() < 10000) {
+        QTest::qWait(20);
+        const int64_t now = m->currentPosition();
+        QVERIFY(now >= units(*m, 0.5) - 1 && now <= units(*m, 1.0) + units(*m, 0.05));
+        jumps += now < last;
+        last = now;
+    }
+    QCOMPARE(jumps, 2);
+    // Two rounds of half a second each take about that long, not much less.
+    QVERIFY2(elapsed.elapsed() > 600, qPrintable(QString::number(elapsed.elapsed())));
+    m->stop();
+}
+
+void tst_Playback::formatTime_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0.0 << 3 << "00:00:00";
+    QTest::newRow("an hour and a bit") << 3725.0 << 3 << "01:02:05";
+    QTest::newRow("a hundred hours") << 360000.0 << 3 << "100:00:00";
+    QTest::newRow("at a third of the speed") << 10.0 << 1 << "00:00:30";
+}
+
+void tst_Playback::formatTime()
+{
+    QFETCH(double, seconds);
+    QFETCH(int, speed);
+    QFETCH(QString, text);
+    auto m = newMedia();
+    QVERIFY(m->open(video));
+    m->setPlaySpeed(speed);
+    QCOMPARE(m->formatTime(units(*m, seconds)), text);
+}
+
+void tst_Playback::destroyWhilePlaying()
+{
+    for (const QString& file : {video, toneFile}) {
+        auto m = newMedia();
+        QVERIFY(m->open(file));
+        m->start();
+        QTest::qWait(150);
+        m.reset(); // must stop every thread and return
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_Playback)
+#include "tst_playback.moc"
