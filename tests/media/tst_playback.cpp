@@ -4,6 +4,7 @@
 #include "testmedia.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -33,6 +34,9 @@ private slots:
     void stopAndStartResume();
     void audioSegmentRepeats();
     void audioOnlyClockLoops();
+    void loopsOverOddFiles_data();
+    void loopsOverOddFiles();
+    void survivesTruncationWhilePlaying();
     void formatTime_data();
     void formatTime();
     void destroyWhilePlaying();
@@ -203,6 +207,88 @@ void tst_Playback::audioOnlyClockLoops()
     // Two rounds of half a second each take about that long, not much less.
     QVERIFY2(elapsed.elapsed() > 600, qPrintable(QString::number(elapsed.elapsed())));
     m->stop();
+}
+
+void tst_Playback::loopsOverOddFiles_data()
+{
+    QTest::addColumn<QString>("file");
+
+    const QString srt = media.write(QStringLiteral("late.srt"), "1\n00:00:00,900 --> 00:00:01,000\nBye\n");
+    const QStringList h264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
+                           QStringLiteral("10")};
+    const QStringList mapAll{QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+                             QStringLiteral("1")};
+    const QStringList srtCodec{QStringLiteral("-c:s"), QStringLiteral("srt")};
+
+    QTest::newRow("subtitle packet last")
+        << media.make(QStringLiteral("sublast.mkv"),
+                      TestMedia::testVideo(160, 120) + QStringList{QStringLiteral("-i"), srt},
+                      mapAll + h264 + srtCodec);
+    QTest::newRow("audio beside subtitles")
+        << media.make(QStringLiteral("audiosubs.mkv"),
+                      TestMedia::sineAudio() + QStringList{QStringLiteral("-i"), srt},
+                      mapAll + QStringList{QStringLiteral("-c:a"), QStringLiteral("libvorbis")} + srtCodec);
+    // Broadcast recordings start hours in.
+    QTest::newRow("starts 50000 s in")
+        << media.make(QStringLiteral("late.ts"), TestMedia::testVideo(160, 120),
+                      h264 + QStringList{QStringLiteral("-output_ts_offset"), QStringLiteral("50000")});
+
+    // Garbage over the middle of the coded pictures.
+    const QString clean = media.make(QStringLiteral("clean.avi"), TestMedia::testVideo(160, 120),
+                                      {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-g"),
+                                       QStringLiteral("5")});
+    QFile file(clean);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    for (qsizetype i = bytes.size() / 3; i < bytes.size() / 3 + 2000 && i < bytes.size(); i += 7)
+        bytes[i] = static_cast<char>(i * 31);
+    QTest::newRow("broken packets") << media.write(QStringLiteral("broken.avi"), bytes);
+}
+
+void tst_Playback::loopsOverOddFiles()
+{
+    // Played to its end, every file goes back to its start and goes on.
+    QFETCH(QString, file);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    m->start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int64_t last = m->currentPosition();
+    int jumps = 0;
+    while (jumps < 1 && elapsed.elapsed() < 10000) {
+        QTest::qWait(20);
+        const int64_t now = m->currentPosition();
+        if (now != 0 || m->startPosition() == 0) {
+            QVERIFY2(now <= m->endPosition() + units(*m, 0.1),
+                     qPrintable(QStringLiteral("%1 beyond %2").arg(now).arg(m->endPosition())));
+            jumps += now < last;
+            last = now;
+        }
+    }
+    QCOMPARE(jumps, 1);
+    m->stop();
+    QVERIFY(m->isStopped());
+}
+
+void tst_Playback::survivesTruncationWhilePlaying()
+{
+    const QString copy = media.path(QStringLiteral("shrinking.mp4"));
+    QVERIFY(QFile::copy(video, copy));
+    auto m = newMedia();
+    QVERIFY(m->open(copy));
+    QSignalSpy frames(m.get(), &Media::frameReady);
+    m->start();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 5, 10000);
+    QVERIFY(QFile::resize(copy, 4096));
+    QTest::qWait(1000);
+    m->stop(); // returns: no thread hangs on the missing data
+    QVERIFY(m->isStopped());
+    m->start();
+    QTest::qWait(200);
+    m.reset();
 }
 
 void tst_Playback::formatTime_data()
