@@ -151,6 +151,11 @@ void AudioDecodeThread::run()
             av_packet_unref(packet.get());
             continue;
         }
+        if (!packet->data) {
+            // End of the file: the decoder still holds the last samples.
+            decodePacket(nullptr, frame.get());
+            avcodec_flush_buffers(m.audioCodec.get());
+        }
         const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         if (dts != AV_NOPTS_VALUE) {
             if (dts < m.seekTarget) {
@@ -158,11 +163,8 @@ void AudioDecodeThread::run()
                 continue;
             }
             m.audioClock = static_cast<double>(dts) * perUnit / m.playSpeed;
-            if (!m.videoCodec && dts >= m.markOut() - 1) {
-                m.seek(m.markIn());
-                if (!m.loop)
-                    m.pause(true);
-            }
+            if (!m.videoCodec && dts >= m.markOut() - 1)
+                m.loopBack();
         }
         if (packet->data)
             decodePacket(packet.get(), frame.get());

@@ -339,6 +339,8 @@ void Media::resetClocks()
     {
         QMutexLocker locker(&pictureMutex);
         pictureCount = 0;
+        picturesToDrop = 0;
+        pictureSeekPending = false;
     }
     pictureReadIndex = 0;
     pictureWriteIndex = 0;

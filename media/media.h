@@ -41,6 +41,7 @@ class Media : public QObject
     friend class VideoDecodeThread;
     friend class AudioDecodeThread;
     friend class tst_Media;
+    friend class DecodeBench;
 
 public:
     Media(QObject* parent, bool powerOfTwo, int scaleFlags, int pixelFormat, int width, int height);
@@ -113,6 +114,9 @@ private:
     int openStreamComponent(int index);
     AVStream* positionStream() const;
     void resetClocks();
+    // End of the segment: back to the mark in, pausing there without loop.
+    void loopBack();
+    void requestSeek(int64_t pos, bool keepPictures);
     void appendLog(const QString& line);
     QString openErrorMessage(int result) const;
 
@@ -147,6 +151,11 @@ private:
     std::atomic<double> playSpeed{1.0};
     std::array<VideoPicture, 4> pictures;
     int pictureCount = 0;
+    int picturesToDrop = 0; // queued before a seek, not to be shown; under pictureMutex
+    std::atomic<bool> seekKeepsPictures{false};
+    // A seek is on its way to the video decoder: the queued pictures are
+    // from before it and the display keeps the current one meanwhile.
+    std::atomic<bool> pictureSeekPending{false};
     int pictureReadIndex = 0;
     int pictureWriteIndex = 0;
     QMutex pictureMutex;

@@ -10,6 +10,7 @@
 
 #include <QMediaDevices>
 #include <QMutexLocker>
+#include <QThread>
 #include <QTimer>
 
 extern "C" {
@@ -169,9 +170,31 @@ void Media::setOptionAllowDirtySeek(bool dirty)
 
 void Media::seek(int64_t pos)
 {
+    requestSeek(pos, false);
+    // The refresh timer may be set for a frame duration or more: look for
+    // the target picture sooner. Only the GUI thread may touch it.
+    if (pictureSeekPending && refreshTimer->isActive() && refreshTimer->remainingTime() > 10
+        && QThread::currentThread() == thread())
+        refreshTimer->start(10);
+}
+
+void Media::loopBack()
+{
+    // The pictures queued before the mark out belong to the segment: they
+    // are still shown. After any other seek they are stale and dropped.
+    requestSeek(markIn(), true);
+    if (!loop)
+        pause(true);
+}
+
+void Media::requestSeek(int64_t pos, bool keepPictures)
+{
     if (!isOpen() || stopped || seekRequest)
         return;
     seekTarget = std::max(startPosition(), std::min(endPosition(), pos));
+    seekKeepsPictures = keepPictures;
+    if (!keepPictures && videoCodec)
+        pictureSeekPending = true;
     seekRequest = true;
 }
 
@@ -260,9 +283,17 @@ void Media::video_refresh_timer()
         refreshTimer->start(100);
         return;
     }
+    if (pictureSeekPending) {
+        refreshTimer->start(10);
+        return;
+    }
     int queued = 0;
     {
         QMutexLocker locker(&pictureMutex);
+        for (; picturesToDrop > 0 && pictureCount > 0; --picturesToDrop, --pictureCount)
+            pictureReadIndex = (pictureReadIndex + 1) % 4;
+        picturesToDrop = 0;
+        pictureCondition.wakeAll();
         queued = pictureCount;
     }
     if (queued < 1) {
@@ -275,10 +306,16 @@ void Media::video_refresh_timer()
     videoCurrentPtsTime = av_gettime();
 
     double delay = videoCurrentPts - frameLastPts;
-    if (delay > 0.0 && delay < 1.0)
+    if (shown.afterSeek) {
+        // A seek forward by less than a second is no frame duration: the
+        // target is shown now and the schedule starts again from it.
+        delay = frameLastDelay;
+        frameTimer = nowSeconds();
+    } else if (delay > 0.0 && delay < 1.0) {
         frameLastDelay = delay;
-    else
-        delay = frameLastDelay; // a first picture, a seek, a loop back or a speed change
+    } else {
+        delay = frameLastDelay; // a first picture, a loop back or a speed change
+    }
     frameLastPts = videoCurrentPts.load();
     frameTimer = frameTimer + delay;
 

@@ -33,6 +33,7 @@ void ParsingThread::seek(bool& endOfFile)
                                           (flags & AVSEEK_FLAG_ANY) ? INT64_MAX : target, flags);
     if (result < 0) {
         m.appendLog(tr("ParsingThread:: Seeking error.\n"));
+        m.pictureSeekPending = false; // no flush follows: the queued pictures stay
         qDebug("Error seeking to %d", static_cast<int>(target));
     } else {
         if (m.mainStreamIndex >= 0)

@@ -13,7 +13,10 @@ VideoDecodeThread::VideoDecodeThread(Media* owner)
 double VideoDecodeThread::synchronizeVideo(AVFrame* frame, double pts)
 {
     Media& m = *media;
-    if (pts != 0.0)
+    // A picture stamped 0 is the first of the file, not one without a
+    // stamp: after a seek back to the start the prediction is stale.
+    const bool stamped = frame->best_effort_timestamp != AV_NOPTS_VALUE || frame->pkt_dts != AV_NOPTS_VALUE;
+    if (pts != 0.0 || stamped)
         m.videoClock = pts;
     else
         pts = m.videoClock;
@@ -32,12 +35,16 @@ void VideoDecodeThread::queuePicture(AVFrame* frame, double pts)
     Media& m = *media;
     {
         QMutexLocker locker(&m.pictureMutex);
-        while (m.pictureCount >= 3 && !m.stopped)
-            m.pictureCondition.wait(&m.pictureMutex);
+        // A seek posted meanwhile makes this picture stale: stop waiting
+        // for a free slot (seek() wakes nobody, hence the time-out).
+        while (m.pictureCount >= 3 && !m.stopped && !isStale())
+            m.pictureCondition.wait(&m.pictureMutex, 10);
         if (m.stopped) {
             m.pictureCount = 0;
             return;
         }
+        if (isStale())
+            return;
     }
 
     VideoPicture& slot = m.pictures[static_cast<size_t>(m.pictureWriteIndex)];
@@ -55,6 +62,8 @@ void VideoDecodeThread::queuePicture(AVFrame* frame, double pts)
     sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, slot.frame()->data,
               slot.frame()->linesize);
     slot.pts = pts;
+    slot.afterSeek = seekPending;
+    seekPending = false;
     m.pictureWriteIndex = (m.pictureWriteIndex + 1) % 4;
 
     QMutexLocker locker(&m.pictureMutex);
@@ -66,9 +75,7 @@ bool VideoDecodeThread::endOfSegment(int64_t t)
     Media& m = *media;
     if (t < m.markOut() - 1)
         return false;
-    m.seek(m.markIn());
-    if (!m.loop)
-        m.pause(true);
+    m.loopBack();
     return true;
 }
 
@@ -106,6 +113,7 @@ void VideoDecodeThread::run()
 {
     Media& m = *media;
     flushesTaken = m.videoQueue.flushCount();
+    seekPending = false;
     av::FramePtr frame(av_frame_alloc());
     av::PacketPtr packet(av_packet_alloc());
     if (!frame || !packet)
@@ -124,13 +132,26 @@ void VideoDecodeThread::run()
         if (PacketQueue::isFlushPacket(packet.get())) {
             m.appendLog(tr("VideoDecodeThread:: Flushing the buffers.\n"));
             avcodec_flush_buffers(m.videoCodec.get());
+            seekPending = !m.seekKeepsPictures;
+            if (seekPending) {
+                QMutexLocker locker(&m.pictureMutex);
+                m.picturesToDrop = m.pictureCount;
+                m.pictureSeekPending = false;
+            }
             flushesTaken = m.videoQueue.flushCount();
             av_packet_unref(packet.get());
             continue;
         }
         if (!packet->data) { // end of file: behave as at the mark out
-            if (!isStale())
-                endOfSegment(packet->dts);
+            if (!isStale()) {
+                // The decoder still holds the last pictures (reordering,
+                // threads): show them before going back.
+                avcodec_send_packet(m.videoCodec.get(), nullptr);
+                decodeFrames(frame.get());
+                avcodec_flush_buffers(m.videoCodec.get());
+                if (!isStale())
+                    endOfSegment(packet->dts);
+            }
             av_packet_unref(packet.get());
             continue;
         }

@@ -30,6 +30,7 @@ private:
 
     Media* media;
     int flushesTaken = 0;
+    bool seekPending = false; // the next queued picture is the first after a seek
 };
 
 #endif // VIDEODECODETHREAD_H

@@ -26,6 +26,9 @@ public:
     int height = 0;
     bool allocated = false;
     double pts = 0.0; // seconds of playback time
+    // The first picture after a seek: its step from the picture before is
+    // a jump, not a frame duration, and the schedule restarts with it.
+    bool afterSeek = false;
     int pixelFormat = AV_PIX_FMT_NONE;
 
 private:

@@ -3,14 +3,21 @@
 #include "soundrecorder.h"
 #include "testmedia.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
 extern "C" {
 #include <libswscale/swscale.h>
 }
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -36,7 +43,10 @@ private slots:
     void audioOnlyClockLoops();
     void loopsOverOddFiles_data();
     void loopsOverOddFiles();
+    void seekShowsTheTargetFirst_data();
+    void seekShowsTheTargetFirst();
     void survivesTruncationWhilePlaying();
+    void readErrorStopsWithMessage();
     void formatTime_data();
     void formatTime();
     void destroyWhilePlaying();
@@ -273,6 +283,54 @@ void tst_Playback::loopsOverOddFiles()
     QVERIFY(m->isStopped());
 }
 
+void tst_Playback::seekShowsTheTargetFirst_data()
+{
+    // count.mp4 is 2 s at 25 pictures a second, a key frame every 0.4 s.
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("target");
+    QTest::newRow("back to the first picture") << 1.0 << 0.0;
+    QTest::newRow("back, between key frames") << 1.5 << 0.52;
+    QTest::newRow("forward by less than a second") << 0.2 << 0.96;
+    // The decoder holds the last pictures of the file until it is drained.
+    QTest::newRow("forward to the last pictures") << 0.1 << 1.84;
+}
+
+void tst_Playback::seekShowsTheTargetFirst()
+{
+    // No picture from before the seek is shown after it, the target comes
+    // with its own time stamp, and the pictures after it keep their pace.
+    QFETCH(double, from);
+    QFETCH(double, target);
+    auto m = newMedia();
+    QVERIFY(m->open(video));
+    Media* raw = m.get();
+    QVector<Shown> shown;
+    bool seeking = false;
+    QElapsedTimer clock;
+    clock.start();
+    connect(raw, &Media::frameReady, this, [&](int id) {
+        const double pts = raw->picture(id)->pts;
+        if (seeking) {
+            shown.append({pts, clock.elapsed()});
+        } else if (pts >= from - 0.001) {
+            seeking = true;
+            raw->seek(units(*raw, target));
+        }
+    });
+    m->start();
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 4, 10000);
+    m->stop();
+
+    QString trace;
+    for (const Shown& s : shown)
+        trace += QStringLiteral(" %1@%2").arg(s.pts).arg(s.at);
+    QVERIFY2(qAbs(shown[0].pts - target) < 0.001, qPrintable(trace));
+    for (int i = 1; i < 4; ++i)
+        QVERIFY2(qAbs(shown[i].pts - shown[i - 1].pts - 0.04) < 0.001, qPrintable(trace));
+    // Three steps of 40 ms, not a wait as long as the jump.
+    QVERIFY2(shown[3].at - shown[0].at < 400, qPrintable(trace));
+}
+
 void tst_Playback::survivesTruncationWhilePlaying()
 {
     const QString copy = media.path(QStringLiteral("shrinking.mp4"));
@@ -289,6 +347,48 @@ void tst_Playback::survivesTruncationWhilePlaying()
     m->start();
     QTest::qWait(200);
     m.reset();
+}
+
+void tst_Playback::readErrorStopsWithMessage()
+{
+#ifdef Q_OS_LINUX
+    // Ten seconds of sound: more than the reader takes ahead, so it still
+    // reads from the file while playing.
+    const QString file = media.make(QStringLiteral("long.wav"), TestMedia::sineAudio(10, 44100), {});
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    QSignalSpy errors(m.get(), &Media::error);
+    QSignalSpy running(m.get(), &Media::running);
+    m->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > 0, 10000);
+
+    // The disk fails: every further read of the open file gives an error.
+    // (Put a descriptor open for writing only in place of the reader's.)
+    const QString wanted = QFileInfo(file).canonicalFilePath();
+    int replaced = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() != wanted)
+            continue;
+        const int writeOnly = ::open("/dev/null", O_WRONLY);
+        QVERIFY(writeOnly >= 0);
+        QVERIFY(::dup2(writeOnly, fd.toInt()) >= 0);
+        ::close(writeOnly);
+        ++replaced;
+    }
+    QCOMPARE(replaced, 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    const QString message = errors.first().first().toString();
+    QVERIFY2(message.startsWith(QStringLiteral("Error reading %1 !\n\nLogs;\n").arg(file)), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("Decoding interupted. ")), qPrintable(message));
+    QVERIFY(m->isStopped());
+    QCOMPARE(running.last().first().toBool(), false);
+    QVERIFY(m->currentPosition() >= 0);
+#else
+    QSKIP("replaces a file descriptor through /proc");
+#endif
 }
 
 void tst_Playback::formatTime_data()
