@@ -88,7 +88,10 @@ bool acquireInstanceLock(QSharedMemory& lock)
         if (lock.attach(QSharedMemory::ReadOnly))
             lock.detach();
     }
-    return lock.create(1, QSharedMemory::ReadWrite);
+    if (lock.create(1, QSharedMemory::ReadWrite))
+        return true;
+    qCInfo(lcApp).noquote() << "Not starting: another instance runs:" << lock.errorString();
+    return false;
 }
 
 } // namespace startup
