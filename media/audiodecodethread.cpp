@@ -158,7 +158,11 @@ void AudioDecodeThread::run()
         }
         const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         if (dts != AV_NOPTS_VALUE) {
-            if (dts < m.seekTarget) {
+            // A packet that holds the seek target is decoded, and its sound
+            // cut at the target to the sample: dropping it would cut away
+            // the beginning of the segment.
+            const int64_t end = packet->duration > 0 ? dts + packet->duration : dts + 1;
+            if (end <= m.seekTarget) {
                 av_packet_unref(packet.get());
                 continue;
             }
