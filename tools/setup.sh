@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lenmoss needs to build, run and test, and only
 # those that are missing: on a machine that has everything this does nothing.
+# Further packages to have may be named as arguments.
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,7 @@ packages=(
   # running it and testing it headless
   xvfb xauth libgl1-mesa-dri pulseaudio pulseaudio-utils ffmpeg xdotool imagemagick
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
