@@ -40,6 +40,8 @@ private slots:
     void picturesArriveInOrderAndLoop();
     void stopAndStartResume();
     void audioSegmentRepeats();
+    void everyDecoderIsHeard_data();
+    void everyDecoderIsHeard();
     void audioOnlyClockLoops();
     void loopsOverOddFiles_data();
     void loopsOverOddFiles();
@@ -192,6 +194,60 @@ void tst_Playback::audioSegmentRepeats()
     // Gains reach the samples: the right channel plays at a quarter of the left.
     const double ratio = SoundRecorder::rms(sound, 1) / SoundRecorder::rms(sound, 0);
     QVERIFY2(ratio > 0.2 && ratio < 0.3, qPrintable(QString::number(ratio)));
+}
+
+void tst_Playback::everyDecoderIsHeard_data()
+{
+    // Decoders give their samples as planar or packed floats, 16 or 32 bit
+    // integers, at their own rates: all reach the device as 16-bit sound.
+    QTest::addColumn<QString>("file");
+    const auto tone = [this](const QString& name, const QStringList& codec) {
+        return media.make(name,
+                          {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=880:sample_rate=48000:duration=2")},
+                          codec + QStringList{QStringLiteral("-ac"), QStringLiteral("2")});
+    };
+    const auto codec = [](const char* name) { return QStringList{QStringLiteral("-c:a"), QString::fromLatin1(name)}; };
+    QTest::newRow("MP3") << tone(QStringLiteral("tone.mp3"), codec("libmp3lame"));
+    QTest::newRow("AAC") << tone(QStringLiteral("tone.m4a"), codec("aac"));
+    QTest::newRow("Opus") << tone(QStringLiteral("tone.opus"), codec("libopus"));
+    QTest::newRow("Vorbis") << tone(QStringLiteral("tone.ogg"), codec("libvorbis"));
+    QTest::newRow("PCM 24 bit") << tone(QStringLiteral("tone.wav"), codec("pcm_s24le"));
+    QTest::newRow("AC-3") << tone(QStringLiteral("tone.ac3"), codec("ac3"));
+    QTest::newRow("WMA") << tone(QStringLiteral("tone.wma"), codec("wmav2"));
+    QTest::newRow("FLAC at 22 kHz")
+        << tone(QStringLiteral("tone.flac"), codec("flac") + QStringList{QStringLiteral("-ar"), QStringLiteral("22050")});
+}
+
+void tst_Playback::everyDecoderIsHeard()
+{
+    QFETCH(QString, file);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    if (!SoundRecorder::serverAvailable())
+        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    auto m = newMedia();
+    QVERIFY(openWithMarks(*m, file, 0.5, 1.5));
+    m->setVolume(1.0, 1.0);
+    SoundRecorder recorder;
+    QVERIFY(recorder.start());
+    m->start();
+    QTest::qWait(1200);
+    m->stop();
+    QTest::qWait(200);
+    const QByteArray sound = recorder.stop();
+
+    // The tone, clean: 880 Hz in nearly every stretch of 50 ms, and loud.
+    const QVector<int> candidates{440, 880, 1760, 3520};
+    for (int channel : {0, 1}) {
+        const QVector<int> heard = SoundRecorder::dominantFrequencies(sound, channel, 50, candidates);
+        QString trace;
+        for (int f : heard)
+            trace += QLatin1Char(' ') + QString::number(f);
+        QVERIFY2(heard.count(880) >= 16, qPrintable(trace));
+        QVERIFY2(heard.count(440) + heard.count(1760) + heard.count(3520) == 0, qPrintable(trace));
+    }
+    // The generator writes the tone at an eighth of full scale (RMS 2896).
+    QVERIFY2(SoundRecorder::rms(sound, 0) > 1200, qPrintable(QString::number(SoundRecorder::rms(sound, 0))));
 }
 
 void tst_Playback::audioOnlyClockLoops()
