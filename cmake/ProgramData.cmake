@@ -44,4 +44,4 @@ add_custom_target(lenmoss_data ALL DEPENDS
     ${lenmoss_data_outputs}
     ${LENMOSS_PROGRAM_DIR}/font/mensch.ttf
     ${lenmoss_dictionary_outputs})
-add_dependencies(lenmoss lenmoss_data)
+add_dependencies(lenmoss lenmoss_data lenmoss_skin_images)
