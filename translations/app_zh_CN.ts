@@ -2,6 +2,96 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AudioDecodeThread</name>
+    <message>
+        <source>AudioThread:: run.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AudioThread:: No more packets.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AudioThread:: Flushing the buffers.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AudioThread:: ended.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ControlButton</name>
+    <message>
+        <source>play/pause</source>
+        <translation>播放/暂停</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>forward</source>
+        <translation>快进</translation>
+    </message>
+    <message>
+        <source>backward</source>
+        <translation>快退</translation>
+    </message>
+    <message>
+        <source>sharp tune start left</source>
+        <translation>起点微调（向前）</translation>
+    </message>
+    <message>
+        <source>set loop start</source>
+        <translation>设置复读起点</translation>
+    </message>
+    <message>
+        <source>sharp tune start right</source>
+        <translation>起点微调（向后）</translation>
+    </message>
+    <message>
+        <source>sharp tune end left</source>
+        <translation>终点微调（向前）</translation>
+    </message>
+    <message>
+        <source>set loop end</source>
+        <translation>设置复读终点</translation>
+    </message>
+    <message>
+        <source>sharp tune end right</source>
+        <translation>终点微调（向后）</translation>
+    </message>
+    <message>
+        <source>cancel loop</source>
+        <translation>取消复读</translation>
+    </message>
+    <message>
+        <source>reset loop from begin to current start</source>
+        <translation>复读从文件开头到当前起点</translation>
+    </message>
+    <message>
+        <source>reset loop from current end to end</source>
+        <translation>复读从当前终点到文件结尾</translation>
+    </message>
+    <message>
+        <source>volume silent</source>
+        <translation>静音</translation>
+    </message>
+    <message>
+        <source>volume control</source>
+        <translation>音量调节</translation>
+    </message>
+    <message>
+        <source>editor</source>
+        <translation>编辑器</translation>
+    </message>
+</context>
+<context>
     <name>Media</name>
     <message>
         <source>Error opening %1:
@@ -62,6 +152,67 @@ Cannot allocate pictures buffer.</source>
 Cannot create a suitable conversion context to RGB.</source>
         <translation>打开 %1 时出错：
 无法创建转换为 RGB 的上下文。</translation>
+    </message>
+    <message>
+        <source>Playing speed set to %2.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error reading %1 !
+
+Logs;
+%2Decoding interupted. </source>
+        <translation>读取 %1 时出错！
+
+日志：
+%2解码中断。</translation>
+    </message>
+</context>
+<context>
+    <name>ParsingThread</name>
+    <message>
+        <source>ParsingThread:: Seeking error.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ParsingThread:: run.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ParsingThread:: Couldn&apos;t read frame.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ParsingThread:: ended.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VideoDecodeThread</name>
+    <message>
+        <source>VideoDecodeThread:: run.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VideoDecodeThread:: No more packets.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VideoDecodeThread:: Flushing the buffers.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DecodingThread:: ended.
+</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,65 @@
+#ifndef CONTROLZONES_H
+#define CONTROLZONES_H
+
+// The arithmetic of the button strip, apart from any widget: where each
+// image is drawn, which zone a press or a hover falls in, and the volume
+// value of a point on the volume bar.
+
+#include <QPoint>
+#include <QPointF>
+#include <QVector>
+
+namespace controlzones {
+
+enum class Command {
+    PlayPause,
+    Stop,
+    Forward,
+    Backward,
+    StartSharpL,
+    MarkIn,
+    StartSharpR,
+    EndSharpL,
+    MarkOut,
+    EndSharpR,
+    ResetMark,
+    ResetMarkIn,
+    ResetMarkOut,
+    Mute,
+    Volume,
+    Editor,
+};
+
+// A closed range, or half open at the top.
+struct Range {
+    double low = 0.0;
+    double high = 0.0;
+    bool highOpen = false;
+    bool contains(double v) const { return v >= low && (highOpen ? v < high : v <= high); }
+};
+
+struct Zone {
+    Command command;
+    Range pressX, pressY;
+    Range hoverX, hoverY;
+    const char* toolTip; // untranslated, context "ControlButton"
+};
+
+// Every zone of a strip of the given size, in the order presses and
+// hovers are tested.
+QVector<Zone> zones(double width, double height);
+// The commands a press at `point` gives, in order (zones overlap).
+QVector<Command> pressedAt(QPointF point, double width, double height);
+// The tool tip the strip shows after a move to `point`: that of the last
+// hover zone containing it, or null where there is none.
+const char* toolTipAt(QPointF point, double width, double height);
+// Volume of a press at x on the volume bar: (x - 5 width / 6) / 56.
+double volumeAt(double x, double width);
+// The volume knob keeps its distance from the start of the bar on resize.
+double volumeKnobAfterResize(double knob, int oldWidth, int newWidth);
+// Top-left corner of each image as painted, for a strip of the given size.
+QPoint imagePosition(Command command, int width, int height);
+
+} // namespace controlzones
+
+#endif // CONTROLZONES_H

@@ -1,0 +1,118 @@
+#include "qseekslider.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+QPen squarePen(const QColor& colour, int width)
+{
+    return QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+} // namespace
+
+QSeekSlider::QSeekSlider(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(8);
+}
+
+double QSeekSlider::scaledOnResize(double pos, int oldWidth, int newWidth)
+{
+    if (oldWidth <= 0)
+        return pos;
+    return pos * newWidth / oldWidth;
+}
+
+void QSeekSlider::setValue(double x)
+{
+    valuePos = width() * x;
+    update();
+}
+
+void QSeekSlider::setMarkInFlag(double x)
+{
+    markInPos = width() * x;
+    update();
+}
+
+void QSeekSlider::setMarkOutFlag(double x)
+{
+    markOutPos = width() * x;
+    update();
+}
+
+void QSeekSlider::resetMark()
+{
+    markInPos = 0.0;
+    markOutPos = 0.0;
+    update();
+}
+
+void QSeekSlider::paintEvent(QPaintEvent* event)
+{
+    const QRect area = event->rect();
+    const int w = area.width();
+    const int h = area.height();
+    if (markOutPos == 0.0)
+        markOutPos = w;
+    if (markInPos == w)
+        markInPos = 0.0;
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(area, Qt::gray);
+    painter.setPen(squarePen(Qt::black, h));
+    painter.drawLine(w, h / 2, 0, h / 2);
+    if (valuePos != 0.0) {
+        painter.setPen(squarePen(Qt::white, h / 2));
+        painter.drawLine(w, h / 4, 0, h / 4);
+        painter.setPen(squarePen(Qt::gray, h / 2));
+        painter.drawLine(w, 3 * h / 4, 0, 3 * h / 4);
+    }
+    if (markInPos != 0.0 || markOutPos != w) {
+        painter.setPen(squarePen(QColor(168, 169, 101), h / 4));
+        painter.drawLine(static_cast<int>(markOutPos + h / 4), h / 8, static_cast<int>(markInPos - h / 4), h / 8);
+        painter.setPen(squarePen(QColor(209, 201, 134), 3 * h / 4));
+        painter.drawLine(static_cast<int>(markOutPos), 5 * h / 8, static_cast<int>(markInPos), 5 * h / 8);
+    }
+    if (valuePos != 0.0 && valuePos != w) {
+        const int left = static_cast<int>(valuePos - h / 4);
+        const int right = static_cast<int>(valuePos + h / 4);
+        painter.setPen(squarePen(knobUpperColor, h / 2));
+        painter.drawLine(left, h / 4, right, h / 4);
+        painter.setPen(squarePen(knobLowerColor, h / 2));
+        painter.drawLine(left, 3 * h / 4, right, 3 * h / 4);
+    }
+}
+
+void QSeekSlider::resizeEvent(QResizeEvent* event)
+{
+    const int oldWidth = event->oldSize().width();
+    const int newWidth = event->size().width();
+    valuePos = scaledOnResize(valuePos, oldWidth, newWidth);
+    markInPos = scaledOnResize(markInPos, oldWidth, newWidth);
+    markOutPos = scaledOnResize(markOutPos, oldWidth, newWidth);
+    update();
+}
+
+void QSeekSlider::mousePressEvent(QMouseEvent* event)
+{
+    pointerAt(event);
+}
+
+void QSeekSlider::mouseMoveEvent(QMouseEvent* event)
+{
+    pointerAt(event);
+}
+
+void QSeekSlider::pointerAt(QMouseEvent* event)
+{
+    const QPointF p = event->position();
+    if (event->buttons() != Qt::LeftButton || p.x() < 0 || p.x() > width() || p.y() < 0 || p.y() > height())
+        return;
+    valuePos = p.x();
+    update();
+    emit valueChanged(p.x() / width());
+}

@@ -1,0 +1,228 @@
+#include "controlbutton.h"
+#include "controlzones.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+using controlzones::Command;
+
+class tst_ControlButton : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void press_data();
+    void press();
+    void volume();
+    void dragAlongTheVolumeBar();
+    void toolTips();
+    void resizeKeepsTheVolumeKnob_data();
+    void resizeKeepsTheVolumeKnob();
+    void painting();
+
+private:
+    // Logs the strip's signals by name, in the order they come, into `recorded`.
+    static void record(ControlButton& strip);
+};
+
+namespace {
+QStringList* recorded = nullptr;
+}
+
+void tst_ControlButton::initTestCase()
+{
+    QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR))); // the skin images are found from here
+}
+
+void tst_ControlButton::record(ControlButton& strip)
+{
+    const auto log = [&strip](const char* name) { return [name] { recorded->append(QLatin1String(name)); }; };
+    connect(&strip, &ControlButton::playPause, &strip, log("playPause"));
+    connect(&strip, &ControlButton::stop, &strip, log("stop"));
+    connect(&strip, &ControlButton::setMarkInSignal, &strip, log("setMarkInSignal"));
+    connect(&strip, &ControlButton::setMarkOut, &strip, log("setMarkOut"));
+    connect(&strip, &ControlButton::forward, &strip, log("forward"));
+    connect(&strip, &ControlButton::backward, &strip, log("backward"));
+    connect(&strip, &ControlButton::resetMark, &strip, log("resetMark"));
+    connect(&strip, &ControlButton::resetMarkIn, &strip, log("resetMarkIn"));
+    connect(&strip, &ControlButton::resetMarkOut, &strip, log("resetMarkOut"));
+    connect(&strip, &ControlButton::startSharpL, &strip, log("startSharpL"));
+    connect(&strip, &ControlButton::startSharpR, &strip, log("startSharpR"));
+    connect(&strip, &ControlButton::endSharpL, &strip, log("endSharpL"));
+    connect(&strip, &ControlButton::endSharpR, &strip, log("endSharpR"));
+    connect(&strip, &ControlButton::controlEditor, &strip, log("controlEditor"));
+    connect(&strip, &ControlButton::volumeChanged, &strip,
+            [](double l, double r) { recorded->append(QStringLiteral("volumeChanged(%1,%2)").arg(l).arg(r)); });
+}
+
+namespace {
+
+QStringList names(const char* spaced)
+{
+    return QString::fromLatin1(spaced).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void tst_ControlButton::press_data()
+{
+    // On a 600 x 24 strip: l = 100, m = 300, r = 500.
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QStringList>("emitted");
+    const double l = 100;
+    const double m = 300;
+    const double r = 500;
+    const int left = Qt::LeftButton;
+    QTest::newRow("play/pause") << 600 << QPointF(l - 18, 12) << left << names("playPause");
+    QTest::newRow("play/pause, above its zone") << 600 << QPointF(l - 18, 6) << left << names("");
+    QTest::newRow("stop and forward overlap") << 600 << QPointF(l + 22, 12) << left << names("stop forward");
+    QTest::newRow("forward") << 600 << QPointF(l + 40, 17) << left << names("forward");
+    QTest::newRow("backward") << 600 << QPointF(l - 50, 7) << left << names("backward");
+    QTest::newRow("loop from begin") << 600 << QPointF(m - 110, 0) << left << names("resetMarkIn");
+    QTest::newRow("start sharp left") << 600 << QPointF(m - 70, 8) << left << names("startSharpL");
+    QTest::newRow("start sharp left, hover only") << 600 << QPointF(m - 80, 8) << left << names("");
+    QTest::newRow("start sharp left, open right edge") << 600 << QPointF(m - 66, 12) << left << names("");
+    QTest::newRow("loop start") << 600 << QPointF(m - 50, 24) << left << names("setMarkInSignal");
+    QTest::newRow("start sharp right") << 600 << QPointF(m - 20, 12) << left << names("startSharpR");
+    QTest::newRow("cancel loop") << 600 << QPointF(m + 12, 2) << left << names("resetMark");
+    QTest::newRow("end sharp left") << 600 << QPointF(m + 54, 12) << left << names("endSharpL");
+    QTest::newRow("end sharp left, hover only") << 600 << QPointF(m + 35, 12) << left << names("");
+    QTest::newRow("loop end") << 600 << QPointF(m + 70, 12) << left << names("setMarkOut");
+    QTest::newRow("end sharp right") << 600 << QPointF(m + 100, 12) << left << names("endSharpR");
+    QTest::newRow("loop to end") << 600 << QPointF(m + 130, 12) << left << names("resetMarkOut");
+    QTest::newRow("mute") << 600 << QPointF(r - 18, 12) << left << names("volumeChanged(0,0)");
+    QTest::newRow("volume, middle of the bar") << 600 << QPointF(r + 28, 12) << left << names("volumeChanged(0.5,0.5)");
+    QTest::newRow("volume, 4 pixels above the bar") << 600 << QPointF(r + 28, 8) << left << names("");
+    QTest::newRow("editor") << 600 << QPointF(600 - 18, 12) << left << names("controlEditor");
+    QTest::newRow("right button") << 600 << QPointF(l - 18, 12) << int(Qt::RightButton) << names("");
+    QTest::newRow("between the groups") << 600 << QPointF(l + 62, 12) << left << names("");
+    // Narrower than about 522 pixels the groups overlap: l = 66.67, m = 200.
+    QTest::newRow("narrow: forward and loop from begin") << 400 << QPointF(95, 12) << left
+                                                         << names("forward resetMarkIn");
+}
+
+void tst_ControlButton::press()
+{
+    QFETCH(int, width);
+    QFETCH(QPointF, at);
+    QFETCH(int, button);
+    QFETCH(QStringList, emitted);
+    ControlButton strip;
+    strip.resize(width, 24);
+    QStringList got;
+    recorded = &got;
+    record(strip);
+    QTest::mousePress(&strip, static_cast<Qt::MouseButton>(button), {}, at.toPoint());
+    recorded = nullptr;
+    QCOMPARE(got, emitted);
+}
+
+void tst_ControlButton::volume()
+{
+    ControlButton strip;
+    strip.resize(640, 24);
+    const double r = 5 * 640.0 / 6;
+    QSignalSpy volume(&strip, &ControlButton::volumeChanged);
+    QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(static_cast<int>(r) + 3, 12)); // x = 536
+    QCOMPARE(volume.count(), 1);
+    QCOMPARE(volume.last().at(0).toDouble(), (536 - r) / 56);
+    QCOMPARE(strip.volumeKnob(), 536.0);
+    // Mute leaves the knob where it is.
+    QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(static_cast<int>(r) - 18, 12));
+    QCOMPARE(volume.last().at(0).toDouble(), 0.0);
+    QCOMPARE(strip.volumeKnob(), 536.0);
+    // The ends of the zone.
+    QCOMPARE(controlzones::volumeAt(r - 3, 640), -3.0 / 56);
+    QCOMPARE(controlzones::volumeAt(r + 53, 640), 53.0 / 56);
+}
+
+void tst_ControlButton::dragAlongTheVolumeBar()
+{
+    ControlButton strip;
+    strip.resize(640, 24);
+    QSignalSpy volume(&strip, &ControlButton::volumeChanged);
+    QMouseEvent onBar(QEvent::MouseMove, QPointF(560, 13), QPointF(560, 13), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&strip, &onBar);
+    QCOMPARE(volume.count(), 1);
+    QCOMPARE(strip.volumeKnob(), 560.0);
+    QMouseEvent offBar(QEvent::MouseMove, QPointF(570, 17), QPointF(570, 17), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&strip, &offBar);
+    QMouseEvent noButton(QEvent::MouseMove, QPointF(570, 12), QPointF(570, 12), Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(&strip, &noButton);
+    QCOMPARE(volume.count(), 1);
+    QCOMPARE(strip.volumeKnob(), 560.0);
+}
+
+void tst_ControlButton::toolTips()
+{
+    ControlButton strip;
+    strip.resize(640, 24);
+    const auto hover = [&](QPointF p) {
+        QMouseEvent move(QEvent::MouseMove, p, p, Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(&strip, &move);
+        return strip.toolTip();
+    };
+    QCOMPARE(hover({320 - 80, 8}), QStringLiteral("sharp tune start left"));
+    QCOMPARE(hover({320 + 12, 1}), QStringLiteral("cancel loop"));
+    QCOMPARE(hover({5 * 640.0 / 6 + 10, 12}), QStringLiteral("volume control"));
+    // Nowhere: the last text stays.
+    QCOMPARE(hover({250.0 + 1000, 12}), QStringLiteral("volume control"));
+    QCOMPARE(hover({640 / 6.0 - 18, 2}), QStringLiteral("play/pause"));
+}
+
+void tst_ControlButton::resizeKeepsTheVolumeKnob_data()
+{
+    QTest::addColumn<double>("knob");
+    QTest::addColumn<int>("oldWidth");
+    QTest::addColumn<int>("newWidth");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("first resize puts it mid-bar") << 25.0 << -1 << 640 << 558.0;
+    QTest::newRow("wider") << 558.0 << 640 << 1280 << 1091.0;
+    QTest::newRow("narrower") << 560.0 << 640 << 500 << 443.0;
+}
+
+void tst_ControlButton::resizeKeepsTheVolumeKnob()
+{
+    QFETCH(double, knob);
+    QFETCH(int, oldWidth);
+    QFETCH(int, newWidth);
+    QFETCH(double, expected);
+    QCOMPARE(controlzones::volumeKnobAfterResize(knob, oldWidth, newWidth), expected);
+}
+
+void tst_ControlButton::painting()
+{
+    ControlButton strip;
+    strip.resize(640, 24);
+    strip.show(); // the first resize sets the knob
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    QCOMPARE(strip.volumeKnob(), 558.0);
+    const QImage image = strip.grab().toImage();
+    const int c = 5 * 640 / 6;
+    // The gradient, dark at the top, lighter at the bottom.
+    const QColor top = image.pixelColor(300, 0);
+    QVERIFY2(qAbs(top.red() - 8) <= 3 && qAbs(top.green() - 56) <= 3 && qAbs(top.blue() - 81) <= 3, qPrintable(top.name()));
+    QVERIFY(image.pixelColor(300, 23).blue() > 160);
+    // The volume bar is grey, its knob a yellow square.
+    QCOMPARE(image.pixelColor(c + 45, 12).rgb(), QColor(Qt::gray).rgb());
+    QCOMPARE(image.pixelColor(558, 12).rgb(), QColor(Qt::yellow).rgb());
+    QCOMPARE(image.pixelColor(558, 8).rgb() == QColor(Qt::yellow).rgb(), false);
+    // The images: the stop square at (a, 7) is light in its middle, the
+    // strip is not; the editor page at the right edge.
+    const int a = 640 / 6;
+    QVERIFY(qGray(image.pixel(a + 12, 12)) > 220);
+    QVERIFY(qGray(image.pixel(a + 2, 12)) < 120);
+    QVERIFY(qGray(image.pixel(640 - 30 + 8, 12)) > 220);
+
+    // Playing: the play image turns into pause, whose middle is dark.
+    QVERIFY(qGray(image.pixel(a - 30 + 10, 5 + 7)) > 200); // inside the triangle
+    strip.playIcon(true);
+    const QImage playing = strip.grab().toImage();
+    QVERIFY(qGray(playing.pixel(a - 30 + 12, 5 + 7)) < 120); // between the two bars
+}
+
+QTEST_MAIN(tst_ControlButton)
+#include "tst_controlbutton.moc"
