@@ -1,4 +1,5 @@
 #include "controlbutton.h"
+#include "controlwidget.h"
 #include "controlzones.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ private slots:
     void resizeKeepsTheVolumeKnob_data();
     void resizeKeepsTheVolumeKnob();
     void painting();
+    void controlBarGradient();
 
 private:
     // Logs the strip's signals by name, in the order they come, into `recorded`.
@@ -222,6 +224,21 @@ void tst_ControlButton::painting()
     strip.playIcon(true);
     const QImage playing = strip.grab().toImage();
     QVERIFY(qGray(playing.pixel(a - 30 + 12, 5 + 7)) < 120); // between the two bars
+}
+
+void tst_ControlButton::controlBarGradient()
+{
+    // The bar behind the strip: black at the top to blue at the bottom.
+    ControlWidget bar;
+    bar.resize(640, 50);
+    QCOMPARE(bar.height(), 50);
+    const QImage image = bar.grab().toImage();
+    QVERIFY(image.pixelColor(320, 0).blue() <= 4);
+    const QColor bottom = image.pixelColor(320, 49);
+    QVERIFY2(qAbs(bottom.red() - 19) <= 3 && qAbs(bottom.green() - 126) <= 4 && qAbs(bottom.blue() - 182) <= 4,
+             qPrintable(bottom.name()));
+    const QColor middle = image.pixelColor(320, 25);
+    QVERIFY2(qAbs(middle.blue() - 91) <= 4, qPrintable(middle.name()));
 }
 
 QTEST_MAIN(tst_ControlButton)
