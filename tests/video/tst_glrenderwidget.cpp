@@ -14,6 +14,15 @@ extern "C" {
 
 namespace {
 
+// Shows the widget and waits for it, its OpenGL set up. No depth buffer is
+// asked for, and the widget says so.
+bool showOnScreen(GLRenderWidget& view)
+{
+    QTest::ignoreMessage(QtWarningMsg, "Could not get depth buffer; results will be suboptimal");
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
 using Painter = std::function<QColor(int x, int y, int width, int height)>;
 
 struct Sample {
@@ -154,9 +163,7 @@ void tst_GLRenderWidget::display()
     GLRenderWidget view;
     view.resize(widget);
     view.setVideoAspectRatio(keep);
-    QTest::ignoreMessage(QtWarningMsg, "Could not get depth buffer; results will be suboptimal");
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showOnScreen(view));
     view.setVideo(m.get());
     emit m->frameReady(0); // as the refresh timer does: the widget uploads slot 0
 
@@ -172,9 +179,7 @@ void tst_GLRenderWidget::greyQuadWithoutVideo()
 {
     GLRenderWidget view;
     view.resize(300, 200);
-    QTest::ignoreMessage(QtWarningMsg, "Could not get depth buffer; results will be suboptimal");
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showOnScreen(view));
     view.setVideo(nullptr);
     const QImage shown = view.grabFramebuffer();
     for (const QPoint p : {QPoint(1, 1), QPoint(150, 100), QPoint(298, 198)})
@@ -188,9 +193,7 @@ void tst_GLRenderWidget::blackUntilTheFirstPicture()
     QVERIFY(m);
     GLRenderWidget view;
     view.resize(300, 200);
-    QTest::ignoreMessage(QtWarningMsg, "Could not get depth buffer; results will be suboptimal");
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showOnScreen(view));
     view.setVideo(m.get());
     QCOMPARE(view.grabFramebuffer().pixelColor(150, 100), QColor(Qt::black));
     // A media deleted while attached is forgotten: no dangling pointer.
@@ -202,9 +205,7 @@ void tst_GLRenderWidget::doubleClick()
 {
     GLRenderWidget view;
     view.resize(300, 200);
-    QTest::ignoreMessage(QtWarningMsg, "Could not get depth buffer; results will be suboptimal");
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showOnScreen(view));
     QSignalSpy closed(&view, &GLRenderWidget::windowClosed);
     QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(150, 100));
     QCOMPARE(closed.count(), 1);
