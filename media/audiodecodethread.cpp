@@ -83,6 +83,16 @@ void AudioDecodeThread::writeSamples(const QAudioFormat& out, int offset, int re
     }
 }
 
+int64_t AudioDecodeThread::inAudioUnits(int64_t position) const
+{
+    // Seek targets and marks count in units of the main stream, which is
+    // the video stream when there is one: its time base is not the sound's.
+    const Media& m = *media;
+    if (!m.mainStream || m.mainStream == m.audioStream)
+        return position;
+    return av_rescale_q(position, m.mainStream->time_base, m.audioStream->time_base);
+}
+
 bool AudioDecodeThread::isStale() const
 {
     // Between a seek and its flush packet all sound is from before the jump.
@@ -109,8 +119,8 @@ void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
                 const auto frameAt = [&](int64_t position) {
                     return static_cast<int>((static_cast<double>(position) * perUnit - start) * out.sampleRate());
                 };
-                first = std::clamp(frameAt(m.seekTarget), 0, last);
-                last = std::clamp(frameAt(m.markOut()), first, last);
+                first = std::clamp(frameAt(inAudioUnits(m.seekTarget)), 0, last);
+                last = std::clamp(frameAt(inAudioUnits(m.markOut())), first, last);
             }
             writeSamples(out, first * frameBytes, (last - first) * frameBytes);
         }
@@ -162,7 +172,7 @@ void AudioDecodeThread::run()
             // cut at the target to the sample: dropping it would cut away
             // the beginning of the segment.
             const int64_t end = packet->duration > 0 ? dts + packet->duration : dts + 1;
-            if (end <= m.seekTarget) {
+            if (end <= inAudioUnits(m.seekTarget)) {
                 av_packet_unref(packet.get());
                 continue;
             }

@@ -33,6 +33,7 @@ private:
     bool convert(const AVFrame* frame, const QAudioFormat& out);
     void writeSamples(const QAudioFormat& out, int offset, int length);
     bool isStale() const;
+    int64_t inAudioUnits(int64_t position) const;
 
     Media* media;
     av::SwrContextPtr converter;

@@ -54,12 +54,15 @@ void ParsingThread::queueEndMarkers()
     av::PacketPtr marker(av_packet_alloc());
     if (!marker)
         return;
-    marker->dts = m.markOut();
     if (m.audioStreamIndex >= 0) {
+        marker->dts = m.mainStream == m.audioStream
+                          ? m.markOut()
+                          : av_rescale_q(m.markOut(), m.mainStream->time_base, m.audioStream->time_base);
         marker->stream_index = m.audioStreamIndex;
         m.audioQueue.put(marker.get());
     }
     if (m.videoCodec && m.mainStreamIndex >= 0) {
+        marker->dts = m.markOut();
         marker->stream_index = m.mainStreamIndex;
         m.videoQueue.put(marker.get());
     }

@@ -39,6 +39,7 @@ private slots:
     void initTestCase();
     void picturesArriveInOrderAndLoop();
     void stopAndStartResume();
+    void audioSegmentRepeats_data();
     void audioSegmentRepeats();
     void everyDecoderIsHeard_data();
     void everyDecoderIsHeard();
@@ -158,13 +159,29 @@ void tst_Playback::stopAndStartResume()
              qPrintable(QStringLiteral("%1 vs %2").arg(after.first()).arg(resumeSeconds)));
 }
 
+void tst_Playback::audioSegmentRepeats_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("sound only") << toneFile;
+    // Marks count in the video's time base (1/12800 here), the sound has
+    // its own (1/48000): the sound must still be cut at the marks.
+    QTest::newRow("sound beside video")
+        << media.make(QStringLiteral("tonesvideo.mp4"),
+                      TestMedia::testVideo(160, 120, 3.0) + QStringList{QStringLiteral("-i"), toneFile},
+                      {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("10"),
+                       QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+                       QStringLiteral("aac"), QStringLiteral("-ar"), QStringLiteral("48000")});
+}
+
 void tst_Playback::audioSegmentRepeats()
 {
+    QFETCH(QString, file);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
     if (!SoundRecorder::serverAvailable())
         QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
     auto m = newMedia();
     // From 1.0 s to 2.0 s: the 1320 Hz and the 1760 Hz halves.
-    QVERIFY(openWithMarks(*m, toneFile, 1.0, 2.0));
+    QVERIFY(openWithMarks(*m, file, 1.0, 2.0));
     m->setVolume(1.0, 0.25);
     SoundRecorder recorder;
     QVERIFY(recorder.start());
