@@ -3,15 +3,37 @@
 #include "controlbutton.h"
 #include "controlwidget.h"
 #include "glrenderwidget.h"
+#include "media.h"
 #include "qscreenwidget.h"
 #include "qseekslider.h"
 
+#include <QAction>
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QLabel>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+QDir Vk::lastOpenPath;
+bool Vk::lastOpenPathSet = false;
+
+namespace {
+
+constexpr int64_t sharpStep = 100; // stream units, not milliseconds
+
+} // namespace
 
 Vk::Vk(QWidget* parent)
     : QMainWindow(parent)
@@ -29,7 +51,26 @@ Vk::Vk(QWidget* parent)
     }
 
     buildLayout();
+    // The dictation editor is created here once it exists; its keyDelegate(int)
+    // goes to keyDelegateTrigger(int) and setDirPath(QString) to its
+    // fileSaveDefault(QString).
+
+    timingTimer = new QTimer(this);
+    timingTimer->setInterval(250);
+    connect(timingTimer, &QTimer::timeout, this, &Vk::refreshTiming);
+
+    createActions();
     setWindowTitle(tr("Lenmoss复读机软件"));
+    // The tray icon and the skinned frame are set up here once they exist.
+}
+
+Vk::~Vk()
+{
+    // The engine's threads stop before the picture they feed goes away.
+    delete media;
+    media = nullptr;
+    delete timingTimer;
+    delete glWidget;
 }
 
 void Vk::buildLayout()
@@ -43,6 +84,8 @@ void Vk::buildLayout()
     glWidget = new GLRenderWidget(central);
     glWidget->hide();
     screenWidget = new QScreenWidget(central);
+    connect(screenWidget, &QScreenWidget::click, this, &Vk::on_actionOpen_activated);
+    connect(screenWidget, &QScreenWidget::doubleClick, this, &Vk::on_actionOpen_activated);
     controlWidget = new ControlWidget(central);
     grid->addWidget(glWidget, 0, 0, 1, 1);
     grid->addWidget(screenWidget, 0, 0, 1, 1);
@@ -55,6 +98,7 @@ void Vk::buildLayout()
     elapsedLabel = new QLabel(controlWidget);
     seekSlider = new QSeekSlider(controlWidget);
     seekSlider->setEnabled(false);
+    connect(seekSlider, &QSeekSlider::valueChanged, this, &Vk::on_actionSeek);
     durationLabel = new QLabel(controlWidget);
     controlButton = new ControlButton(controlWidget);
     bar->addWidget(elapsedLabel, 0, 0, -1, 1, Qt::AlignLeft | Qt::AlignTop);
@@ -62,11 +106,389 @@ void Vk::buildLayout()
     bar->addWidget(durationLabel, 0, 21, -1, 1, Qt::AlignRight | Qt::AlignTop);
     bar->addWidget(controlButton, 1, 0, 1, -1, Qt::AlignTop);
     setCentralWidget(central);
+
+    connect(controlButton, &ControlButton::playPause, this, &Vk::on_actionPlayPause);
+    connect(controlButton, &ControlButton::setMarkInSignal, this, &Vk::on_actionMarkInSeek);
+    connect(controlButton, &ControlButton::setMarkOut, this, &Vk::on_actionMarkOutSeek);
+    connect(controlButton, &ControlButton::stop, this, &Vk::on_actionStop);
+    connect(controlButton, &ControlButton::forward, this, &Vk::on_actionForward);
+    connect(controlButton, &ControlButton::backward, this, &Vk::on_actionBackward);
+    connect(controlButton, &ControlButton::resetMark, this, &Vk::on_actionMarkReset);
+    connect(controlButton, &ControlButton::volumeChanged, this, &Vk::on_actionVolume);
+    connect(controlButton, &ControlButton::resetMarkIn, this, &Vk::on_actionMarkInReset);
+    connect(controlButton, &ControlButton::resetMarkOut, this, &Vk::on_actionMarkOutReset);
+    connect(controlButton, &ControlButton::startSharpL, this, &Vk::on_actionMarkInSharpL);
+    connect(controlButton, &ControlButton::startSharpR, this, &Vk::on_actionMarkInSharpR);
+    connect(controlButton, &ControlButton::endSharpL, this, &Vk::on_actionMarkOutSharpL);
+    connect(controlButton, &ControlButton::endSharpR, this, &Vk::on_actionMarkOutSharpR);
+    connect(controlButton, &ControlButton::controlEditor, this, &Vk::on_actionEidtor);
+    connect(this, &Vk::isPlay, controlButton, &ControlButton::playIcon);
+}
+
+void Vk::createActions()
+{
+    actionOpen = new QAction(tr("Open"), this);
+    connect(actionOpen, &QAction::triggered, this, &Vk::on_actionOpen_activated);
+    actionFullscreen = new QAction(tr("Full Screen"), this);
+    actionFullscreen->setCheckable(true);
+    connect(actionFullscreen, &QAction::toggled, this, &Vk::on_actionFullscreen_toggled);
+    connect(glWidget, &GLRenderWidget::windowClosed, actionFullscreen, &QAction::toggle);
+    actionKeepAspectRatio = new QAction(tr("Keep Aspect Ratio"), this);
+    actionKeepAspectRatio->setCheckable(true);
+    actionKeepAspectRatio->setChecked(true);
+    connect(actionKeepAspectRatio, &QAction::toggled, glWidget, &GLRenderWidget::setVideoAspectRatio);
+    actionHelp = new QAction(tr("Help"), this);
+    connect(actionHelp, &QAction::triggered, this, &Vk::loadHelp);
+    actionQuit = new QAction(tr("Quit"), this);
+    connect(actionQuit, &QAction::triggered, this, &QWidget::close);
+}
+
+MarkSpan Vk::span() const
+{
+    return {media->startPosition(), media->endPosition()};
+}
+
+void Vk::on_actionOpen_activated()
+{
+    if (!lastOpenPathSet) {
+        lastOpenPath = QDir::home();
+        lastOpenPathSet = true;
+    }
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, tr("Open File"), lastOpenPath.absolutePath(),
+        tr("Media (*.mov *.avi *.wmv *.mpeg *.mp4 *.mpg *.vob *.swf *.flv *.rmvb *.rm *.mp3 *.mkv *.wma *.wmv)"));
+    lastOpenPath = QDir(fileName); // the next dialog starts at this file
+    openFile(fileName);
+}
+
+bool Vk::openFile(const QString& fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return false; // whatever plays goes on
+
+    delete media;
+    media = nullptr;
+    const bool anySize = GLRenderWidget::hasExtension(QStringLiteral("GL_EXT_texture_non_power_of_two"))
+                         || GLRenderWidget::hasExtension(QStringLiteral("GL_ARB_texture_non_power_of_two"));
+    media = anySize ? new Media(this, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0)
+                    : new Media(this, true, SWS_FAST_BILINEAR, AV_PIX_FMT_RGB24, 0, 0);
+    glWidget->setVideo(nullptr);
+    glWidget->setVideo(media);
+    connect(media, &Media::running, this, &Vk::updateRefreshTimerState);
+    connect(media, &Media::paused, this, &Vk::updateRefreshTimerState);
+    connect(media, &Media::error, this, &Vk::showError);
+
+    seekSlider->resetMark();
+    seekSlider->setEnabled(true);
+    screenWidget->hide();
+    glWidget->show();
+    emit isPlay(true);
+    emit setDirPath(QFileInfo(fileName).absoluteFilePath());
+
+    if (!media->open(fileName, 0, 0)) {
+        backToIdle(); // the message is shown already
+        return false;
+    }
+    media->start();
+    durationLabel->setText(media->formatTime(media->duration()));
+    durationLabel->show();
+    elapsedLabel->show();
+    controlWidget->update();
+    return true;
+}
+
+void Vk::showError(const QString& message)
+{
+    // Not modal: playback and typing in the editor go on behind it.
+    if (errorBox)
+        errorBox->close();
+    errorBox = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+    errorBox->setAttribute(Qt::WA_DeleteOnClose);
+    errorBox->open();
+    if (media && media->isStopped())
+        emit isPlay(false);
+}
+
+void Vk::backToIdle()
+{
+    if (media) {
+        media->stop();
+        media->deleteLater(); // may be inside its own signal
+        media = nullptr;
+    }
+    glWidget->setVideo(nullptr);
+    glWidget->hide();
+    screenWidget->show();
+    seekSlider->resetMark();
+    seekSlider->setValue(0.0);
+    elapsedLabel->setText(QStringLiteral("00:00:00"));
+    durationLabel->setText(QStringLiteral("00:00:00"));
+    elapsedLabel->hide();
+    durationLabel->hide();
+    timingTimer->stop();
+    controlWidget->update();
+    emit isPlay(false);
+}
+
+void Vk::on_actionFullscreen_toggled(bool on)
+{
+    // The skinned frame is taken off before and put back after, once it exists.
+    if (on)
+        showFullScreen();
+    else
+        showNormal();
+}
+
+void Vk::updateRefreshTimerState()
+{
+    if (media && !media->isPaused() && !media->isStopped())
+        timingTimer->start();
+    else
+        timingTimer->stop();
+}
+
+void Vk::refreshTiming()
+{
+    if (skipNextRefresh) {
+        skipNextRefresh = false;
+        return;
+    }
+    if (!media)
+        return;
+    const int64_t p = media->currentPosition();
+    seekSlider->setValue(span().fraction(p));
+    // Time into the file, also for files whose stamps start late.
+    elapsedLabel->setText(media->formatTime(p - media->startPosition()));
+    controlWidget->update();
+}
+
+void Vk::on_actionSeek(double f)
+{
+    if (!media)
+        return;
+    skipNextRefresh = true;
+    const SliderClick click = sliderClick(f, media->markIn(), media->markOut(), span());
+    switch (click.action) {
+    case SliderClick::Seek:
+        media->seek(click.position);
+        break;
+    case SliderClick::MoveMarkIn:
+        media->setMarkInAt(click.position);
+        seekSlider->setMarkInFlag(f);
+        break;
+    case SliderClick::MoveMarkOut:
+        media->setMarkOutAt(click.position);
+        seekSlider->setMarkOutFlag(f);
+        break;
+    case SliderClick::Nothing:
+        break;
+    }
+}
+
+void Vk::on_actionMarkInSeek()
+{
+    if (!media)
+        return;
+    const int64_t p = media->currentPosition();
+    seekSlider->setMarkInFlag(span().fraction(p));
+    media->setMarkInAt(p);
+}
+
+void Vk::on_actionMarkOutSeek()
+{
+    if (!media)
+        return;
+    const int64_t p = media->currentPosition();
+    seekSlider->setMarkOutFlag(span().fraction(p));
+    media->setMarkOutAt(p);
+}
+
+void Vk::on_actionMarkReset()
+{
+    if (!media)
+        return;
+    media->setMarkInAt(media->startPosition());
+    media->setMarkOutAt(media->endPosition());
+    seekSlider->resetMark();
+}
+
+void Vk::on_actionMarkInReset()
+{
+    if (!media || media->markIn() == media->startPosition())
+        return;
+    // The new loop runs from the beginning to the old mark in.
+    const MarkSpan s = span();
+    const double f = s.fraction(media->markIn());
+    media->setMarkInAt(s.start);
+    media->setMarkOutAt(s.position(f));
+    seekSlider->setMarkInFlag(0.0);
+    seekSlider->setMarkOutFlag(f);
+}
+
+void Vk::on_actionMarkOutReset()
+{
+    if (!media || media->markOut() == media->endPosition())
+        return;
+    // The new loop runs from the old mark out to the end, from its start.
+    const MarkSpan s = span();
+    const double f = s.fraction(media->markOut());
+    media->seek(s.position(f));
+    media->setMarkOutAt(s.end);
+    media->setMarkInAt(s.position(f));
+    seekSlider->setMarkOutFlag(1.0);
+    seekSlider->setMarkInFlag(f);
+}
+
+void Vk::on_actionMarkInSharpL()
+{
+    if (!media)
+        return;
+    const int64_t to = media->markIn() - sharpStep;
+    seekSlider->setMarkInFlag(span().fraction(to)); // the flag from the unclamped value
+    media->setMarkInAt(to);
+}
+
+void Vk::on_actionMarkInSharpR()
+{
+    if (!media)
+        return;
+    const int64_t to = media->markIn() + sharpStep;
+    seekSlider->setMarkInFlag(span().fraction(to));
+    media->setMarkInAt(to);
+}
+
+void Vk::on_actionMarkOutSharpL()
+{
+    if (!media)
+        return;
+    const int64_t to = media->markOut() - sharpStep;
+    seekSlider->setMarkOutFlag(span().fraction(to));
+    media->setMarkOutAt(to);
+}
+
+void Vk::on_actionMarkOutSharpR()
+{
+    if (!media)
+        return;
+    const int64_t to = media->markOut() + sharpStep;
+    seekSlider->setMarkOutFlag(span().fraction(to));
+    media->setMarkOutAt(to);
+}
+
+void Vk::on_actionPlayPause()
+{
+    if (!media)
+        return;
+    if (!media->isStopped()) {
+        media->play(false); // stops, keeping the position
+        emit isPlay(false);
+    } else {
+        media->play(true);
+        emit isPlay(true);
+    }
+}
+
+void Vk::on_actionStop()
+{
+    if (media) {
+        media->stop();
+        delete media;
+        media = nullptr;
+        seekSlider->resetMark();
+        seekSlider->setValue(0.0);
+        screenWidget->show();
+        elapsedLabel->setText(QStringLiteral("00:00:00"));
+        durationLabel->setText(QStringLiteral("00:00:00"));
+        elapsedLabel->hide();
+        durationLabel->hide();
+        controlWidget->update();
+    }
+    glWidget->setVideo(nullptr);
+    emit isPlay(false);
+}
+
+void Vk::on_actionForward()
+{
+    if (media)
+        media->seekSeconds(30.0);
+}
+
+void Vk::on_actionBackward()
+{
+    if (media)
+        media->seekSeconds(-30.0);
+}
+
+void Vk::on_actionVolume(double left, double right)
+{
+    if (media)
+        media->setVolume(left, right);
+}
+
+void Vk::on_actionEidtor()
+{
+    if (editor)
+        editor->setVisible(editor->isHidden());
+}
+
+void Vk::pauseAfterFrame()
+{
+    if (!media)
+        return;
+    media->pause(false);
+    disconnect(media, &Media::frameReady, this, &Vk::pauseAfterFrame);
+}
+
+void Vk::loadHelp()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QStringLiteral("./help_lenmoss.CHM")));
+}
+
+void Vk::keyPressEvent(QKeyEvent* event)
+{
+    // Keys with any modifier belong to the system and to other windows.
+    if (event->modifiers() != Qt::NoModifier)
+        return;
+    switch (event->key()) {
+    case Qt::Key_Space: on_actionPlayPause(); break;
+    case Qt::Key_Left:
+        if (media)
+            media->seekSeconds(-30.0);
+        break;
+    case Qt::Key_Right: on_actionForward(); break;
+    case Qt::Key_F1: on_actionMarkInSharpL(); break;
+    case Qt::Key_F2: on_actionMarkInSharpR(); break;
+    case Qt::Key_F3: on_actionMarkOutSharpL(); break;
+    case Qt::Key_F4: on_actionMarkOutSharpR(); break;
+    case Qt::Key_F5: on_actionPlayPause(); break;
+    case Qt::Key_F6: on_actionMarkInReset(); break;
+    case Qt::Key_F7: on_actionMarkInSeek(); break;
+    case Qt::Key_F8: on_actionMarkOutSeek(); break;
+    case Qt::Key_F9: on_actionMarkOutReset(); break;
+    default: break;
+    }
+}
+
+void Vk::keyDelegateTrigger(int key)
+{
+    // Only F1 to F5 reach the player from the editor: typing never moves it.
+    switch (key) {
+    case Qt::Key_F1: on_actionMarkInSharpL(); break;
+    case Qt::Key_F2: on_actionMarkInSharpR(); break;
+    case Qt::Key_F3: on_actionMarkOutSharpL(); break;
+    case Qt::Key_F4: on_actionMarkOutSharpR(); break;
+    case Qt::Key_F5: on_actionPlayPause(); break;
+    default: break;
+    }
 }
 
 void Vk::closeEvent(QCloseEvent* event)
 {
-    // Until the window can live in the tray, closing it ends the program.
+    if (media) {
+        media->play(false);
+        emit isPlay(false);
+    }
     event->accept();
+    // Until the window can live in the tray, closing it ends the program.
     QCoreApplication::quit();
 }

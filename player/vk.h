@@ -1,29 +1,82 @@
 #ifndef VK_H
 #define VK_H
 
+#include "markspan.h"
+
+#include <QDir>
 #include <QMainWindow>
+#include <QPointer>
 
 class ControlButton;
 class ControlWidget;
 class GLRenderWidget;
+class Media;
+class QAction;
 class QLabel;
+class QMessageBox;
 class QScreenWidget;
 class QSeekSlider;
+class QTimer;
 
 // The player's main window. It owns everything the learner works with: the
-// media being played, the picture, the controls and the dictation editor.
+// media being played, the picture, the controls and (later) the dictation
+// editor and the skin. Commands from the button strip, the slider and the
+// keyboard end in the on_action... slots, which call Media and move the
+// slider's knob and flags. GUI thread only.
 class Vk : public QMainWindow
 {
     Q_OBJECT
+    friend class tst_Vk;
+
 public:
     explicit Vk(QWidget* parent = nullptr);
+    ~Vk() override;
+
+    // The open flow after the dialog: loads and plays an existing file.
+    // Returns false, showing why, when the file cannot be played.
+    bool openFile(const QString& fileName);
+
+signals:
+    void isPlay(bool playing);
+    void setDirPath(const QString& path);
+
+public slots:
+    void on_actionOpen_activated();
+    void on_actionFullscreen_toggled(bool on);
+    void on_actionSeek(double f);
+    void on_actionMarkInSeek();
+    void on_actionMarkOutSeek();
+    void on_actionMarkReset();
+    void on_actionMarkInReset();
+    void on_actionMarkOutReset();
+    void on_actionMarkInSharpL();
+    void on_actionMarkInSharpR();
+    void on_actionMarkOutSharpL();
+    void on_actionMarkOutSharpR();
+    void on_actionPlayPause();
+    void on_actionStop();
+    void on_actionForward();
+    void on_actionBackward();
+    void on_actionVolume(double left, double right);
+    void on_actionEidtor();
+    void refreshTiming();
+    void updateRefreshTimerState();
+    void pauseAfterFrame();
+    void loadHelp();
+    void keyDelegateTrigger(int key);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildLayout();
+    void createActions();
+    MarkSpan span() const;
+    void showError(const QString& message);
+    void backToIdle();
 
+    Media* media = nullptr;
     GLRenderWidget* glWidget = nullptr;
     QScreenWidget* screenWidget = nullptr;
     ControlWidget* controlWidget = nullptr;
@@ -31,6 +84,20 @@ private:
     QLabel* elapsedLabel = nullptr;
     QLabel* durationLabel = nullptr;
     ControlButton* controlButton = nullptr;
+    QTimer* timingTimer = nullptr;
+    QAction* actionOpen = nullptr;
+    QAction* actionFullscreen = nullptr;
+    QAction* actionKeepAspectRatio = nullptr;
+    QAction* actionHelp = nullptr;
+    QAction* actionQuit = nullptr;
+    // The dictation editor, a window of its own, comes with the editor;
+    // until then the editor button has nothing to show.
+    QPointer<QWidget> editor;
+    QPointer<QMessageBox> errorBox; // the last report shown
+    bool skipNextRefresh = false;
+
+    static QDir lastOpenPath;
+    static bool lastOpenPathSet;
 };
 
 #endif // VK_H

@@ -1,0 +1,414 @@
+#include "vk.h"
+
+#include "controlbutton.h"
+#include "glrenderwidget.h"
+#include "media.h"
+#include "qscreenwidget.h"
+#include "qseekslider.h"
+#include "soundrecorder.h"
+#include "testmedia.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class tst_Vk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void openIgnoresWhatIsNoFile();
+    void openReportsAnUnplayableFile();
+    void openPlays();
+    void keys_data();
+    void keys();
+    void editorKeys_data();
+    void editorKeys();
+    void sharpTuneClampsAtTheStart();
+    void sliderClickSkipsOneRefresh();
+    void stopReturnsToTheIdleScreen();
+    void timerRunsExactlyWhilePlaying();
+    void marksOnALateStartingFile();
+    void wholeExerciseThroughTheDialog();
+
+private:
+    // Opens `file` and waits until it has played past `seconds`.
+    bool openAndPlayTo(const QString& file, double seconds);
+    int64_t units(double seconds) const;
+
+    TestMedia media;
+    QString video;    // 3 s, 320 x 240, a tone that changes every half second
+    QString lateFile; // MPEG-TS whose stamps start at 50000 s
+    std::unique_ptr<Vk> vk;
+};
+
+namespace {
+
+const QVector<int> tones{440, 880, 1320, 1760, 2200, 2640};
+
+} // namespace
+
+void tst_Vk::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server with OpenGL (tools/headless.sh runs one)");
+    QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
+    video = media.make(QStringLiteral("lesson.mp4"),
+                       TestMedia::testVideo(320, 240, 3.0)
+                           + QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                         QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.5))*t):s=48000:d=3")},
+                       {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("10"),
+                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+                        QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k")});
+    QVERIFY2(!video.isEmpty(), qPrintable(media.lastError()));
+    lateFile = media.make(QStringLiteral("late.ts"), TestMedia::testVideo(160, 120, 2.0),
+                          {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
+                           QStringLiteral("10"), QStringLiteral("-output_ts_offset"), QStringLiteral("50000")});
+    QVERIFY2(!lateFile.isEmpty(), qPrintable(media.lastError()));
+}
+
+void tst_Vk::init()
+{
+    vk = std::make_unique<Vk>();
+    vk->show();
+    QVERIFY(QTest::qWaitForWindowExposed(vk.get()));
+}
+
+void tst_Vk::cleanup()
+{
+    vk.reset();
+}
+
+int64_t tst_Vk::units(double seconds) const
+{
+    const AVRational tb = vk->media->positionStreamTimeBase();
+    return static_cast<int64_t>(seconds * tb.den / tb.num);
+}
+
+bool tst_Vk::openAndPlayTo(const QString& file, double seconds)
+{
+    if (!vk->openFile(file))
+        return false;
+    const int64_t target = vk->media->startPosition() + units(seconds);
+    QElapsedTimer waited;
+    waited.start();
+    while (vk->media->currentPosition() < target && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    return vk->media->currentPosition() >= target;
+}
+
+void tst_Vk::openIgnoresWhatIsNoFile()
+{
+    QVERIFY(!vk->openFile(QString()));
+    QVERIFY(!vk->openFile(media.path(QStringLiteral("nothing here.mp4"))));
+    QVERIFY(!vk->openFile(QDir::tempPath())); // a folder
+    QVERIFY(!vk->media);
+    QVERIFY(vk->screenWidget->isVisible());
+    QVERIFY(!vk->errorBox);
+}
+
+void tst_Vk::openReportsAnUnplayableFile()
+{
+    QSignalSpy playing(vk.get(), &Vk::isPlay);
+    const QString junk = media.write(QStringLiteral("junk.mp4"), QByteArray(4096, 'x'));
+    QVERIFY(!vk->openFile(junk));
+    QTRY_VERIFY(vk->errorBox && vk->errorBox->isVisible());
+    QVERIFY2(vk->errorBox->text().startsWith(QStringLiteral("Error opening ")), qPrintable(vk->errorBox->text()));
+    QVERIFY(!vk->media);
+    QVERIFY(vk->screenWidget->isVisible()); // back to the idle screen
+    QVERIFY(!vk->glWidget->isVisible());
+    QCOMPARE(playing.last().first().toBool(), false);
+}
+
+void tst_Vk::openPlays()
+{
+    QSignalSpy playing(vk.get(), &Vk::isPlay);
+    QSignalSpy dirPath(vk.get(), &Vk::setDirPath);
+    QVERIFY(openAndPlayTo(video, 0.8));
+    QVERIFY(vk->glWidget->isVisible());
+    QVERIFY(!vk->screenWidget->isVisible());
+    QVERIFY(vk->seekSlider->isEnabled());
+    QCOMPARE(vk->durationLabel->text(), QStringLiteral("00:00:03"));
+    QVERIFY(vk->durationLabel->isVisible());
+    QCOMPARE(playing.first().first().toBool(), true);
+    QCOMPARE(dirPath.first().first().toString(), QFileInfo(video).absoluteFilePath());
+    QTRY_COMPARE(vk->elapsedLabel->text(), QStringLiteral("00:00:01"));
+    QTRY_VERIFY(vk->seekSlider->value() > 0.0); // the knob follows
+}
+
+void tst_Vk::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expect");
+    const int none = Qt::NoModifier;
+    QTest::newRow("F1") << int(Qt::Key_F1) << none << "in-100";
+    QTest::newRow("F2") << int(Qt::Key_F2) << none << "in+100";
+    QTest::newRow("F3") << int(Qt::Key_F3) << none << "out-100";
+    QTest::newRow("F4") << int(Qt::Key_F4) << none << "out+100";
+    QTest::newRow("F5") << int(Qt::Key_F5) << none << "toggle";
+    QTest::newRow("Space") << int(Qt::Key_Space) << none << "toggle";
+    QTest::newRow("F6") << int(Qt::Key_F6) << none << "from the beginning";
+    QTest::newRow("F7") << int(Qt::Key_F7) << none << "in here";
+    QTest::newRow("F8") << int(Qt::Key_F8) << none << "out here";
+    QTest::newRow("F9") << int(Qt::Key_F9) << none << "to the end";
+    QTest::newRow("Left") << int(Qt::Key_Left) << none << "none";
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << "none";
+    QTest::newRow("a letter") << int(Qt::Key_A) << none << "none";
+    QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << int(Qt::ControlModifier) << "none";
+    QTest::newRow("Shift+F1") << int(Qt::Key_F1) << int(Qt::ShiftModifier) << "none";
+    QTest::newRow("Alt+F7") << int(Qt::Key_F7) << int(Qt::AltModifier) << "none";
+    QTest::newRow("keypad F9") << int(Qt::Key_F9) << int(Qt::KeypadModifier) << "none";
+}
+
+void tst_Vk::keys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expect);
+
+    // With no file every key is harmless.
+    QTest::keyClick(vk.get(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+
+    // Stopped at a known place, with a loop from 1 s to 2 s.
+    QVERIFY(openAndPlayTo(video, 1.5));
+    Media* m = vk->media;
+    m->stop();
+    const int64_t p = m->currentPosition();
+    m->setMarkOutAt(units(2.0));
+    m->setMarkInAt(units(1.0));
+    const int64_t in = m->markIn();
+    const int64_t out = m->markOut();
+    QTest::keyClick(vk.get(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+
+    if (expect == QLatin1String("toggle")) {
+        QVERIFY(!m->isStopped()); // started again
+        QTest::keyClick(vk.get(), static_cast<Qt::Key>(key));
+        QVERIFY(m->isStopped());
+        return;
+    }
+    QVERIFY(m->isStopped());
+    int64_t wantIn = in;
+    int64_t wantOut = out;
+    if (expect == QLatin1String("in-100"))
+        wantIn = in - 100;
+    else if (expect == QLatin1String("in+100"))
+        wantIn = in + 100;
+    else if (expect == QLatin1String("out-100"))
+        wantOut = out - 100;
+    else if (expect == QLatin1String("out+100"))
+        wantOut = out + 100;
+    else if (expect == QLatin1String("from the beginning"))
+        wantIn = m->startPosition(), wantOut = in;
+    else if (expect == QLatin1String("in here"))
+        wantIn = p;
+    else if (expect == QLatin1String("out here"))
+        wantOut = p;
+    else if (expect == QLatin1String("to the end"))
+        wantIn = out, wantOut = m->endPosition();
+    QCOMPARE(m->markIn(), wantIn);
+    QCOMPARE(m->markOut(), wantOut);
+    // The flags show the marks.
+    const double width = vk->seekSlider->width();
+    const MarkSpan span{m->startPosition(), m->endPosition()};
+    if (wantIn != in)
+        QVERIFY(qAbs(vk->seekSlider->markInFlag() - width * span.fraction(wantIn)) < 0.01);
+    if (wantOut != out)
+        QVERIFY(qAbs(vk->seekSlider->markOutFlag() - width * span.fraction(wantOut)) < 0.01);
+}
+
+void tst_Vk::editorKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("F1") << int(Qt::Key_F1) << true;
+    QTest::newRow("F2") << int(Qt::Key_F2) << true;
+    QTest::newRow("F3") << int(Qt::Key_F3) << true;
+    QTest::newRow("F4") << int(Qt::Key_F4) << true;
+    QTest::newRow("F5") << int(Qt::Key_F5) << true;
+    for (int key : {int(Qt::Key_F6), int(Qt::Key_F7), int(Qt::Key_F8), int(Qt::Key_F9), int(Qt::Key_Space),
+                    int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_A)})
+        QTest::newRow(qPrintable(QKeySequence(key).toString())) << key << false;
+}
+
+void tst_Vk::editorKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, moves);
+    vk->keyDelegateTrigger(key); // no file: harmless
+    QVERIFY(openAndPlayTo(video, 1.2));
+    Media* m = vk->media;
+    m->stop();
+    m->setMarkOutAt(units(2.0));
+    m->setMarkInAt(units(1.0));
+    const int64_t in = m->markIn();
+    const int64_t out = m->markOut();
+    vk->keyDelegateTrigger(key);
+    const bool changed = m->markIn() != in || m->markOut() != out || !m->isStopped();
+    QCOMPARE(changed, moves);
+}
+
+void tst_Vk::sharpTuneClampsAtTheStart()
+{
+    QVERIFY(openAndPlayTo(video, 0.2));
+    Media* m = vk->media;
+    QCOMPARE(m->markIn(), m->startPosition());
+    QTest::keyClick(vk.get(), Qt::Key_F1);
+    QCOMPARE(m->markIn(), m->startPosition());      // clamped by the engine
+    QVERIFY(vk->seekSlider->markInFlag() < 0.0);     // the flag from the unclamped value
+    // Holding F1: one step per auto-repeated press.
+    m->setMarkInAt(units(1.0));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(vk.get(), Qt::Key_F1);
+    QCOMPARE(m->markIn(), units(1.0) - 500);
+}
+
+void tst_Vk::sliderClickSkipsOneRefresh()
+{
+    QVERIFY(openAndPlayTo(video, 0.5));
+    Media* m = vk->media;
+    m->setMarkOutAt(units(2.0));
+    m->setMarkInAt(units(1.5));
+    vk->refreshTiming();
+    const double knob = vk->seekSlider->value();
+    vk->on_actionSeek(0.1); // before the loop: the mark in moves there
+    QVERIFY(vk->skipNextRefresh);
+    QCOMPARE(m->markIn(), (MarkSpan{m->startPosition(), m->endPosition()}.position(0.1)));
+    vk->refreshTiming();
+    QVERIFY(!vk->skipNextRefresh);
+    QCOMPARE(vk->seekSlider->value(), knob); // that refresh did nothing
+}
+
+void tst_Vk::stopReturnsToTheIdleScreen()
+{
+    QSignalSpy playing(vk.get(), &Vk::isPlay);
+    QVERIFY(openAndPlayTo(video, 0.3));
+    vk->on_actionStop();
+    QVERIFY(!vk->media);
+    QVERIFY(vk->screenWidget->isVisible());
+    QCOMPARE(vk->elapsedLabel->text(), QStringLiteral("00:00:00"));
+    QVERIFY(!vk->elapsedLabel->isVisible());
+    QVERIFY(!vk->durationLabel->isVisible());
+    QVERIFY(vk->seekSlider->isEnabled());
+    QCOMPARE(vk->seekSlider->value(), 0.0);
+    QCOMPARE(playing.last().first().toBool(), false);
+    const int reports = playing.count();
+    // Nothing to play: the play keys, the volume and the marks do nothing.
+    QTest::keyClick(vk.get(), Qt::Key_Space);
+    QTest::keyClick(vk.get(), Qt::Key_F5);
+    QTest::keyClick(vk.get(), Qt::Key_F7);
+    vk->on_actionVolume(0.5, 0.5);
+    QCOMPARE(playing.count(), reports);
+}
+
+void tst_Vk::timerRunsExactlyWhilePlaying()
+{
+    QVERIFY(!vk->timingTimer->isActive());
+    QVERIFY(openAndPlayTo(video, 0.3));
+    QTRY_VERIFY(vk->timingTimer->isActive());
+    QTest::keyClick(vk.get(), Qt::Key_Space);
+    QTRY_VERIFY(!vk->timingTimer->isActive());
+    QTest::keyClick(vk.get(), Qt::Key_Space);
+    QTRY_VERIFY(vk->timingTimer->isActive());
+    vk->media->pause(true);
+    QTRY_VERIFY(!vk->timingTimer->isActive());
+    vk->media->pause(false);
+    QTRY_VERIFY(vk->timingTimer->isActive());
+    vk->on_actionStop();
+    QVERIFY(!vk->timingTimer->isActive());
+}
+
+void tst_Vk::marksOnALateStartingFile()
+{
+    // Stamps start at 50000 s: the marks still land where the learner is.
+    QVERIFY(openAndPlayTo(lateFile, 1.0));
+    Media* m = vk->media;
+    m->stop();
+    const int64_t p = m->currentPosition();
+    QTest::keyClick(vk.get(), Qt::Key_F7);
+    QCOMPARE(m->markIn(), p);
+    const double flag = vk->seekSlider->markInFlag() / vk->seekSlider->width();
+    QVERIFY2(flag > 0.4 && flag < 0.7, qPrintable(QString::number(flag)));
+    QCOMPARE(vk->elapsedLabel->text().left(5), QStringLiteral("00:00")); // time into the file
+    vk->on_actionSeek(0.25); // before the mark in
+    QCOMPARE(m->markIn(), (MarkSpan{m->startPosition(), m->endPosition()}.position(0.25)));
+    QVERIFY(m->markIn() > m->startPosition());
+}
+
+void tst_Vk::wholeExerciseThroughTheDialog()
+{
+    if (!SoundRecorder::serverAvailable())
+        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    // Open by clicking the idle screen's button and typing the path into
+    // the real dialog.
+    bool typed = false;
+    QTimer::singleShot(300, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QWidget* field = dialog->findChild<QLineEdit*>();
+        if (!field)
+            return;
+        field->setFocus();
+        QTest::keyClicks(field, video);
+        QTest::keyClick(field, Qt::Key_Return);
+        typed = true;
+    });
+    const QSize screen = vk->screenWidget->size();
+    QTest::mouseClick(vk->screenWidget, Qt::LeftButton, {}, QPoint(screen.width() / 2, screen.height() / 2 + 47));
+    QVERIFY(typed);
+    QVERIFY(vk->media);
+    QCOMPARE(Vk::lastOpenPath.absolutePath(), QFileInfo(video).absoluteFilePath());
+
+    // A loop over the 1320 Hz and 1760 Hz halves, heard through the monitor.
+    Media* m = vk->media;
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > units(0.3), 10000);
+    m->setMarkOutAt(units(2.0));
+    m->setMarkInAt(units(1.0));
+    // Recorded from the first time round the loop on.
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > units(1.6), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() < units(1.5), 10000);
+    SoundRecorder recorder;
+    QVERIFY(recorder.start());
+    QTest::qWait(2600);
+    const QByteArray sound = recorder.stop();
+    QVector<int> runs;
+    for (int f : SoundRecorder::dominantFrequencies(sound, 0, 50, tones)) {
+        if (f != 0 && (runs.isEmpty() || runs.last() != f))
+            runs.append(f);
+    }
+    QString trace;
+    for (int f : runs)
+        trace += QLatin1Char(' ') + QString::number(f);
+    QVERIFY2(runs.count(1320) >= 2 && runs.count(1760) >= 2, qPrintable(trace)); // it repeats
+    QVERIFY2(runs.count(2640) == 0 && runs.count(440) == 0, qPrintable(trace));   // only the segment
+
+    // Fine-tune both marks, then stop and start with F5.
+    const int64_t in = m->markIn();
+    const int64_t out = m->markOut();
+    QTest::keyClick(vk.get(), Qt::Key_F2);
+    QTest::keyClick(vk.get(), Qt::Key_F2);
+    QTest::keyClick(vk.get(), Qt::Key_F3);
+    QCOMPARE(m->markIn(), in + 200);
+    QCOMPARE(m->markOut(), out - 100);
+    QSignalSpy playing(vk.get(), &Vk::isPlay);
+    QTest::keyClick(vk.get(), Qt::Key_F5);
+    QVERIFY(m->isStopped());
+    QCOMPARE(playing.last().first().toBool(), false);
+    QTest::keyClick(vk.get(), Qt::Key_F5);
+    QVERIFY(!m->isStopped());
+    QCOMPARE(playing.last().first().toBool(), true);
+    QTest::keyClick(vk.get(), Qt::Key_F4);
+    QCOMPARE(m->markOut(), out);
+}
+
+QTEST_MAIN(tst_Vk)
+#include "tst_vk.moc"
