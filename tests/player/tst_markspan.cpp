@@ -8,6 +8,7 @@ class tst_MarkSpan : public QObject
 private slots:
     void mapping_data();
     void mapping();
+    void noLength();
     void sliderClick_data();
     void sliderClick();
 };
@@ -35,6 +36,16 @@ void tst_MarkSpan::mapping()
     const MarkSpan span{start, end};
     QCOMPARE(span.fraction(position), fraction);
     QCOMPARE(span.position(fraction), position);
+}
+
+void tst_MarkSpan::noLength()
+{
+    // A file whose duration is 0: every fraction is 0, nothing divides by 0.
+    const MarkSpan span{700, 700};
+    QCOMPARE(span.fraction(700), 0.0);
+    QCOMPARE(span.fraction(900), 0.0);
+    QCOMPARE(span.position(0.5), qint64(700));
+    QCOMPARE(int(::sliderClick(0.5, 700, 700, span).action), int(SliderClick::Nothing));
 }
 
 void tst_MarkSpan::sliderClick_data()

@@ -379,7 +379,9 @@ void tst_Vk::wholeExerciseThroughTheDialog()
     SoundRecorder recorder;
     QVERIFY(recorder.start());
     QTest::qWait(2600);
-    const QByteArray sound = recorder.stop();
+    // The monitor may hand over some of what it played before the
+    // recording began: the first half second is not looked at.
+    const QByteArray sound = recorder.stop().mid(SoundRecorder::rate * 4 / 2);
     QVector<int> runs;
     for (int f : SoundRecorder::dominantFrequencies(sound, 0, 50, tones)) {
         if (f != 0 && (runs.isEmpty() || runs.last() != f))
