@@ -25,6 +25,8 @@ public:
     // How the unit quad is scaled: bars left and right when the video is
     // narrower than the widget, above and below when it is wider.
     static QSizeF quadScale(int width, int height, float videoRatio, bool useVideoRatio);
+    // Whether a picture of the current media has been uploaded.
+    bool hasPicture() const { return pictureUploaded; }
 
 public slots:
     void updateFrame(int id);
