@@ -204,7 +204,8 @@ void Vk::showError(const QString& message)
         errorBox->close();
     errorBox = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
     errorBox->setAttribute(Qt::WA_DeleteOnClose);
-    errorBox->open();
+    errorBox->setWindowModality(Qt::NonModal);
+    errorBox->show();
     if (media && media->isStopped())
         emit isPlay(false);
 }

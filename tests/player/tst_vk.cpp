@@ -28,6 +28,7 @@ private slots:
     void openIgnoresWhatIsNoFile();
     void openReportsAnUnplayableFile();
     void openPlays();
+    void engineMessagesAreShown();
     void keys_data();
     void keys();
     void editorKeys_data();
@@ -142,6 +143,21 @@ void tst_Vk::openPlays()
     QCOMPARE(dirPath.first().first().toString(), QFileInfo(video).absoluteFilePath());
     QTRY_COMPARE(vk->elapsedLabel->text(), QStringLiteral("00:00:01"));
     QTRY_VERIFY(vk->seekSlider->value() > 0.0); // the knob follows
+}
+
+void tst_Vk::engineMessagesAreShown()
+{
+    // A read error while playing: the engine has stopped and says why.
+    QVERIFY(openAndPlayTo(video, 0.3));
+    QSignalSpy playing(vk.get(), &Vk::isPlay);
+    vk->media->stop();
+    const QString message = QStringLiteral("Error reading %1 !\n\nLogs;\nDecoding interupted. ").arg(video);
+    emit vk->media->error(message);
+    QTRY_VERIFY(vk->errorBox && vk->errorBox->isVisible());
+    QCOMPARE(vk->errorBox->text(), message);
+    QCOMPARE(vk->errorBox->windowModality(), Qt::NonModal); // the keys still reach the player
+    QCOMPARE(playing.last().first().toBool(), false); // the button shows play again
+    QVERIFY(vk->media); // still loaded: play starts again where it stopped
 }
 
 void tst_Vk::keys_data()
