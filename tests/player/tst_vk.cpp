@@ -383,6 +383,7 @@ void tst_Vk::wholeExerciseThroughTheDialog()
     QVERIFY(typed);
     QVERIFY(vk->media);
     QCOMPARE(Vk::lastOpenPath.absolutePath(), QFileInfo(video).absoluteFilePath());
+    QTRY_VERIFY(vk->glWidget->hasPicture()); // seen
 
     // A loop over the 1320 Hz and 1760 Hz halves, heard through the monitor.
     Media* m = vk->media;
