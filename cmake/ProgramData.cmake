@@ -35,6 +35,11 @@ foreach(suffix aff dic)
     list(APPEND lenmoss_dictionary_outputs ${out})
 endforeach()
 
+# The learner's own word list lives in spell/users/userDict.txt: the folder
+# is made here, the file never (a rebuild must not touch the learner's words).
+add_custom_target(lenmoss_user_folder ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${LENMOSS_PROGRAM_DIR}/spell/users)
+
 file(GLOB lenmoss_ts_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/translations/*.ts)
 set_source_files_properties(${lenmoss_ts_files} PROPERTIES
     OUTPUT_LOCATION ${LENMOSS_PROGRAM_DIR}/translations)
@@ -44,4 +49,4 @@ add_custom_target(lenmoss_data ALL DEPENDS
     ${lenmoss_data_outputs}
     ${LENMOSS_PROGRAM_DIR}/font/mensch.ttf
     ${lenmoss_dictionary_outputs})
-add_dependencies(lenmoss lenmoss_data lenmoss_skin_images)
+add_dependencies(lenmoss lenmoss_data lenmoss_skin_images lenmoss_user_folder)

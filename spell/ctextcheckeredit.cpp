@@ -1,0 +1,142 @@
+#include "ctextcheckeredit.h"
+
+#include "ctextsyntaxhighlighter.h"
+#include "speller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMessageBox>
+
+Speller* CTextCheckerEdit::sharedSpeller = nullptr;
+QString CTextCheckerEdit::selectedWord;
+QList<QAction*> CTextCheckerEdit::suggestionActions;
+QAction* CTextCheckerEdit::addToDictionaryAction = nullptr;
+std::unique_ptr<Speller> CTextCheckerEdit::speller;
+bool CTextCheckerEdit::toldSavingFailed = false;
+
+CTextCheckerEdit::CTextCheckerEdit(QWidget* parent)
+    : QTextEdit(parent)
+{
+    copyAction = new QAction(tr("&Copy"), this);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(false);
+    connect(copyAction, &QAction::triggered, this, &QTextEdit::copy);
+    connect(this, &QTextEdit::copyAvailable, copyAction, &QAction::setEnabled);
+
+    cutAction = new QAction(tr("&Cut"), this);
+    cutAction->setShortcut(QKeySequence::Cut);
+    cutAction->setEnabled(false);
+    connect(cutAction, &QAction::triggered, this, &QTextEdit::cut);
+    connect(this, &QTextEdit::copyAvailable, cutAction, &QAction::setEnabled);
+
+    pasteAction = new QAction(tr("&Paste"), this);
+    pasteAction->setShortcut(QKeySequence::Paste);
+    connect(pasteAction, &QAction::triggered, this, &QTextEdit::paste);
+    if (QClipboard* clipboard = QApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &CTextCheckerEdit::clipboardDataChanged);
+    clipboardDataChanged();
+
+    speller = std::make_unique<Speller>(QStringLiteral("./spell/dict/en_US"),
+                                        QStringLiteral("./spell/users/userDict.txt"));
+    sharedSpeller = speller.get();
+    addToDictionaryAction = new QAction(tr("Add to dictionary"), this);
+    connect(addToDictionaryAction, &QAction::triggered, this, &CTextCheckerEdit::addToDictionary);
+
+    highlighter = new CTextSyntaxHighlighter(document());
+}
+
+CTextCheckerEdit::~CTextCheckerEdit()
+{
+    // The highlighter belongs to the document, which may outlive the edit.
+    delete highlighter;
+    suggestionActions.clear();
+    addToDictionaryAction = nullptr;
+}
+
+QMenu* CTextCheckerEdit::createSpellMenu(const QPoint& pos)
+{
+    selectedWord.clear();
+    QTextCursor cursor = textCursor();
+    const bool hadNoSelection = !cursor.hasSelection();
+    if (hadNoSelection) {
+        cursor = cursorForPosition(pos);
+        cursor.select(QTextCursor::WordUnderCursor);
+        setTextCursor(cursor);
+        selectedWord = cursor.selectedText();
+    }
+
+    auto* menu = new QMenu(this);
+    menu->addAction(copyAction);
+    menu->addAction(cutAction);
+    menu->addAction(pasteAction);
+    menu->addSeparator();
+
+    // The entries of an earlier menu are not used again.
+    qDeleteAll(suggestionActions);
+    suggestionActions.clear();
+    const QStringList suggestions = selectedWord.isEmpty() ? QStringList() : sharedSpeller->suggest(selectedWord);
+    for (const QString& suggestion : suggestions) {
+        auto* action = new QAction(suggestion, this);
+        QFont bold = action->font();
+        bold.setBold(true);
+        action->setFont(bold);
+        connect(action, &QAction::triggered, this, &CTextCheckerEdit::replaceWord);
+        suggestionActions.append(action);
+    }
+    menu->addActions(suggestionActions);
+
+    if (hadNoSelection && textCursor().hasSelection()) {
+        menu->addSeparator();
+        menu->addAction(addToDictionaryAction);
+    }
+    return menu;
+}
+
+void CTextCheckerEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createSpellMenu(event->pos());
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+void CTextCheckerEdit::replaceWord()
+{
+    if (auto* action = qobject_cast<QAction*>(sender()))
+        insertPlainText(action->text());
+}
+
+void CTextCheckerEdit::addToDictionary()
+{
+    const QString word = selectedWord;
+    if (word.isEmpty())
+        return;
+    if (!sharedSpeller->addToUserDictionary(word) && !toldSavingFailed) {
+        // Once a run: the word is accepted now, but the learner should know
+        // that it will not be known next time.
+        toldSavingFailed = true;
+        QMessageBox::warning(this, tr("Add to dictionary"),
+                             tr("\"%1\" is accepted until the program ends, but it could not be saved in "
+                                "your dictionary (./spell/users/userDict.txt).")
+                                 .arg(word));
+    }
+    insertPlainText(word); // the paragraph is checked again: no underline now
+}
+
+void CTextCheckerEdit::addToDictionaryS()
+{
+    selectedWord.clear();
+    QTextCursor cursor = textCursor();
+    cursor.select(QTextCursor::WordUnderCursor);
+    setTextCursor(cursor);
+    selectedWord = cursor.selectedText();
+    addToDictionary();
+}
+
+void CTextCheckerEdit::clipboardDataChanged()
+{
+    const QClipboard* clipboard = QApplication::clipboard();
+    pasteAction->setEnabled(clipboard && !clipboard->text().isEmpty());
+}

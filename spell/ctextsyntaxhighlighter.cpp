@@ -1,0 +1,42 @@
+#include "ctextsyntaxhighlighter.h"
+
+#include "ctextcheckeredit.h"
+#include "speller.h"
+
+#include <QTextBoundaryFinder>
+#include <QTextCharFormat>
+
+CTextSyntaxHighlighter::CTextSyntaxHighlighter(QTextDocument* document)
+    : QSyntaxHighlighter(document)
+{
+}
+
+bool CTextSyntaxHighlighter::isWord(QStringView piece)
+{
+    for (const QChar c : piece) {
+        if (c.isLetterOrNumber())
+            return true;
+    }
+    return false;
+}
+
+void CTextSyntaxHighlighter::highlightBlock(const QString& text)
+{
+    Speller* speller = CTextCheckerEdit::sharedSpeller;
+    if (!speller || !speller->hasDictionary())
+        return;
+    QTextCharFormat format;
+    format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    format.setUnderlineColor(QColor(QStringLiteral("red")));
+
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    while (finder.position() < text.length() && finder.position() >= 0) {
+        const int start = static_cast<int>(finder.position());
+        if (finder.toNextBoundary() < 0)
+            break;
+        const int length = static_cast<int>(finder.position()) - start;
+        const QStringView piece = QStringView(text).mid(start, length);
+        if (isWord(piece) && !speller->spell(piece.toString()))
+            setFormat(start, length, format);
+    }
+}
