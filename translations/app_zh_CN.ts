@@ -25,6 +25,29 @@
     </message>
 </context>
 <context>
+    <name>CTextCheckerEdit</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>复制(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Cut</source>
+        <translation>剪切(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>粘贴(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Add to dictionary</source>
+        <translation>添加到词典</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is accepted until the program ends, but it could not be saved in your dictionary (./spell/users/userDict.txt).</source>
+        <translation>“%1”在本次运行中视为正确，但无法保存到您的词典（./spell/users/userDict.txt）。</translation>
+    </message>
+</context>
+<context>
     <name>ControlButton</name>
     <message>
         <source>play/pause</source>
