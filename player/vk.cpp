@@ -6,6 +6,7 @@
 #include "media.h"
 #include "qscreenwidget.h"
 #include "qseekslider.h"
+#include "textedit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -51,9 +52,11 @@ Vk::Vk(QWidget* parent)
     }
 
     buildLayout();
-    // The dictation editor is created here once it exists; its keyDelegate(int)
-    // goes to keyDelegateTrigger(int) and setDirPath(QString) to its
-    // fileSaveDefault(QString).
+    editor = new TextEdit;
+    editor->resize(610, 400);
+    editor->hide();
+    connect(this, &Vk::setDirPath, editor, &TextEdit::fileSaveDefault);
+    connect(editor, &TextEdit::keyDelegate, this, &Vk::keyDelegateTrigger);
 
     timingTimer = new QTimer(this);
     timingTimer->setInterval(250);
@@ -71,6 +74,7 @@ Vk::~Vk()
     media = nullptr;
     delete timingTimer;
     delete glWidget;
+    delete editor; // a window of its own: nobody else ends it
 }
 
 void Vk::buildLayout()

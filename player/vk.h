@@ -17,6 +17,7 @@ class QMessageBox;
 class QScreenWidget;
 class QSeekSlider;
 class QTimer;
+class TextEdit;
 
 // The player's main window. It owns everything the learner works with: the
 // media being played, the picture, the controls and (later) the dictation
@@ -90,9 +91,7 @@ private:
     QAction* actionKeepAspectRatio = nullptr;
     QAction* actionHelp = nullptr;
     QAction* actionQuit = nullptr;
-    // The dictation editor, a window of its own, comes with the editor;
-    // until then the editor button has nothing to show.
-    QPointer<QWidget> editor;
+    QPointer<TextEdit> editor; // the dictation editor, a window of its own
     QPointer<QMessageBox> errorBox; // the last report shown
     bool skipNextRefresh = false;
 

@@ -15,7 +15,7 @@ packages=(
   hunspell-en-us fonts-dejavu-core python3-fonttools
   libespeak-ng-dev wbritish wordnet-base
   # running it and testing it headless
-  xvfb xauth libgl1-mesa-dri pulseaudio pulseaudio-utils ffmpeg xdotool imagemagick
+  xvfb xauth libgl1-mesa-dri pulseaudio pulseaudio-utils ffmpeg xdotool imagemagick poppler-utils
 )
 packages+=("$@")
 

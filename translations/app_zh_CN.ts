@@ -179,7 +179,8 @@ Cannot create a suitable conversion context to RGB.</source>
     <message>
         <source>Playing speed set to %2.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>播放速度设为 %2。
+</translation>
     </message>
     <message>
         <source>Error reading %1 !
@@ -216,6 +217,173 @@ Logs;
     </message>
 </context>
 <context>
+    <name>TextEdit</name>
+    <message>
+        <source>File Actions</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>新建(&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>打开(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>保存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>打印(&amp;P)...</translation>
+    </message>
+    <message>
+        <source>&amp;Export PDF...</source>
+        <translation>导出 PDF(&amp;E)...</translation>
+    </message>
+    <message>
+        <source>Edit Actions</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>撤销(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>重做(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>剪切(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>复制(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>粘贴(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Format Actions</source>
+        <translation>格式</translation>
+    </message>
+    <message>
+        <source>&amp;Bold</source>
+        <translation>粗体(&amp;B)</translation>
+    </message>
+    <message>
+        <source>&amp;Italic</source>
+        <translation>斜体(&amp;I)</translation>
+    </message>
+    <message>
+        <source>&amp;Underline</source>
+        <translation>下划线(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Left</source>
+        <translation>左对齐(&amp;L)</translation>
+    </message>
+    <message>
+        <source>C&amp;enter</source>
+        <translation>居中(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Right</source>
+        <translation>右对齐(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Justify</source>
+        <translation>两端对齐(&amp;J)</translation>
+    </message>
+    <message>
+        <source>&amp;Color...</source>
+        <translation>颜色(&amp;C)...</translation>
+    </message>
+    <message>
+        <source>Lenmoss Actions</source>
+        <translation>工具</translation>
+    </message>
+    <message>
+        <source>&amp;SpellCheck</source>
+        <translation>拼写检查(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;PhoneticLookup</source>
+        <translation>音标查词(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;DiffText</source>
+        <translation>文本比较(&amp;D)</translation>
+    </message>
+    <message>
+        <source>%1[*] - %2</source>
+        <translation>%1[*] - %2</translation>
+    </message>
+    <message>
+        <source>Rich Text</source>
+        <translation>富文本</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>应用程序</translation>
+    </message>
+    <message>
+        <source>The document has been modified.
+Do you want to save your changes?</source>
+        <translation>文档已修改。
+是否保存更改？</translation>
+    </message>
+    <message>
+        <source>Open File...</source>
+        <translation>打开文件...</translation>
+    </message>
+    <message>
+        <source>HTML-Files (*.htm *.html);;All Files (*)</source>
+        <translation>HTML 文件 (*.htm *.html);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Only .html, .htm, .odt and .txt files can be written.</source>
+        <translation>只能保存为 .html、.htm、.odt 或 .txt 文件。</translation>
+    </message>
+    <message>
+        <source>The document could not be converted.</source>
+        <translation>无法转换文档。</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>The text could not be saved in
+%1
+
+%2
+
+It is still here: save it elsewhere with &quot;Save as&quot;.</source>
+        <translation>无法将文本保存到
+%1
+
+%2
+
+文本仍在编辑器中：请用“另存为”保存到别处。</translation>
+    </message>
+    <message>
+        <source>Save as...</source>
+        <translation>另存为...</translation>
+    </message>
+    <message>
+        <source>Rich text (*.rtf);;Text files (*.txt);;ODF files (*.odt);;HTML-Files (*.htm *.html);;All Files (*)</source>
+        <translation>富文本 (*.rtf);;文本文件 (*.txt);;ODF 文件 (*.odt);;HTML 文件 (*.htm *.html);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Print Document</source>
+        <translation>打印文档</translation>
+    </message>
+</context>
+<context>
     <name>VideoDecodeThread</name>
     <message>
         <source>VideoDecodeThread:: run.
@@ -246,7 +414,7 @@ Logs;
     </message>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>打开</translation>
     </message>
     <message>
         <source>Full Screen</source>

@@ -1,0 +1,386 @@
+#include "textedit.h"
+
+#include "ctextcheckeredit.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QTextList>
+#include <QToolBar>
+
+namespace {
+
+const QString iconFolder = QStringLiteral("./skin/default/images/win");
+
+QIcon themed(const char* theme, const char* file)
+{
+    return QIcon::fromTheme(QLatin1String(theme), QIcon(iconFolder + QLatin1String(file)));
+}
+
+QPixmap swatch(const QColor& colour)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(colour);
+    return pixmap;
+}
+
+} // namespace
+
+TextEdit::TextEdit(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setToolButtonStyle(Qt::ToolButtonFollowStyle);
+    setupFileActions();
+    setupEditActions();
+    setupTextActions();
+    setupToolActions();
+
+    textEdit = new CTextCheckerEdit(this);
+    connect(textEdit, &QTextEdit::currentCharFormatChanged, this, &TextEdit::currentCharFormatChanged);
+    connect(textEdit, &QTextEdit::cursorPositionChanged, this, &TextEdit::cursorPositionChanged);
+    setCentralWidget(textEdit);
+    textEdit->setFocus();
+    setDocumentFileName(QString());
+
+    showFont(textEdit->font());
+    showColor(textEdit->textColor());
+    showAlignment(textEdit->alignment());
+
+    QTextDocument* document = textEdit->document();
+    connect(document, &QTextDocument::modificationChanged, actionSave, &QAction::setEnabled);
+    connect(document, &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
+    connect(document, &QTextDocument::undoAvailable, actionUndo, &QAction::setEnabled);
+    connect(document, &QTextDocument::redoAvailable, actionRedo, &QAction::setEnabled);
+    setWindowModified(document->isModified());
+    actionSave->setEnabled(document->isModified());
+    actionUndo->setEnabled(document->isUndoAvailable());
+    actionRedo->setEnabled(document->isRedoAvailable());
+
+    connect(actionUndo, &QAction::triggered, textEdit, &QTextEdit::undo);
+    connect(actionRedo, &QAction::triggered, textEdit, &QTextEdit::redo);
+    connect(actionCut, &QAction::triggered, textEdit, &QTextEdit::cut);
+    connect(actionCopy, &QAction::triggered, textEdit, &QTextEdit::copy);
+    connect(actionPaste, &QAction::triggered, textEdit, &QTextEdit::paste);
+    actionCut->setEnabled(false);
+    actionCopy->setEnabled(false);
+    connect(textEdit, &QTextEdit::copyAvailable, actionCut, &QAction::setEnabled);
+    connect(textEdit, &QTextEdit::copyAvailable, actionCopy, &QAction::setEnabled);
+    if (QClipboard* clipboard = QApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &TextEdit::clipboardDataChanged);
+    clipboardDataChanged();
+
+    // The start-up document: the guide beside the program, or the one file
+    // the program was started with.
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString startup = arguments.size() == 2 ? arguments.at(1) : QStringLiteral("./skin/default/quorvantel.txt");
+    if (!loadDocument(startup))
+        fileNew();
+    // The skinned frame is started here once the skin engine exists.
+}
+
+void TextEdit::setupFileActions()
+{
+    QToolBar* bar = addToolBar(tr("File Actions"));
+    QAction* a = bar->addAction(themed("document-new", "/filenew.png"), tr("&New"), this, &TextEdit::fileNew);
+    a->setPriority(QAction::LowPriority);
+    a->setShortcut(QKeySequence::New);
+    a = bar->addAction(themed("document-open", "/fileopen.png"), tr("&Open..."), this, &TextEdit::fileOpen);
+    a->setShortcut(QKeySequence::Open);
+    actionSave = bar->addAction(themed("document-save", "/filesave.png"), tr("&Save"), this, &TextEdit::fileSave);
+    actionSave->setShortcut(QKeySequence::Save);
+    actionSave->setEnabled(false);
+    a = bar->addAction(themed("document-print", "/fileprint.png"), tr("&Print..."), this, &TextEdit::filePrint);
+    a->setPriority(QAction::LowPriority);
+    a->setShortcut(QKeySequence::Print);
+    a = bar->addAction(themed("exportpdf", "/exportpdf.png"), tr("&Export PDF..."), this, &TextEdit::filePrintPdf);
+    a->setPriority(QAction::LowPriority);
+    a->setShortcut(Qt::CTRL | Qt::Key_D);
+}
+
+void TextEdit::setupEditActions()
+{
+    QToolBar* bar = addToolBar(tr("Edit Actions"));
+    actionUndo = bar->addAction(themed("edit-undo", "/editundo.png"), tr("&Undo"));
+    actionUndo->setShortcut(QKeySequence::Undo);
+    actionRedo = bar->addAction(themed("edit-redo", "/editredo.png"), tr("&Redo"));
+    actionRedo->setPriority(QAction::LowPriority);
+    actionRedo->setShortcut(QKeySequence::Redo);
+    actionCut = bar->addAction(themed("edit-cut", "/editcut.png"), tr("Cu&t"));
+    actionCut->setPriority(QAction::LowPriority);
+    actionCut->setShortcut(QKeySequence::Cut);
+    actionCopy = bar->addAction(themed("edit-copy", "/editcopy.png"), tr("&Copy"));
+    actionCopy->setPriority(QAction::LowPriority);
+    actionCopy->setShortcut(QKeySequence::Copy);
+    actionPaste = bar->addAction(themed("edit-paste", "/editpaste.png"), tr("&Paste"));
+    actionPaste->setPriority(QAction::LowPriority);
+    actionPaste->setShortcut(QKeySequence::Paste);
+}
+
+void TextEdit::setupTextActions()
+{
+    QToolBar* bar = addToolBar(tr("Format Actions"));
+    actionTextBold = bar->addAction(themed("format-text-bold", "/textbold.png"), tr("&Bold"), this, &TextEdit::textBold);
+    actionTextBold->setShortcut(Qt::CTRL | Qt::Key_B);
+    actionTextBold->setPriority(QAction::LowPriority);
+    QFont bold;
+    bold.setBold(true);
+    actionTextBold->setFont(bold);
+    actionTextBold->setCheckable(true);
+
+    actionTextItalic = bar->addAction(themed("format-text-italic", "/textitalic.png"), tr("&Italic"), this, &TextEdit::textItalic);
+    actionTextItalic->setPriority(QAction::LowPriority);
+    actionTextItalic->setShortcut(Qt::CTRL | Qt::Key_I);
+    QFont italic;
+    italic.setItalic(true);
+    actionTextItalic->setFont(italic);
+    actionTextItalic->setCheckable(true);
+
+    actionTextUnderline = bar->addAction(themed("format-text-underline", "/textunder.png"), tr("&Underline"), this,
+                                         &TextEdit::textUnderline);
+    actionTextUnderline->setShortcut(Qt::CTRL | Qt::Key_U);
+    actionTextUnderline->setPriority(QAction::LowPriority);
+    QFont underline;
+    underline.setUnderline(true);
+    actionTextUnderline->setFont(underline);
+    actionTextUnderline->setCheckable(true);
+
+    auto* group = new QActionGroup(this);
+    connect(group, &QActionGroup::triggered, this, &TextEdit::textAlign);
+    // The buttons read the way lines run.
+    if (QApplication::isLeftToRight()) {
+        actionAlignLeft = new QAction(themed("format-justify-left", "/textleft.png"), tr("&Left"), group);
+        actionAlignCenter = new QAction(themed("format-justify-center", "/textcenter.png"), tr("C&enter"), group);
+        actionAlignRight = new QAction(themed("format-justify-right", "/textright.png"), tr("&Right"), group);
+    } else {
+        actionAlignRight = new QAction(themed("format-justify-right", "/textright.png"), tr("&Right"), group);
+        actionAlignCenter = new QAction(themed("format-justify-center", "/textcenter.png"), tr("C&enter"), group);
+        actionAlignLeft = new QAction(themed("format-justify-left", "/textleft.png"), tr("&Left"), group);
+    }
+    actionAlignJustify = new QAction(themed("format-justify-fill", "/textjustify.png"), tr("&Justify"), group);
+    actionAlignLeft->setShortcut(Qt::CTRL | Qt::Key_L);
+    actionAlignCenter->setShortcut(Qt::CTRL | Qt::Key_E);
+    actionAlignRight->setShortcut(Qt::CTRL | Qt::Key_R);
+    actionAlignJustify->setShortcut(Qt::CTRL | Qt::Key_J);
+    for (QAction* a : group->actions()) {
+        a->setCheckable(true);
+        a->setPriority(QAction::LowPriority);
+    }
+    bar->addActions(group->actions());
+
+    actionTextColor = bar->addAction(swatch(Qt::black), tr("&Color..."), this, &TextEdit::textColor);
+
+    addToolBarBreak(Qt::TopToolBarArea);
+    bar = addToolBar(tr("Format Actions"));
+    bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    comboStyle = new QComboBox(bar);
+    comboStyle->addItems({QStringLiteral("Standard"), QStringLiteral("Bullet List (Disc)"),
+                          QStringLiteral("Bullet List (Circle)"), QStringLiteral("Bullet List (Square)"),
+                          QStringLiteral("Ordered List (Decimal)"), QStringLiteral("Ordered List (Alpha lower)"),
+                          QStringLiteral("Ordered List (Alpha upper)"), QStringLiteral("Ordered List (Roman lower)"),
+                          QStringLiteral("Ordered List (Roman upper)")});
+    bar->addWidget(comboStyle);
+    connect(comboStyle, &QComboBox::activated, this, &TextEdit::textStyle);
+
+    comboFont = new QFontComboBox(bar);
+    bar->addWidget(comboFont);
+    connect(comboFont, &QComboBox::textActivated, this, &TextEdit::textFamily);
+
+    comboSize = new QComboBox(bar);
+    comboSize->setObjectName(QStringLiteral("comboSize"));
+    comboSize->setEditable(true);
+    bar->addWidget(comboSize);
+    for (int size : QFontDatabase::standardSizes())
+        comboSize->addItem(QString::number(size));
+    comboSize->setCurrentIndex(comboSize->findText(QString::number(QApplication::font().pointSize())));
+    connect(comboSize, &QComboBox::textActivated, this, &TextEdit::textSize);
+}
+
+void TextEdit::setupToolActions()
+{
+    QToolBar* bar = addToolBar(tr("Lenmoss Actions"));
+    actionSpellCheck = bar->addAction(QIcon(QPixmap(iconFolder + QStringLiteral("/checkSpell.png"))),
+                                      tr("&SpellCheck"), this, &TextEdit::checkSpelling);
+    actionPhoneticLookup = bar->addAction(QIcon(QPixmap(iconFolder + QStringLiteral("/dict.png"))),
+                                          tr("&PhoneticLookup"), this, &TextEdit::lookupPhonetic);
+    actionDiffText = bar->addAction(QIcon(QPixmap(iconFolder + QStringLiteral("/diff.png"))), tr("&DiffText"), this,
+                                    &TextEdit::diffText);
+    // The three tools arrive with their own dialogs; until then their
+    // buttons are shown but cannot be pressed.
+    actionSpellCheck->setEnabled(false);
+    actionPhoneticLookup->setEnabled(false);
+    actionDiffText->setEnabled(false);
+}
+
+void TextEdit::checkSpelling()
+{
+}
+
+void TextEdit::lookupPhonetic()
+{
+}
+
+void TextEdit::diffText()
+{
+}
+
+void TextEdit::mergeTextFormat(const QTextCharFormat& format)
+{
+    QTextCursor cursor = textEdit->textCursor();
+    if (!cursor.hasSelection())
+        cursor.select(QTextCursor::WordUnderCursor);
+    cursor.mergeCharFormat(format);
+    textEdit->mergeCurrentCharFormat(format);
+}
+
+void TextEdit::textBold()
+{
+    QTextCharFormat format;
+    format.setFontWeight(actionTextBold->isChecked() ? QFont::Bold : QFont::Normal);
+    mergeTextFormat(format);
+}
+
+void TextEdit::textUnderline()
+{
+    QTextCharFormat format;
+    format.setFontUnderline(actionTextUnderline->isChecked());
+    mergeTextFormat(format);
+}
+
+void TextEdit::textItalic()
+{
+    QTextCharFormat format;
+    format.setFontItalic(actionTextItalic->isChecked());
+    mergeTextFormat(format);
+}
+
+void TextEdit::textFamily(const QString& f)
+{
+    QTextCharFormat format;
+    format.setFontFamilies({f});
+    mergeTextFormat(format);
+}
+
+void TextEdit::textSize(const QString& p)
+{
+    const double size = p.toDouble();
+    if (!(size > 0))
+        return;
+    QTextCharFormat format;
+    format.setFontPointSize(size);
+    mergeTextFormat(format);
+}
+
+void TextEdit::textStyle(int styleIndex)
+{
+    QTextCursor cursor = textEdit->textCursor();
+    if (styleIndex == 0) {
+        // Out of its list. (Merging an object index of -1 alone leaves the
+        // paragraph where it is in Qt 6.)
+        if (QTextList* list = cursor.currentList())
+            list->remove(cursor.block());
+        QTextBlockFormat leave;
+        leave.setObjectIndex(-1);
+        cursor.mergeBlockFormat(leave);
+        return;
+    }
+    static const QTextListFormat::Style styles[] = {
+        QTextListFormat::ListDisc,       QTextListFormat::ListCircle,     QTextListFormat::ListSquare,
+        QTextListFormat::ListDecimal,    QTextListFormat::ListLowerAlpha, QTextListFormat::ListUpperAlpha,
+        QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperRoman};
+    const QTextListFormat::Style style = styleIndex >= 1 && styleIndex <= 8 ? styles[styleIndex - 1] : QTextListFormat::ListDisc;
+
+    cursor.beginEditBlock();
+    QTextBlockFormat block = cursor.blockFormat();
+    QTextListFormat list;
+    if (cursor.currentList()) {
+        list = cursor.currentList()->format();
+    } else {
+        list.setIndent(block.indent() + 1);
+        block.setIndent(0);
+        cursor.setBlockFormat(block);
+    }
+    list.setStyle(style);
+    cursor.createList(list);
+    cursor.endEditBlock();
+}
+
+void TextEdit::textColor()
+{
+    const QColor colour = QColorDialog::getColor(textEdit->textColor(), this);
+    if (!colour.isValid())
+        return;
+    QTextCharFormat format;
+    format.setForeground(colour);
+    mergeTextFormat(format);
+    showColor(colour);
+}
+
+void TextEdit::textAlign(QAction* a)
+{
+    if (a == actionAlignLeft)
+        textEdit->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    else if (a == actionAlignCenter)
+        textEdit->setAlignment(Qt::AlignHCenter);
+    else if (a == actionAlignRight)
+        textEdit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    else if (a == actionAlignJustify)
+        textEdit->setAlignment(Qt::AlignJustify);
+}
+
+void TextEdit::currentCharFormatChanged(const QTextCharFormat& format)
+{
+    showFont(format.font());
+    showColor(format.foreground().color());
+}
+
+void TextEdit::cursorPositionChanged()
+{
+    showAlignment(textEdit->alignment());
+}
+
+void TextEdit::clipboardDataChanged()
+{
+    const QClipboard* clipboard = QApplication::clipboard();
+    actionPaste->setEnabled(clipboard && !clipboard->text().isEmpty());
+}
+
+void TextEdit::showFont(const QFont& f)
+{
+    comboFont->setCurrentIndex(comboFont->findText(QFontInfo(f).family()));
+    comboSize->setCurrentIndex(comboSize->findText(QString::number(f.pointSize())));
+    actionTextBold->setChecked(f.weight() > QFont::Normal);
+    actionTextItalic->setChecked(f.italic());
+    actionTextUnderline->setChecked(f.underline());
+}
+
+void TextEdit::showColor(const QColor& c)
+{
+    actionTextColor->setIcon(swatch(c));
+}
+
+void TextEdit::showAlignment(Qt::Alignment a)
+{
+    if (a & Qt::AlignLeft)
+        actionAlignLeft->setChecked(true);
+    else if (a & Qt::AlignHCenter)
+        actionAlignCenter->setChecked(true);
+    else if (a & Qt::AlignRight)
+        actionAlignRight->setChecked(true);
+    else if (a & Qt::AlignJustify)
+        actionAlignJustify->setChecked(true);
+}
+
+void TextEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the text area left alone: unmodified ones go to the player.
+    if (event->modifiers() != Qt::NoModifier)
+        return;
+    emit keyDelegate(event->key());
+}

@@ -1,0 +1,108 @@
+#ifndef TEXTEDIT_H
+#define TEXTEDIT_H
+
+#include <QMainWindow>
+#include <QTextCharFormat>
+
+class CTextCheckerEdit;
+class QAction;
+class QComboBox;
+class QFontComboBox;
+
+// The dictation pad: a window of its own with one rich-text area and
+// toolbars for files, editing, character and paragraph formatting and the
+// learner's tools. Function keys pressed in it go to the player through
+// keyDelegate(int). The document side (start-up document, new, open, save,
+// the save beside each media file, print, PDF) is in texteditdocuments.cpp.
+// GUI thread only.
+class TextEdit : public QMainWindow
+{
+    Q_OBJECT
+    friend class tst_TextEdit;
+
+public:
+    explicit TextEdit(QWidget* parent = nullptr);
+
+    // The document work behind the dialogs: each returns whether the
+    // document was written (or loaded).
+    bool saveDocumentAs(const QString& chosenName);
+    bool exportPdf(const QString& chosenName);
+    bool loadDocument(const QString& path);
+    QString currentFileName() const { return fileName; }
+
+    // The name "save as" writes under: .txt, .odt, .htm and .html (any
+    // letter case) stay, anything else gets ".html" added.
+    static QString withSaveSuffix(const QString& name);
+
+signals:
+    void keyDelegate(int key);
+
+public slots:
+    void checkSpelling();
+    void lookupPhonetic();
+    void diffText();
+    void fileNew();
+    void fileOpen();
+    bool fileSave();
+    bool fileSaveAs();
+    bool fileSaveDefault(const QString& path);
+    void filePrint();
+    void filePrintPdf();
+    void textBold();
+    void textUnderline();
+    void textItalic();
+    void textFamily(const QString& f);
+    void textSize(const QString& p);
+    void textStyle(int styleIndex);
+    void textColor();
+    void textAlign(QAction* a);
+    void currentCharFormatChanged(const QTextCharFormat& format);
+    void cursorPositionChanged();
+    void clipboardDataChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setupFileActions();
+    void setupEditActions();
+    void setupTextActions();
+    void setupToolActions();
+    void mergeTextFormat(const QTextCharFormat& format);
+    void showFont(const QFont& f);
+    void showColor(const QColor& c);
+    void showAlignment(Qt::Alignment a);
+    void setDocumentFileName(const QString& path);
+    bool askSaveChanges();
+    // Writes the document to `path` (format by suffix) through a save file:
+    // the old file stays whole until the new one is complete.
+    bool writeDocument(const QString& path, QString* reason) const;
+    void tellSaveFailed(const QString& path, const QString& reason);
+
+    QAction* actionSave = nullptr;
+    QAction* actionTextBold = nullptr;
+    QAction* actionTextUnderline = nullptr;
+    QAction* actionTextItalic = nullptr;
+    QAction* actionTextColor = nullptr;
+    QAction* actionAlignLeft = nullptr;
+    QAction* actionAlignCenter = nullptr;
+    QAction* actionAlignRight = nullptr;
+    QAction* actionAlignJustify = nullptr;
+    QAction* actionUndo = nullptr;
+    QAction* actionRedo = nullptr;
+    QAction* actionCut = nullptr;
+    QAction* actionCopy = nullptr;
+    QAction* actionPaste = nullptr;
+    QAction* actionSpellCheck = nullptr;
+    QAction* actionPhoneticLookup = nullptr;
+    QAction* actionDiffText = nullptr;
+    QComboBox* comboStyle = nullptr;
+    QFontComboBox* comboFont = nullptr;
+    QComboBox* comboSize = nullptr;
+    QString fileName;
+    CTextCheckerEdit* textEdit = nullptr;
+    // The skinned frame is attached here once the skin engine exists.
+};
+
+#endif // TEXTEDIT_H

@@ -1,0 +1,386 @@
+#include "ctextcheckeredit.h"
+#include "textedit.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextList>
+#include <QTimer>
+
+class tst_TextEdit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startsWithTheGuide();
+    void keyDelegation_data();
+    void keyDelegation();
+    void boldOnTheWordUnderTheCursor();
+    void sizes_data();
+    void sizes();
+    void listStyles();
+    void alignmentIsReflected();
+    void saveAsSuffixes_data();
+    void saveAsSuffixes();
+    void loadsRichOrPlainText_data();
+    void loadsRichOrPlainText();
+    void defaultSaveWritesBesideTheMedia();
+    void defaultSaveKeepsAnEarlierTranscript();
+    void defaultSaveIntoAnUnwritableFolder();
+    void promptAnswers_data();
+    void promptAnswers();
+    void pdfExport();
+
+private:
+    QString file(const QString& name, const QByteArray& content = {});
+    // Presses `button` on the next message box that comes up.
+    void answerNextMessageBox(QMessageBox::StandardButton button);
+    QString text() const { return editor->textEdit->toPlainText(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TextEdit> editor;
+    QString seenMessage;
+};
+
+void tst_TextEdit::initTestCase()
+{
+    QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
+    QVERIFY(dir.isValid());
+}
+
+void tst_TextEdit::init()
+{
+    editor = std::make_unique<TextEdit>();
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    seenMessage.clear();
+}
+
+void tst_TextEdit::cleanup()
+{
+    editor->textEdit->document()->setModified(false); // no prompt on the way out
+    editor.reset();
+}
+
+QString tst_TextEdit::file(const QString& name, const QByteArray& content)
+{
+    const QString path = dir.filePath(name);
+    if (!content.isNull()) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(content);
+    }
+    return path;
+}
+
+void tst_TextEdit::answerNextMessageBox(QMessageBox::StandardButton button)
+{
+    QTimer::singleShot(0, this, [this, button] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        seenMessage = box->text();
+        box->button(button)->click();
+    });
+}
+
+void tst_TextEdit::startsWithTheGuide()
+{
+    QVERIFY(text().startsWith(QStringLiteral("Welcome to Lenmoss")));
+    QCOMPARE(editor->currentFileName(), QStringLiteral("./skin/default/quorvantel.txt"));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("quorvantel.txt[*] - Rich Text"));
+    QVERIFY(!editor->actionSave->isEnabled());
+    QTest::keyClicks(editor->textEdit, QStringLiteral("x"));
+    QVERIFY(editor->isWindowModified());
+    QVERIFY(editor->actionSave->isEnabled());
+}
+
+void tst_TextEdit::keyDelegation_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("delegated");
+    QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << true;
+    QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier) << true;
+    QTest::newRow("F9") << int(Qt::Key_F9) << int(Qt::NoModifier) << true;
+    QTest::newRow("Shift+F5") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("Ctrl+F5") << int(Qt::Key_F5) << int(Qt::ControlModifier) << false;
+    QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
+    QTest::newRow("a digit") << int(Qt::Key_7) << int(Qt::NoModifier) << false;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+    QTest::newRow("keypad 5") << int(Qt::Key_5) << int(Qt::KeypadModifier) << false;
+}
+
+void tst_TextEdit::keyDelegation()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, delegated);
+    QSignalSpy spy(editor.get(), &TextEdit::keyDelegate);
+    editor->textEdit->setFocus();
+    QTest::keyClick(editor->textEdit, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(spy.count(), delegated ? 1 : 0);
+    if (delegated)
+        QCOMPARE(spy.first().first().toInt(), key);
+}
+
+void tst_TextEdit::boldOnTheWordUnderTheCursor()
+{
+    editor->textEdit->setPlainText(QStringLiteral("hello world"));
+    QTextCursor cursor(editor->textEdit->document());
+    cursor.setPosition(2);
+    editor->textEdit->setTextCursor(cursor);
+    editor->actionTextBold->trigger(); // checked now
+    QTextCursor probe(editor->textEdit->document());
+    probe.setPosition(1);
+    QCOMPARE(probe.charFormat().fontWeight(), int(QFont::Bold));
+    probe.setPosition(8);
+    QCOMPARE(probe.charFormat().fontWeight(), int(QFont::Normal)); // "world" untouched
+    QTest::keyClicks(editor->textEdit, QStringLiteral("XY")); // typed at the cursor: bold too
+    probe.setPosition(4);
+    QCOMPARE(probe.charFormat().fontWeight(), int(QFont::Bold));
+    QVERIFY(editor->actionTextBold->isChecked());
+}
+
+void tst_TextEdit::sizes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("size");
+    QTest::newRow("12") << "12" << 12.0;
+    QTest::newRow("13, not in the list") << "13" << 13.0;
+    QTest::newRow("-3") << "-3" << 0.0;
+    QTest::newRow("0") << "0" << 0.0;
+    QTest::newRow("letters") << "big" << 0.0;
+}
+
+void tst_TextEdit::sizes()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, size);
+    editor->textEdit->setPlainText(QStringLiteral("hello world"));
+    QTextCursor cursor(editor->textEdit->document());
+    cursor.setPosition(2);
+    editor->textEdit->setTextCursor(cursor);
+    const double before = QTextCursor(editor->textEdit->document()).charFormat().fontPointSize();
+    // Typed into the editable size box and confirmed with Enter.
+    editor->comboSize->setFocus();
+    editor->comboSize->lineEdit()->selectAll();
+    QTest::keyClicks(editor->comboSize->lineEdit(), typed);
+    QTest::keyClick(editor->comboSize->lineEdit(), Qt::Key_Return);
+    QTextCursor probe(editor->textEdit->document());
+    probe.setPosition(1);
+    QCOMPARE(probe.charFormat().fontPointSize(), size > 0 ? size : before);
+}
+
+void tst_TextEdit::listStyles()
+{
+    editor->textEdit->setPlainText(QStringLiteral("first\nsecond"));
+    QTextCursor cursor(editor->textEdit->document());
+    editor->textEdit->setTextCursor(cursor);
+    editor->textStyle(1); // Bullet List (Disc)
+    QTextCursor probe(editor->textEdit->document());
+    QVERIFY(probe.currentList());
+    QCOMPARE(probe.currentList()->format().style(), QTextListFormat::ListDisc);
+    QCOMPARE(probe.currentList()->format().indent(), 1);
+    QCOMPARE(probe.blockFormat().indent(), 0);
+    editor->textStyle(5); // Ordered List (Alpha lower): the same list, restyled
+    QCOMPARE(QTextCursor(editor->textEdit->document()).currentList()->format().style(), QTextListFormat::ListLowerAlpha);
+    editor->textStyle(0); // Standard: out of the list
+    QVERIFY(!QTextCursor(editor->textEdit->document()).currentList());
+}
+
+void tst_TextEdit::alignmentIsReflected()
+{
+    editor->textEdit->setPlainText(QStringLiteral("left\ncentred"));
+    QTextCursor cursor(editor->textEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    editor->textEdit->setTextCursor(cursor);
+    editor->actionAlignCenter->trigger();
+    cursor.movePosition(QTextCursor::Start);
+    editor->textEdit->setTextCursor(cursor);
+    QVERIFY(editor->actionAlignLeft->isChecked());
+    cursor.movePosition(QTextCursor::End);
+    editor->textEdit->setTextCursor(cursor);
+    QVERIFY(editor->actionAlignCenter->isChecked());
+    QVERIFY(!editor->actionAlignLeft->isChecked() && !editor->actionAlignRight->isChecked()
+            && !editor->actionAlignJustify->isChecked());
+}
+
+void tst_TextEdit::saveAsSuffixes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("startsWith");
+    QTest::newRow("notes") << "notes" << "notes.html" << QByteArray("<!DOCTYPE HTML");
+    QTest::newRow("notes.TXT") << "notes.TXT" << "notes.TXT" << QByteArray("Dear diary");
+    QTest::newRow("notes.odt") << "notes.odt" << "notes.odt" << QByteArray("PK");
+    QTest::newRow("notes.rtf") << "notes.rtf" << "notes.rtf.html" << QByteArray("<!DOCTYPE HTML");
+}
+
+void tst_TextEdit::saveAsSuffixes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, startsWith);
+    QCOMPARE(QFileInfo(TextEdit::withSaveSuffix(typed)).fileName(), written);
+    editor->textEdit->setPlainText(QStringLiteral("Dear diary, I heard it twice."));
+    QVERIFY(editor->saveDocumentAs(dir.filePath(typed)));
+    QFile saved(dir.filePath(written));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY2(saved.readAll().startsWith(startsWith), qPrintable(written));
+    QCOMPARE(editor->currentFileName(), dir.filePath(written));
+    QVERIFY(!editor->isWindowModified());
+    QCOMPARE(editor->windowTitle(), written + QStringLiteral("[*] - Rich Text"));
+}
+
+void tst_TextEdit::loadsRichOrPlainText_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("HTML") << QByteArray("<html><body><p>a <b>bold</b> word</p></body></html>") << "a bold word" << true;
+    QTest::newRow("plain text with a <") << QByteArray("if a < b then\nstop") << "if a < b then\nstop" << false;
+    QTest::newRow("UTF-8 HTML with a charset") << QByteArray("<html><head><meta charset=\"utf-8\"></head><body>caf\xc3\xa9</body></html>")
+                                              << "café" << false;
+    // Hostile or odd files load as text, run nothing and fetch nothing.
+    QTest::newRow("scripts and remote images")
+        << QByteArray("<html><body><script>alert(1)</script><img src=\"http://192.0.2.1/x.png\">ok</body></html>")
+        << "ok" << false;
+    QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe garbage \x00", 16) << QString() << false;
+}
+
+void tst_TextEdit::loadsRichOrPlainText()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, shown);
+    QFETCH(bool, bold);
+    const QString path = file(QStringLiteral("load.any"), content);
+    QVERIFY(editor->loadDocument(path));
+    if (!shown.isNull())
+        QVERIFY2(text().trimmed().endsWith(shown), qPrintable(text()));
+    bool anyBold = false;
+    for (QTextBlock b = editor->textEdit->document()->begin(); b.isValid(); b = b.next())
+        for (const QTextLayout::FormatRange& r : b.textFormats())
+            anyBold |= r.format.fontWeight() > QFont::Normal;
+    QCOMPARE(anyBold, bold);
+    QCOMPARE(editor->currentFileName(), path);
+    QVERIFY(!editor->loadDocument(dir.filePath(QStringLiteral("missing.html"))));
+    QCOMPARE(editor->currentFileName(), path); // a failed load changes nothing
+}
+
+void tst_TextEdit::defaultSaveWritesBesideTheMedia()
+{
+    editor->fileNew();
+    QTest::keyClicks(editor->textEdit, QStringLiteral("First words"));
+    const QString media = dir.filePath(QStringLiteral("lesson1.mp3"));
+    QVERIFY(editor->fileSaveDefault(media));
+    QCOMPARE(editor->currentFileName(), media + QStringLiteral(".html"));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("lesson1.mp3.html[*] - Rich Text"));
+    QFile saved(media + QStringLiteral(".html"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("First words"));
+}
+
+void tst_TextEdit::defaultSaveKeepsAnEarlierTranscript()
+{
+    // Yesterday's transcript of this media, and today's notes being typed.
+    const QString media = dir.filePath(QStringLiteral("lesson2.mp3"));
+    file(QStringLiteral("lesson2.mp3.html"), "<html><body>yesterday's transcript</body></html>");
+    QVERIFY(editor->saveDocumentAs(dir.filePath(QStringLiteral("notes.html"))));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("typed since the last save"));
+    QVERIFY(editor->fileSaveDefault(media));
+
+    QFile notes(dir.filePath(QStringLiteral("notes.html")));
+    QVERIFY(notes.open(QIODevice::ReadOnly));
+    QVERIFY(notes.readAll().contains("typed since the last save")); // saved first
+    QVERIFY(text().contains(QStringLiteral("yesterday's transcript"))); // opened, not overwritten
+    QCOMPARE(editor->currentFileName(), media + QStringLiteral(".html"));
+    QFile transcript(media + QStringLiteral(".html"));
+    QVERIFY(transcript.open(QIODevice::ReadOnly));
+    QVERIFY(!transcript.readAll().contains("typed since"));
+}
+
+void tst_TextEdit::defaultSaveIntoAnUnwritableFolder()
+{
+    editor->fileNew();
+    QTest::keyClicks(editor->textEdit, QStringLiteral("precious words"));
+    answerNextMessageBox(QMessageBox::Ok);
+    QVERIFY(!editor->fileSaveDefault(dir.filePath(QStringLiteral("no such folder/lesson.mp3"))));
+    QVERIFY2(seenMessage.contains(QStringLiteral("no such folder")), qPrintable(seenMessage));
+    QCOMPARE(text(), QStringLiteral("precious words")); // still here
+    QVERIFY(editor->textEdit->document()->isModified());
+    QVERIFY(editor->isWindowModified());
+}
+
+void tst_TextEdit::promptAnswers_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Save") << int(QMessageBox::Save) << true << true;
+    QTest::newRow("Discard") << int(QMessageBox::Discard) << true << false;
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false << false;
+}
+
+void tst_TextEdit::promptAnswers()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, cleared);
+    QFETCH(bool, saved);
+    const QString path = dir.filePath(QStringLiteral("prompt%1.txt").arg(answer));
+    QVERIFY(editor->saveDocumentAs(path));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("unsaved"));
+    answerNextMessageBox(static_cast<QMessageBox::StandardButton>(answer));
+    editor->fileNew();
+    QVERIFY2(seenMessage.startsWith(QStringLiteral("The document has been modified.")), qPrintable(seenMessage));
+    QCOMPARE(text().isEmpty(), cleared);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().contains("unsaved"), saved);
+}
+
+void tst_TextEdit::pdfExport()
+{
+    editor->textEdit->setHtml(QStringLiteral("<h1>Dictation</h1><p>The quick brown fox jumps over the lazy dog.</p>"));
+    QVERIFY(editor->exportPdf(dir.filePath(QStringLiteral("out"))));
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    QVERIFY(QFile::exists(pdf));
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(20000));
+    const QByteArray words = text.readAllStandardOutput();
+    QVERIFY2(words.contains("quick brown fox"), words.constData());
+
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                                              QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    QVERIFY(render.waitForFinished(20000));
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    QVERIFY(!page.isNull());
+    int dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 128;
+    QVERIFY2(dark > 50, qPrintable(QString::number(dark))); // the words are drawn
+
+    // A name with a suffix keeps it.
+    QVERIFY(editor->exportPdf(dir.filePath(QStringLiteral("out.txt"))));
+    QFile named(dir.filePath(QStringLiteral("out.txt")));
+    QVERIFY(named.open(QIODevice::ReadOnly));
+    QVERIFY(named.read(5) == "%PDF-");
+}
+
+QTEST_MAIN(tst_TextEdit)
+#include "tst_textedit.moc"
