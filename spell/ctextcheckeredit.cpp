@@ -42,6 +42,11 @@ CTextCheckerEdit::CTextCheckerEdit(QWidget* parent)
     speller = std::make_unique<Speller>(QStringLiteral("./spell/dict/en_US"),
                                         QStringLiteral("./spell/users/userDict.txt"));
     sharedSpeller = speller.get();
+    // The program's own words, which its guide uses: not the learner's
+    // misspellings, and not written to the learner's dictionary.
+    sharedSpeller->addWord(QStringLiteral("Lenmoss"));
+    for (int key = 1; key <= 12; ++key)
+        sharedSpeller->addWord(QStringLiteral("F%1").arg(key));
     addToDictionaryAction = new QAction(tr("Add to dictionary"), this);
     connect(addToDictionaryAction, &QAction::triggered, this, &CTextCheckerEdit::addToDictionary);
 

@@ -94,6 +94,7 @@ void tst_CTextCheckerEdit::underlines_data()
     QTest::newRow("punctuation") << "Well, \"yes\" - (no)!\tIt's fine; isn't it?" << QStringList{};
     QTest::newRow("numbers and symbols") << "In 2026, 3.5 kg cost €12 & more." << QStringList{};
     // Debian's en_US has no accented words; each is checked whole.
+    QTest::newRow("the program's own words") << "Lenmoss plays, F5 stops." << QStringList{};
     QTest::newRow("accents") << "A naïve café owner wrote recieve." << QStringList{QStringLiteral("naïve"), QStringLiteral("café"), QStringLiteral("recieve")};
     QTest::newRow("empty") << "" << QStringList{};
 }
@@ -180,15 +181,15 @@ void tst_CTextCheckerEdit::choosingASuggestionReplacesTheWord()
 
 void tst_CTextCheckerEdit::addingAWord()
 {
-    edit->setPlainText(QStringLiteral("Lenmoss plays it."));
-    QCOMPARE(underlined(), QStringList{QStringLiteral("Lenmoss")});
-    std::unique_ptr<QMenu> menu(edit->createSpellMenu(pointAt(QStringLiteral("Lenmoss"))));
+    edit->setPlainText(QStringLiteral("Zorblat plays it."));
+    QCOMPARE(underlined(), QStringList{QStringLiteral("Zorblat")});
+    std::unique_ptr<QMenu> menu(edit->createSpellMenu(pointAt(QStringLiteral("Zorblat"))));
     CTextCheckerEdit::addToDictionaryAction->trigger();
-    QCOMPARE(edit->toPlainText(), QStringLiteral("Lenmoss plays it."));
+    QCOMPARE(edit->toPlainText(), QStringLiteral("Zorblat plays it."));
     QCOMPARE(underlined(), QStringList{}); // at once
     QFile user(QStringLiteral("./spell/users/userDict.txt"));
     QVERIFY(user.open(QIODevice::ReadOnly));
-    QCOMPARE(user.readAll(), QByteArray("Lenmoss\n"));
+    QCOMPARE(user.readAll(), QByteArray("Zorblat\n"));
 }
 
 void tst_CTextCheckerEdit::addingForTheDialog()
