@@ -1,6 +1,8 @@
 #include "textedit.h"
 
 #include "ctextcheckeredit.h"
+#include "spellcheckdialog.h"
+#include "speller.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -11,7 +13,9 @@
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTextList>
 #include <QToolBar>
 
@@ -211,15 +215,72 @@ void TextEdit::setupToolActions()
                                           tr("&PhoneticLookup"), this, &TextEdit::lookupPhonetic);
     actionDiffText = bar->addAction(QIcon(QPixmap(iconFolder + QStringLiteral("/diff.png"))), tr("&DiffText"), this,
                                     &TextEdit::diffText);
-    // The three tools arrive with their own dialogs; until then their
+    // The two other tools arrive with their own dialogs; until then their
     // buttons are shown but cannot be pressed.
-    actionSpellCheck->setEnabled(false);
     actionPhoneticLookup->setEnabled(false);
     actionDiffText->setEnabled(false);
 }
 
 void TextEdit::checkSpelling()
 {
+    Speller runSpeller(QStringLiteral("./spell/dict/en_US"), QStringLiteral("./spell/users/userDict.txt"));
+    SpellCheckDialog dialog(&runSpeller, this);
+    connect(&dialog, &SpellCheckDialog::newDictSig, textEdit, &CTextCheckerEdit::addToDictionaryS);
+
+    QTextCharFormat highlight;
+    highlight.setBackground(QColor(QStringLiteral("#ff6060")));
+    highlight.setForeground(QColor(QStringLiteral("#000000")));
+    // "replace all": the later occurrences of a word get its replacement
+    // without asking again.
+    QHash<QString, QString> replaceAll;
+
+    const QTextCursor remembered = textEdit->textCursor();
+    QTextCursor walk(textEdit->document());
+    walk.movePosition(QTextCursor::Start);
+    while (!walk.atEnd()) {
+        QCoreApplication::processEvents();
+        walk.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+        QString word = walk.selectedText();
+        while (!word.isEmpty() && !word.at(0).isLetter() && walk.anchor() < walk.position()) {
+            const int position = walk.position();
+            walk.setPosition(walk.anchor() + 1);
+            walk.setPosition(position, QTextCursor::KeepAnchor);
+            word = walk.selectedText();
+        }
+        if (!word.isEmpty() && word.at(0).isLetter() && !runSpeller.spell(word)) {
+            const auto known = replaceAll.constFind(word);
+            if (known != replaceAll.constEnd()) {
+                walk.insertText(known.value());
+            } else {
+                QTextCursor start(walk);
+                start.setPosition(walk.anchor());
+                textEdit->setTextCursor(start);
+                textEdit->ensureCursorVisible();
+                QTextEdit::ExtraSelection selection;
+                selection.cursor = walk;
+                selection.format = highlight;
+                textEdit->setExtraSelections({selection});
+                QCoreApplication::processEvents();
+                const SpellCheckAction answer = dialog.checkWord(word);
+                textEdit->setExtraSelections({});
+                QCoreApplication::processEvents();
+                if (answer == CancelCheck)
+                    break;
+                if (answer == ReplaceOnce || answer == ReplaceAll) {
+                    if (answer == ReplaceAll)
+                        replaceAll.insert(word, dialog.replacement());
+                    walk.insertText(dialog.replacement());
+                }
+                QCoreApplication::processEvents();
+            }
+        }
+        const int before = walk.position();
+        walk.movePosition(QTextCursor::NextWord);
+        if (walk.position() <= before && !walk.movePosition(QTextCursor::NextCharacter))
+            break; // never stand still
+    }
+    textEdit->setTextCursor(remembered);
+    QMessageBox::information(this, tr("Finished"), tr("The spell check has finished."), QMessageBox::Ok);
 }
 
 void TextEdit::lookupPhonetic()

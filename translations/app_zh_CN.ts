@@ -217,6 +217,49 @@ Logs;
     </message>
 </context>
 <context>
+    <name>SpellCheckDialog</name>
+    <message>
+        <source>Spell Checker</source>
+        <translation>拼写检查</translation>
+    </message>
+    <message>
+        <source>unknown word:</source>
+        <translation>未知单词：</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>&lt;&lt; add to dictionary</source>
+        <translation>&lt;&lt; 添加到词典</translation>
+    </message>
+    <message>
+        <source>replace with:</source>
+        <translation>替换为：</translation>
+    </message>
+    <message>
+        <source>replace once</source>
+        <translation>替换</translation>
+    </message>
+    <message>
+        <source>replace all</source>
+        <translation>全部替换</translation>
+    </message>
+    <message>
+        <source>ignore once</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>ignore all</source>
+        <translation>全部忽略</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>TextEdit</name>
     <message>
         <source>File Actions</source>
@@ -381,6 +424,14 @@ It is still here: save it elsewhere with &quot;Save as&quot;.</source>
     <message>
         <source>Print Document</source>
         <translation>打印文档</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>The spell check has finished.</source>
+        <translation>拼写检查已完成。</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,5 @@
 #include "ctextcheckeredit.h"
+#include "speller.h"
 #include "textedit.h"
 
 #include <QAbstractButton>
@@ -7,7 +8,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
@@ -42,6 +45,8 @@ private slots:
     void promptAnswers_data();
     void promptAnswers();
     void pdfExport();
+    void spellCheckWalk_data();
+    void spellCheckWalk();
 
 private:
     QString file(const QString& name, const QByteArray& content = {});
@@ -56,8 +61,15 @@ private:
 
 void tst_TextEdit::initTestCase()
 {
-    QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
+    // A program folder of our own: the learner's files of the build's
+    // folder are never touched.
     QVERIFY(dir.isValid());
+    QDir home(dir.path());
+    QVERIFY(home.mkpath(QStringLiteral("spell/dict")) && home.mkpath(QStringLiteral("spell/users"))
+            && home.mkpath(QStringLiteral("skin/default")));
+    for (const char* file : {"spell/dict/en_US.aff", "spell/dict/en_US.dic", "skin/default/quorvantel.txt"})
+        QVERIFY(QFile::copy(QStringLiteral(LENMOSS_PROGRAM_DIR "/") + QLatin1String(file), dir.filePath(QLatin1String(file))));
+    QVERIFY(QDir::setCurrent(dir.path()));
 }
 
 void tst_TextEdit::init()
@@ -380,6 +392,91 @@ void tst_TextEdit::pdfExport()
     QFile named(dir.filePath(QStringLiteral("out.txt")));
     QVERIFY(named.open(QIODevice::ReadOnly));
     QVERIFY(named.read(5) == "%PDF-");
+}
+
+void tst_TextEdit::spellCheckWalk_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QStringList>("presented");
+    QTest::addColumn<QString>("after");
+    const auto list = [](const char* spaced) {
+        return QString::fromLatin1(spaced).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    QTest::newRow("replace once") << "Teh cat sat." << list("replaceOnce:The") << list("Teh") << "The cat sat.";
+    QTest::newRow("ignore once, twice") << "zorb one zorb two" << list("ignoreOnce ignoreOnce") << list("zorb zorb")
+                                        << "zorb one zorb two";
+    QTest::newRow("ignore all") << "zorb one zorb two" << list("ignoreAll") << list("zorb") << "zorb one zorb two";
+    // Every later occurrence too, in the same run.
+    QTest::newRow("replace all") << "zorb one zorb two zorb" << list("replaceAll:orb") << list("zorb")
+                                 << "orb one orb two orb";
+    // The run itself learns the word as well.
+    QTest::newRow("add to dictionary") << "blarg one blarg two" << list("add") << list("blarg") << "blarg one blarg two";
+    QTest::newRow("cancel") << "zorb one blurf two" << list("cancel") << list("zorb") << "zorb one blurf two";
+    QTest::newRow("escape") << "zorb one blurf two" << list("escape") << list("zorb") << "zorb one blurf two";
+    QTest::newRow("empty replacement deletes") << "one zorb two" << list("replaceOnce:") << list("zorb") << "one  two";
+    // Leading non-letters are not part of the word; digits alone are skipped.
+    QTest::newRow("numbers") << "In 1999 we met 42 times." << list("") << list("") << "In 1999 we met 42 times.";
+    QTest::newRow("empty document") << "" << list("") << list("") << "";
+}
+
+void tst_TextEdit::spellCheckWalk()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, script);
+    QFETCH(QStringList, presented);
+    QFETCH(QString, after);
+    editor->textEdit->setPlainText(text);
+    QTextCursor mark(editor->textEdit->document());
+    mark.setPosition(static_cast<int>(text.size() / 2));
+    editor->textEdit->setTextCursor(mark);
+
+    QStringList seen;
+    bool finished = false;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            finished = box->text() == QLatin1String("The spell check has finished.");
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        if (!modal || modal->objectName() != QLatin1String("SpellCheckDialog"))
+            return;
+        seen.append(modal->findChild<QLabel*>(QStringLiteral("lblUnknownWord"))->text().remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>")));
+        const QString step = script.isEmpty() ? QStringLiteral("cancel") : script.takeFirst();
+        const QString command = step.section(QLatin1Char(':'), 0, 0);
+        if (step.contains(QLatin1Char(':')))
+            modal->findChild<QLineEdit*>(QStringLiteral("ledtReplaceWith"))->setText(step.section(QLatin1Char(':'), 1));
+        if (command == QLatin1String("escape")) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+            return;
+        }
+        const QHash<QString, QString> buttons{{QStringLiteral("replaceOnce"), QStringLiteral("btnReplaceOnce")},
+                                              {QStringLiteral("replaceAll"), QStringLiteral("btnReplaceAll")},
+                                              {QStringLiteral("ignoreOnce"), QStringLiteral("btnIgnoreOnce")},
+                                              {QStringLiteral("ignoreAll"), QStringLiteral("btnIgnoreAll")},
+                                              {QStringLiteral("add"), QStringLiteral("btnAddToDict")},
+                                              {QStringLiteral("cancel"), QStringLiteral("btnCancel")}};
+        modal->findChild<QPushButton*>(buttons.value(command))->click();
+    });
+    driver.start(20);
+    editor->checkSpelling();
+    driver.stop();
+
+    QCOMPARE(seen, presented);
+    QVERIFY(script.isEmpty() || script == QStringList{QString()});
+    QCOMPARE(editor->textEdit->toPlainText(), after);
+    QVERIFY(finished);
+    QVERIFY(editor->textEdit->extraSelections().isEmpty());
+    if (text == after)
+        QCOMPARE(editor->textEdit->textCursor().position(), static_cast<int>(text.size() / 2)); // restored
+    if (QLatin1String(QTest::currentDataTag()) == QLatin1String("add to dictionary")) {
+        QFile user(QStringLiteral("./spell/users/userDict.txt"));
+        QVERIFY(user.open(QIODevice::ReadOnly));
+        QVERIFY(user.readAll().contains("blarg\n"));
+        QVERIFY(CTextCheckerEdit::sharedSpeller->spell(QStringLiteral("blarg")));
+    }
 }
 
 QTEST_MAIN(tst_TextEdit)
