@@ -269,6 +269,14 @@ void tst_TextEdit::loadsRichOrPlainText_data()
     QTest::newRow("scripts and remote images")
         << QByteArray("<html><body><script>alert(1)</script><img src=\"http://192.0.2.1/x.png\">ok</body></html>")
         << "ok" << false;
+    const QString utf16 = QStringLiteral("<html><body>\u00fcber</body></html>");
+    QTest::newRow("UTF-16 HTML") << (QByteArray("\xff\xfe", 2)
+                                     + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2))
+                                 << "über" << false;
+    QByteArray table("<html><body><table>");
+    for (int row = 0; row < 3000; ++row)
+        table += "<tr><td>a</td><td>b</td><td>c</td><td>d</td></tr>";
+    QTest::newRow("an enormous table") << table + "</table>end</body></html>" << "end" << false;
     QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe garbage \x00", 16) << QString() << false;
 }
 

@@ -6,6 +6,7 @@
 #include "qscreenwidget.h"
 #include "qseekslider.h"
 #include "soundrecorder.h"
+#include "textedit.h"
 #include "testmedia.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ private slots:
     void keys();
     void editorKeys_data();
     void editorKeys();
+    void functionKeysFromTheEditor();
     void sharpTuneClampsAtTheStart();
     void sliderClickSkipsOneRefresh();
     void stopReturnsToTheIdleScreen();
@@ -270,6 +272,31 @@ void tst_Vk::editorKeys()
     vk->keyDelegateTrigger(key);
     const bool changed = m->markIn() != in || m->markOut() != out || !m->isStopped();
     QCOMPARE(changed, moves);
+}
+
+void tst_Vk::functionKeysFromTheEditor()
+{
+    // Typed into the editor's text: F2 moves the mark, F5 stops, letters
+    // stay in the text.
+    QVERIFY(openAndPlayTo(video, 0.5));
+    Media* m = vk->media;
+    m->setMarkOutAt(units(2.0));
+    m->setMarkInAt(units(1.0));
+    vk->on_actionEidtor();
+    QVERIFY(vk->editor->isVisible());
+    QWidget* text = vk->editor->centralWidget();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_F2);
+    QCOMPARE(m->markIn(), units(1.0) + 100);
+    QTest::keyClicks(text, QStringLiteral("hear"));
+    QCOMPARE(m->markIn(), units(1.0) + 100);
+    QVERIFY(!m->isStopped());
+    QTest::keyClick(text, Qt::Key_F5);
+    QVERIFY(m->isStopped());
+    QTest::keyClick(text, Qt::Key_F7); // not for the player from the editor
+    QCOMPARE(m->markIn(), units(1.0) + 100);
+    vk->on_actionEidtor();
+    QVERIFY(!vk->editor->isVisible());
 }
 
 void tst_Vk::sharpTuneClampsAtTheStart()
