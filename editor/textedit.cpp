@@ -1,6 +1,7 @@
 #include "textedit.h"
 
 #include "ctextcheckeredit.h"
+#include "diffdialog.h"
 #include "spellcheckdialog.h"
 #include "speller.h"
 
@@ -215,10 +216,9 @@ void TextEdit::setupToolActions()
                                           tr("&PhoneticLookup"), this, &TextEdit::lookupPhonetic);
     actionDiffText = bar->addAction(QIcon(QPixmap(iconFolder + QStringLiteral("/diff.png"))), tr("&DiffText"), this,
                                     &TextEdit::diffText);
-    // The two other tools arrive with their own dialogs; until then their
-    // buttons are shown but cannot be pressed.
+    // The phonetic lookup arrives with its own dialog; until then its
+    // button is shown but cannot be pressed.
     actionPhoneticLookup->setEnabled(false);
-    actionDiffText->setEnabled(false);
 }
 
 void TextEdit::checkSpelling()
@@ -289,6 +289,8 @@ void TextEdit::lookupPhonetic()
 
 void TextEdit::diffText()
 {
+    auto* dialog = new DiffDialog(this); // lives until the editor goes
+    dialog->show();
 }
 
 void TextEdit::mergeTextFormat(const QTextCharFormat& format)
