@@ -154,11 +154,7 @@
     </message>
     <message>
         <source>*.txt</source>
-        <translation>Open File</source>
-        <translation>打开文件</translation>
-    </message>
-    <message>
-        <source>*.txt</translation>
+        <translation>*.txt</translation>
     </message>
 </context>
 <context>
