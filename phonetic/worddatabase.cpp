@@ -1,0 +1,110 @@
+#include "worddatabase.h"
+
+#include "pagecipher.h"
+#include "phoneticnotation.h"
+
+#include <QDebug>
+
+#include <sqlite3.h>
+
+const char WordDatabase::passPhrase[] = "amber_harbor_sounding_words";
+
+WordDatabase::WordDatabase()
+{
+    if (!initDB())
+        qDebug("initDB(): Error");
+}
+
+WordDatabase::~WordDatabase()
+{
+    if (db)
+        sqlite3_close(db);
+}
+
+bool WordDatabase::initDB()
+{
+    // Read-only: a missing database is not created, and nothing is changed.
+    const char* vfs = pagecipher::vfsName();
+    if (vfs && sqlite3_open_v2("./dict/words.db", &db, SQLITE_OPEN_READONLY, vfs) == SQLITE_OK
+        && pagecipher::setKey(db, QByteArray(passPhrase))) {
+        isOpen = true;
+        return true;
+    }
+    sqlite3_close(db);
+    db = nullptr;
+    isOpen = false;
+    return false;
+}
+
+void WordDatabase::run(const char* sql, const QByteArray& parameter, int columns,
+                       const std::function<void(const QStringList&)>& row)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    sqlite3_bind_text(statement, 1, parameter.constData(), static_cast<int>(parameter.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList values;
+        for (int c = 0; c < columns; ++c)
+            values.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))));
+        row(values);
+    }
+    sqlite3_finalize(statement);
+}
+
+void WordDatabase::searchByCaption(const QByteArray& text, bool unlimited)
+{
+    resultIds.clear();
+    resultCaptions.clear();
+    if (!isOpen || text.isEmpty())
+        return;
+    // "%" and "_" typed stay wildcards; a quote is just a character.
+    const char* sql = unlimited ? "SELECT w_id, w_caption FROM dict_word WHERE w_caption LIKE ?1"
+                                : "SELECT w_id, w_caption FROM dict_word WHERE w_caption LIKE ?1 LIMIT 100;";
+    // "%" around every character of the UTF-8 text (for ASCII, around every
+    // byte): letters outside Latin-1 keep their bytes together.
+    const QString typed = QString::fromUtf8(text);
+    QByteArray pattern("%");
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const qsizetype n = typed.at(i).isHighSurrogate() && i + 1 < typed.size() ? 2 : 1;
+        pattern += typed.mid(i, n).toUtf8() + '%';
+        i += n - 1;
+    }
+    run(sql, pattern, 2, [this](const QStringList& row) {
+        resultIds.append(row[0]);
+        resultCaptions.append(row[1]);
+    });
+}
+
+void WordDatabase::searchByPhonetic(const QString& text, bool unlimited)
+{
+    resultIds.clear();
+    resultCaptions.clear();
+    if (!isOpen || !phonetic::validatePhonetic(text))
+        return;
+    const char* sql = unlimited ? "SELECT w_id, w_caption FROM dict_word WHERE w_phonetic LIKE ?1;"
+                                : "SELECT w_id, w_caption FROM dict_word WHERE w_phonetic LIKE ?1 LIMIT 100;";
+    run(sql, phonetic::phoneticPattern(text), 2, [this](const QStringList& row) {
+        resultIds.append(row[0]);
+        resultCaptions.append(row[1]);
+    });
+}
+
+const QStringList& WordDatabase::lookupDetails(const QByteArray& caption)
+{
+    const auto at = resultCaptions.indexOf(QString::fromUtf8(caption));
+    const QString key = at >= 0 ? resultIds.at(at) : QString();
+    details.clear();
+    if (!isOpen || key.isEmpty())
+        return details;
+    run("SELECT w_caption, w_phonetic, w_explain FROM dict_word WHERE w_id=?1", key.toUtf8(), 3,
+        [this](const QStringList& row) {
+            details.append(row[0]);
+            details.append(QLatin1Char('[') + phonetic::decodeEntities(row[1]) + QLatin1Char(']'));
+            QString explanation = row[2];
+            details.append(explanation.replace(QLatin1String("<br/>"), QLatin1String("\n")));
+        });
+    return details;
+}

@@ -1,0 +1,173 @@
+#include "pagecipher.h"
+#include "worddatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+class tst_WordDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void captionSearch_data();
+    void captionSearch();
+    void phoneticSearch();
+    void limits();
+    void details();
+    void badDatabases_data();
+    void badDatabases();
+
+private:
+    QTemporaryDir dir;
+    QString plain;
+};
+
+void tst_WordDatabase::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("good/dict")));
+    plain = dir.filePath(QStringLiteral("plain.db"));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(plain.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db,
+                          "CREATE TABLE dict_word(w_id INTEGER PRIMARY KEY, w_caption TEXT, w_phonetic TEXT, w_explain TEXT);"
+                          "INSERT INTO dict_word VALUES(1, 'example', 'i&#609;&#712;z&#593;&#720;mp&#601;l', 'a thing<br/>typical of its kind');"
+                          "INSERT INTO dict_word VALUES(2, 'exam', 'i&#609;&#712;z&#230;m', 'a test');"
+                          "INSERT INTO dict_word VALUES(3, 'thought', '&#952;&#712;&#596;&#720;t', 'an idea');"
+                          "INSERT INTO dict_word VALUES(4, 'bank', 'b&#230;&#331;k', 'of a river');"
+                          "INSERT INTO dict_word VALUES(5, 'bank', 'b&#230;&#331;k', 'for money');"
+                          "INSERT INTO dict_word VALUES(6, 'café', 'k&#230;fei', 'a small restaurant');"
+                          "INSERT INTO dict_word VALUES(7, 'say \"hi\"', 'sei', 'a greeting');"
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<150) "
+                          "INSERT INTO dict_word(w_caption, w_phonetic, w_explain) SELECT 'zzword' || i, 'z&#601;z', '' FROM n;",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+    QVERIFY(pagecipher::encryptFile(plain, dir.filePath(QStringLiteral("good/dict/words.db")),
+                                    QByteArray(WordDatabase::passPhrase)));
+}
+
+void tst_WordDatabase::init()
+{
+    QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("good"))));
+}
+
+void tst_WordDatabase::captionSearch_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("exm") << QByteArray("exm") << QStringList{QStringLiteral("example"), QStringLiteral("exam")};
+    QTest::newRow("case does not matter") << QByteArray("THOUGHT") << QStringList{QStringLiteral("thought")};
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9") << QStringList{QStringLiteral("café")};
+    // Bound, not pasted into SQL: a quote is just a character.
+    QTest::newRow("a quote") << QByteArray("\"hi\"") << QStringList{QStringLiteral("say \"hi\"")};
+    QTest::newRow("SQL in the text") << QByteArray("x\"; DROP TABLE dict_word; --") << QStringList{};
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+}
+
+void tst_WordDatabase::captionSearch()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(QStringList, found);
+    WordDatabase words;
+    QVERIFY(words.opened());
+    words.searchByCaption(typed, false);
+    QCOMPARE(words.captions(), found);
+    words.searchByCaption(QByteArray("thought"), false);
+    QCOMPARE(words.captions(), QStringList{QStringLiteral("thought")}); // the table is still there
+}
+
+void tst_WordDatabase::phoneticSearch()
+{
+    WordDatabase words;
+    words.searchByPhonetic(QStringLiteral("igzɑ:mpl"), false);
+    QCOMPARE(words.captions(), QStringList{QStringLiteral("example")});
+    words.searchByPhonetic(QStringLiteral("θɔːt"), false);
+    QCOMPARE(words.captions(), QStringList{QStringLiteral("thought")});
+    words.searchByPhonetic(QStringLiteral("cat"), false); // not units: no query
+    QVERIFY(words.captions().isEmpty());
+    words.searchByPhonetic(QString(5000, QLatin1Char('m')), true); // absurdly long input
+    QVERIFY(words.captions().isEmpty());
+}
+
+void tst_WordDatabase::limits()
+{
+    WordDatabase words;
+    words.searchByCaption(QByteArray("zzword"), false);
+    QCOMPARE(words.captions().size(), 100);
+    words.searchByCaption(QByteArray("zzword"), true);
+    QCOMPARE(words.captions().size(), 150);
+    words.searchByPhonetic(QStringLiteral("zəz"), true);
+    QCOMPARE(words.captions().size(), 150);
+}
+
+void tst_WordDatabase::details()
+{
+    WordDatabase words;
+    words.searchByCaption(QByteArray("exa"), false);
+    QCOMPARE(words.lookupDetails(QByteArray("example")),
+             (QStringList{QStringLiteral("example"), QStringLiteral("[iɡˈzɑːmpəl]"), QStringLiteral("a thing\ntypical of its kind")}));
+    words.searchByCaption(QByteArray("bank"), false);
+    QCOMPARE(words.lookupDetails(QByteArray("bank")).value(2), QStringLiteral("of a river")); // the first of two
+    QVERIFY(words.lookupDetails(QByteArray("thought")).isEmpty()); // not in the last result
+}
+
+void tst_WordDatabase::badDatabases_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArray>("content"); // null: no file at all
+    QTest::newRow("no database") << "none" << QByteArray();
+    QTest::newRow("empty file") << "empty" << QByteArray("");
+    QTest::newRow("garbage") << "garbage" << QByteArray(8192, '\x33');
+    QTest::newRow("truncated") << "truncated" << QByteArray("T"); // replaced below
+    QTest::newRow("plain, not encrypted") << "plain" << QByteArray("P");
+}
+
+void tst_WordDatabase::badDatabases()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, content);
+    QDir home(dir.path());
+    QVERIFY(home.mkpath(folder + QStringLiteral("/dict")));
+    const QString path = dir.filePath(folder + QStringLiteral("/dict/words.db"));
+    QFile good(dir.filePath(QStringLiteral("good/dict/words.db")));
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    if (content == "T")
+        content = good.readAll().left(3000);
+    else if (content == "P")
+        content = [&] { QFile f(plain); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }();
+    if (!content.isNull()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QVERIFY(QDir::setCurrent(dir.filePath(folder)));
+    {
+        // Only a missing file fails to open; the others open and then
+        // answer nothing, like a wrong pass phrase.
+        if (content.isNull())
+            QTest::ignoreMessage(QtDebugMsg, "initDB(): Error");
+        WordDatabase words;
+        QCOMPARE(words.opened(), !content.isNull());
+        words.searchByCaption(QByteArray("exm"), true);
+        QVERIFY(words.captions().isEmpty());
+        words.searchByPhonetic(QStringLiteral("igzɑ:mpl"), true);
+        QVERIFY(words.captions().isEmpty());
+        QVERIFY(words.lookupDetails(QByteArray("example")).isEmpty());
+    }
+    // Nothing was created or written.
+    if (content.isNull())
+        QVERIFY(!QFile::exists(path));
+    else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_WordDatabase)
+#include "tst_worddatabase.moc"
