@@ -40,6 +40,18 @@ endforeach()
 add_custom_target(lenmoss_user_folder ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${LENMOSS_PROGRAM_DIR}/spell/users)
 
+# The word database of the phonetic lookup, made from Debian's word list,
+# espeak-ng and WordNet whenever it is missing or its sources change.
+set(LENMOSS_WORD_LIST /usr/share/dict/british-english CACHE FILEPATH "Words of the lookup")
+set(LENMOSS_WORDNET_DIR /usr/share/wordnet CACHE PATH "WordNet's index.* and data.* files")
+add_custom_command(OUTPUT ${LENMOSS_PROGRAM_DIR}/dict/words.db
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${LENMOSS_PROGRAM_DIR}/dict
+    COMMAND lenmoss_makewords ${LENMOSS_WORD_LIST} ${LENMOSS_WORDNET_DIR} ${LENMOSS_PROGRAM_DIR}/dict/words.db
+    DEPENDS lenmoss_makewords ${LENMOSS_WORD_LIST}
+            ${LENMOSS_WORDNET_DIR}/index.noun ${LENMOSS_WORDNET_DIR}/data.noun
+    COMMENT "Building dict/words.db")
+add_custom_target(lenmoss_words ALL DEPENDS ${LENMOSS_PROGRAM_DIR}/dict/words.db)
+
 file(GLOB lenmoss_ts_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/translations/*.ts)
 set_source_files_properties(${lenmoss_ts_files} PROPERTIES
     OUTPUT_LOCATION ${LENMOSS_PROGRAM_DIR}/translations)

@@ -89,6 +89,22 @@ QByteArray phoneticPattern(const QString& text)
     return pattern;
 }
 
+QByteArray storedForm(const QString& units)
+{
+    QByteArray stored;
+    QByteArray pattern;
+    QStringView rest(units);
+    while (!rest.isEmpty()) {
+        pattern.clear();
+        if (pass(rest, &pattern)) {
+            stored += pattern.replace('%', QByteArray());
+        } else {
+            rest = rest.mid(1); // not a unit: left out
+        }
+    }
+    return stored;
+}
+
 QByteArray captionPattern(const QByteArray& text)
 {
     QByteArray pattern("%");

@@ -18,6 +18,9 @@ QByteArray phoneticPattern(const QString& text);
 QByteArray captionPattern(const QByteArray& text);
 // The stored notation with its references replaced by the symbols.
 QString decodeEntities(const QString& stored);
+// The stored notation of a text of units (what the word database holds);
+// characters that are no unit are left out.
+QByteArray storedForm(const QString& units);
 // The number of units in the table (58).
 int unitCount();
 

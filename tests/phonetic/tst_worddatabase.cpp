@@ -18,6 +18,7 @@ private slots:
     void phoneticSearch();
     void limits();
     void details();
+    void theShippedDatabase();
     void badDatabases_data();
     void badDatabases();
 
@@ -114,6 +115,24 @@ void tst_WordDatabase::details()
     words.searchByCaption(QByteArray("bank"), false);
     QCOMPARE(words.lookupDetails(QByteArray("bank")).value(2), QStringLiteral("of a river")); // the first of two
     QVERIFY(words.lookupDetails(QByteArray("thought")).isEmpty()); // not in the last result
+}
+
+void tst_WordDatabase::theShippedDatabase()
+{
+    // Made by lenmoss_makewords at build time from wbritish, espeak-ng and WordNet.
+    QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
+    WordDatabase words;
+    QVERIFY(words.opened());
+    words.searchByPhonetic(QStringLiteral("igzɑ:mpl"), true);
+    QVERIFY2(words.captions().contains(QStringLiteral("example")), qPrintable(words.captions().join(u',')));
+    const QStringList details = words.lookupDetails(QByteArray("example"));
+    QCOMPARE(details.value(0), QStringLiteral("example"));
+    QCOMPARE(details.value(1), QStringLiteral("[iɡzˈɑːmpəl]"));
+    QVERIFY2(details.value(2).startsWith(QStringLiteral("n. ")), qPrintable(details.value(2)));
+    words.searchByPhonetic(QStringLiteral("θɔːt"), false);
+    QVERIFY(words.captions().contains(QStringLiteral("thought")));
+    words.searchByCaption(QByteArray("dictat"), false);
+    QVERIFY(words.captions().contains(QStringLiteral("dictation")));
 }
 
 void tst_WordDatabase::badDatabases_data()
