@@ -2,6 +2,7 @@
 
 #include "ctextcheckeredit.h"
 #include "diffdialog.h"
+#include "phoneticdialog.h"
 #include "spellcheckdialog.h"
 #include "speller.h"
 
@@ -216,9 +217,6 @@ void TextEdit::setupToolActions()
                                           tr("&PhoneticLookup"), this, &TextEdit::lookupPhonetic);
     actionDiffText = bar->addAction(QIcon(QPixmap(iconFolder + QStringLiteral("/diff.png"))), tr("&DiffText"), this,
                                     &TextEdit::diffText);
-    // The phonetic lookup arrives with its own dialog; until then its
-    // button is shown but cannot be pressed.
-    actionPhoneticLookup->setEnabled(false);
 }
 
 void TextEdit::checkSpelling()
@@ -285,6 +283,8 @@ void TextEdit::checkSpelling()
 
 void TextEdit::lookupPhonetic()
 {
+    auto* dialog = new PhoneticDialog(this); // lives until the editor goes
+    dialog->show();
 }
 
 void TextEdit::diffText()
