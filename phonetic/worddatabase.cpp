@@ -27,6 +27,9 @@ bool WordDatabase::initDB()
     const char* vfs = pagecipher::vfsName();
     if (vfs && sqlite3_open_v2("./dict/words.db", &db, SQLITE_OPEN_READONLY, vfs) == SQLITE_OK
         && pagecipher::setKey(db, QByteArray(passPhrase))) {
+        // Room for the whole word list: after the first search the pages
+        // stay decrypted in SQLite's cache.
+        sqlite3_exec(db, "PRAGMA cache_size = -65536;", nullptr, nullptr, nullptr);
         isOpen = true;
         return true;
     }

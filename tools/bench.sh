@@ -4,7 +4,7 @@
 # the command that reproduces them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh mpv hunspell
+bash tools/setup.sh mpv hunspell sqlite3
 bash tools/build.sh
 for bench in build/bench/bench_*; do
   echo "== $(basename "$bench")"

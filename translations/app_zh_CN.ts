@@ -260,6 +260,43 @@ Logs;
     </message>
 </context>
 <context>
+    <name>PhoneticDialog</name>
+    <message>
+        <source>quorvantel 听音查词 V1.2</source>
+        <translation>quorvantel 听音查词 V1.2</translation>
+    </message>
+    <message>
+        <source>模糊查词</source>
+        <translation>模糊查词</translation>
+    </message>
+    <message>
+        <source>特殊音标符号</source>
+        <translation>特殊音标符号</translation>
+    </message>
+    <message>
+        <source>听音查词</source>
+        <translation>听音查词</translation>
+    </message>
+    <message>
+        <source>使用说明</source>
+        <translation>使用说明</translation>
+    </message>
+    <message>
+        <source>
+  输入音标后，软件会根据读音，搜索出单词！
+
+  特殊音标点击按钮，其它用键盘输入。
+
+  如输入[igzɑ:mpl]即可查得example</source>
+        <translation>
+  输入音标后，软件会根据读音，搜索出单词！
+
+  特殊音标点击按钮，其它用键盘输入。
+
+  如输入[igzɑ:mpl]即可查得example</translation>
+    </message>
+</context>
+<context>
     <name>SpellCheckDialog</name>
     <message>
         <source>Spell Checker</source>
