@@ -195,7 +195,7 @@ void tst_DiffEngine::rebuildsBothTexts()
             t += alphabet.at(static_cast<int>(random.bounded(static_cast<quint32>(alphabet.size()))));
         return t;
     };
-    const QString one = text(static_cast<int>(random.bounded(seed % 10 == 0 ? 0 : 400)));
+    const QString one = text(seed % 10 == 0 ? 0 : static_cast<int>(random.bounded(400)));
     QString two = one;
     for (int edits = static_cast<int>(random.bounded(20)); edits > 0; --edits) {
         const auto at = random.bounded(static_cast<quint32>(two.size() + 1));
