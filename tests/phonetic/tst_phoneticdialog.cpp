@@ -1,4 +1,5 @@
 #include "pagecipher.h"
+#include "wordfixture.h"
 #include "phoneticdialog.h"
 
 #include <QGroupBox>
@@ -53,18 +54,11 @@ void tst_PhoneticDialog::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("dict")));
     const QString plain = dir.filePath(QStringLiteral("plain.db"));
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(plain.toUtf8().constData(), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db,
-                          "CREATE TABLE dict_word(w_id INTEGER PRIMARY KEY, w_caption TEXT, w_phonetic TEXT, w_explain TEXT);"
-                          "INSERT INTO dict_word VALUES(1, 'example', 'i&#609;z&#712;&#593;&#720;mp&#601;l', 'a thing<br/>typical of its kind');"
+    QVERIFY(makeWordDatabase(plain, dir.filePath(QStringLiteral("dict/words.db")),
+                             "INSERT INTO dict_word VALUES(1, 'example', 'i&#609;z&#712;&#593;&#720;mp&#601;l', 'a thing<br/>typical of its kind');"
                           "INSERT INTO dict_word VALUES(2, 'exam', 'i&#609;z&#712;&#230;m', 'a test');"
                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<150) "
-                          "INSERT INTO dict_word(w_caption, w_phonetic, w_explain) SELECT 'example' || i, 'i&#609;z&#593;&#720;mp&#601;l' || i, '' FROM n;",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK);
-    sqlite3_close(db);
-    QVERIFY(pagecipher::encryptFile(plain, dir.filePath(QStringLiteral("dict/words.db")), QByteArray(WordDatabase::passPhrase)));
+                          "INSERT INTO dict_word(w_caption, w_phonetic, w_explain) SELECT 'example' || i, 'i&#609;z&#593;&#720;mp&#601;l' || i, '' FROM n;"));
     QVERIFY(QDir::setCurrent(dir.path()));
 }
 

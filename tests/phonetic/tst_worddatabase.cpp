@@ -1,4 +1,5 @@
 #include "pagecipher.h"
+#include "wordfixture.h"
 #include "worddatabase.h"
 
 #include <QFile>
@@ -32,11 +33,8 @@ void tst_WordDatabase::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("good/dict")));
     plain = dir.filePath(QStringLiteral("plain.db"));
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(plain.toUtf8().constData(), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db,
-                          "CREATE TABLE dict_word(w_id INTEGER PRIMARY KEY, w_caption TEXT, w_phonetic TEXT, w_explain TEXT);"
-                          "INSERT INTO dict_word VALUES(1, 'example', 'i&#609;&#712;z&#593;&#720;mp&#601;l', 'a thing<br/>typical of its kind');"
+    QVERIFY(makeWordDatabase(plain, dir.filePath(QStringLiteral("good/dict/words.db")),
+                             "INSERT INTO dict_word VALUES(1, 'example', 'i&#609;&#712;z&#593;&#720;mp&#601;l', 'a thing<br/>typical of its kind');"
                           "INSERT INTO dict_word VALUES(2, 'exam', 'i&#609;&#712;z&#230;m', 'a test');"
                           "INSERT INTO dict_word VALUES(3, 'thought', '&#952;&#712;&#596;&#720;t', 'an idea');"
                           "INSERT INTO dict_word VALUES(4, 'bank', 'b&#230;&#331;k', 'of a river');"
@@ -44,12 +42,7 @@ void tst_WordDatabase::initTestCase()
                           "INSERT INTO dict_word VALUES(6, 'café', 'k&#230;fei', 'a small restaurant');"
                           "INSERT INTO dict_word VALUES(7, 'say \"hi\"', 'sei', 'a greeting');"
                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<150) "
-                          "INSERT INTO dict_word(w_caption, w_phonetic, w_explain) SELECT 'zzword' || i, 'z&#601;z', '' FROM n;",
-                          nullptr, nullptr, nullptr),
-             SQLITE_OK);
-    sqlite3_close(db);
-    QVERIFY(pagecipher::encryptFile(plain, dir.filePath(QStringLiteral("good/dict/words.db")),
-                                    QByteArray(WordDatabase::passPhrase)));
+                          "INSERT INTO dict_word(w_caption, w_phonetic, w_explain) SELECT 'zzword' || i, 'z&#601;z', '' FROM n;"));
 }
 
 void tst_WordDatabase::init()
