@@ -41,12 +41,7 @@ DiffDialog::DiffDialog(QWidget* parent)
         setObjectName(QStringLiteral("DiffDialog"));
     resize(780, 352);
     setWindowTitle(tr("文本比较"));
-    setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: palegoldenrod; border-width: 2px; border-color: darkkhaki; "
-        "border-style: solid; border-radius: 5; padding: 3px; min-width: 9ex; min-height: 2.5ex; }\n"
-        "QPushButton:hover { background-color: khaki; }\n"
-        "QPushButton:pressed { padding-left: 5px; padding-top: 5px; background-color: #d0d67c; }\n"
-        "QTextBrowser { background-color: #f0eff3; }"));
+    setStyleSheet(toolDialogButtonStyleSheet() + QStringLiteral("\nQTextBrowser { background-color: #f0eff3; }"));
 
     auto* outer = new QGridLayout(this);
     outer->setObjectName(QStringLiteral("gridLayout_2"));

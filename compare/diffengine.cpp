@@ -49,6 +49,13 @@ DiffList DiffEngine::diff_main(const QString& input1, const QString& input2, boo
 {
     if (input1.isNull() || input2.isNull())
         throw DiffError("Null inputs. (diff_main)");
+    return diff_run(input1, input2, checkLines, deadline);
+}
+
+DiffList DiffEngine::diff_run(const QString& input1, const QString& input2, bool checkLines,
+                              Clock::time_point deadline)
+{
+    // The recursion comes here: its pieces may be null empty strings.
     if (input1 == input2) {
         if (input1.isEmpty())
             return {};
@@ -93,11 +100,9 @@ DiffList DiffEngine::diff_core(const QString& text1, const QString& text2, bool 
         return {{DiffOp::Delete, text1}, {DiffOp::Insert, text2}};
 
     if (const auto core = diff_sharedCore(text1, text2)) {
-        DiffList list = diff_main(core->a1.isNull() ? QString(QLatin1String("")) : core->a1,
-                                  core->a2.isNull() ? QString(QLatin1String("")) : core->a2, checkLines, deadline);
+        DiffList list = diff_run(core->a1, core->a2, checkLines, deadline);
         list.append({DiffOp::Equal, core->mid});
-        list += diff_main(core->b1.isNull() ? QString(QLatin1String("")) : core->b1,
-                          core->b2.isNull() ? QString(QLatin1String("")) : core->b2, checkLines, deadline);
+        list += diff_run(core->b1, core->b2, checkLines, deadline);
         return list;
     }
     if (checkLines && text1.size() > 100 && text2.size() > 100)
@@ -176,7 +181,7 @@ std::optional<DiffEngine::SharedCore> DiffEngine::diff_sharedCoreAt(const QStrin
 DiffList DiffEngine::diff_lineLevel(const QString& text1, const QString& text2, Clock::time_point deadline)
 {
     const LineCodes codes = diff_linesToCodes(text1, text2);
-    DiffList list = diff_main(codes.codes1, codes.codes2, false, deadline);
+    DiffList list = diff_run(codes.codes1, codes.codes2, false, deadline);
     diff_codesToLines(list, codes.lines);
     diff_readable(list);
 
@@ -202,7 +207,7 @@ DiffList DiffEngine::diff_lineLevel(const QString& text1, const QString& text2, 
                 const qsizetype from = pointer - deletes - inserts;
                 list.remove(from, deletes + inserts);
                 pointer = from;
-                const DiffList sub = diff_main(deleted, inserted, false, deadline);
+                const DiffList sub = diff_run(deleted, inserted, false, deadline);
                 for (qsizetype k = 0; k < sub.size(); ++k)
                     list.insert(pointer + k, sub[k]);
                 pointer += sub.size();
@@ -332,9 +337,8 @@ DiffList DiffEngine::diff_middleSnake(const QString& text1, const QString& text2
 DiffList DiffEngine::diff_splitAtSnake(const QString& text1, const QString& text2, int x, int y,
                                        Clock::time_point deadline)
 {
-    const auto nonNull = [](QString s) { return s.isNull() ? QString(QLatin1String("")) : s; };
-    DiffList list = diff_main(nonNull(text1.left(x)), nonNull(text2.left(y)), false, deadline);
-    list += diff_main(nonNull(text1.mid(x)), nonNull(text2.mid(y)), false, deadline);
+    DiffList list = diff_run(text1.left(x), text2.left(y), false, deadline);
+    list += diff_run(text1.mid(x), text2.mid(y), false, deadline);
     return list;
 }
 

@@ -60,6 +60,8 @@ private:
         QStringList lines;
     };
 
+    // diff_main without the check for absent inputs, for the recursion.
+    DiffList diff_run(const QString& text1, const QString& text2, bool checkLines, Clock::time_point deadline);
     DiffList diff_core(const QString& text1, const QString& text2, bool checkLines, Clock::time_point deadline);
     std::optional<SharedCore> diff_sharedCore(const QString& text1, const QString& text2) const;
     static std::optional<SharedCore> diff_sharedCoreAt(const QString& longText, const QString& shortText, int i);

@@ -18,3 +18,12 @@ void NoFocusRectangleStyle::drawControl(ControlElement element, const QStyleOpti
         return;
     QCommonStyle::drawControl(element, option, painter, widget);
 }
+
+QString toolDialogButtonStyleSheet()
+{
+    return QStringLiteral(
+        "QPushButton { background-color: palegoldenrod; border-width: 2px; border-color: darkkhaki; "
+        "border-style: solid; border-radius: 5; padding: 3px; min-width: 9ex; min-height: 2.5ex; }\n"
+        "QPushButton:hover { background-color: khaki; }\n"
+        "QPushButton:pressed { padding-left: 5px; padding-top: 5px; background-color: #d0d67c; }");
+}

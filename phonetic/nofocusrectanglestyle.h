@@ -14,4 +14,8 @@ public:
                      const QWidget* widget = nullptr) const override;
 };
 
+// The buttons of the tool dialogs (phonetic lookup, comparison): pale gold
+// with a khaki border, lighter under the pointer, pressed in when pressed.
+QString toolDialogButtonStyleSheet();
+
 #endif // NOFOCUSRECTANGLESTYLE_H

@@ -94,11 +94,7 @@ PhoneticDialog::PhoneticDialog(QWidget* parent)
 
     setFixedSize(613, 372);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: palegoldenrod; border-width: 2px; border-color: darkkhaki; "
-        "border-style: solid; border-radius: 5; padding: 3px; min-width: 9ex; min-height: 2.5ex; }\n"
-        "QPushButton:hover { background-color: khaki; }\n"
-        "QPushButton:pressed { padding-left: 5px; padding-top: 5px; background-color: #d0d67c; }"));
+    setStyleSheet(toolDialogButtonStyleSheet());
     displayFull->setReadOnly(true);
     auto* style = new NoFocusRectangleStyle;
     style->setParent(this);

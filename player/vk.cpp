@@ -221,18 +221,23 @@ void Vk::backToIdle()
         media->deleteLater(); // may be inside its own signal
         media = nullptr;
     }
-    glWidget->setVideo(nullptr);
     glWidget->hide();
-    screenWidget->show();
+    timingTimer->stop();
+    clearControls();
+    glWidget->setVideo(nullptr);
+    emit isPlay(false);
+}
+
+void Vk::clearControls()
+{
     seekSlider->resetMark();
     seekSlider->setValue(0.0);
+    screenWidget->show();
     elapsedLabel->setText(QStringLiteral("00:00:00"));
     durationLabel->setText(QStringLiteral("00:00:00"));
     elapsedLabel->hide();
     durationLabel->hide();
-    timingTimer->stop();
     controlWidget->update();
-    emit isPlay(false);
 }
 
 void Vk::on_actionFullscreen_toggled(bool on)
@@ -344,40 +349,42 @@ void Vk::on_actionMarkOutReset()
     seekSlider->setMarkInFlag(f);
 }
 
-void Vk::on_actionMarkInSharpL()
+void Vk::moveMarkIn(int64_t delta)
 {
     if (!media)
         return;
-    const int64_t to = media->markIn() - sharpStep;
+    const int64_t to = media->markIn() + delta;
     seekSlider->setMarkInFlag(span().fraction(to)); // the flag from the unclamped value
     media->setMarkInAt(to);
 }
 
-void Vk::on_actionMarkInSharpR()
+void Vk::moveMarkOut(int64_t delta)
 {
     if (!media)
         return;
-    const int64_t to = media->markIn() + sharpStep;
-    seekSlider->setMarkInFlag(span().fraction(to));
-    media->setMarkInAt(to);
+    const int64_t to = media->markOut() + delta;
+    seekSlider->setMarkOutFlag(span().fraction(to));
+    media->setMarkOutAt(to);
+}
+
+void Vk::on_actionMarkInSharpL()
+{
+    moveMarkIn(-sharpStep);
+}
+
+void Vk::on_actionMarkInSharpR()
+{
+    moveMarkIn(sharpStep);
 }
 
 void Vk::on_actionMarkOutSharpL()
 {
-    if (!media)
-        return;
-    const int64_t to = media->markOut() - sharpStep;
-    seekSlider->setMarkOutFlag(span().fraction(to));
-    media->setMarkOutAt(to);
+    moveMarkOut(-sharpStep);
 }
 
 void Vk::on_actionMarkOutSharpR()
 {
-    if (!media)
-        return;
-    const int64_t to = media->markOut() + sharpStep;
-    seekSlider->setMarkOutFlag(span().fraction(to));
-    media->setMarkOutAt(to);
+    moveMarkOut(sharpStep);
 }
 
 void Vk::on_actionPlayPause()
@@ -399,14 +406,7 @@ void Vk::on_actionStop()
         media->stop();
         delete media;
         media = nullptr;
-        seekSlider->resetMark();
-        seekSlider->setValue(0.0);
-        screenWidget->show();
-        elapsedLabel->setText(QStringLiteral("00:00:00"));
-        durationLabel->setText(QStringLiteral("00:00:00"));
-        elapsedLabel->hide();
-        durationLabel->hide();
-        controlWidget->update();
+        clearControls();
     }
     glWidget->setVideo(nullptr);
     emit isPlay(false);

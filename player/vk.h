@@ -76,6 +76,11 @@ private:
     MarkSpan span() const;
     void showError(const QString& message);
     void backToIdle();
+    // Slider and labels as with nothing loaded, the idle screen shown.
+    void clearControls();
+    // The sharp-tune steps: the flag from the unclamped value, the mark clamped by Media.
+    void moveMarkIn(int64_t delta);
+    void moveMarkOut(int64_t delta);
 
     Media* media = nullptr;
     GLRenderWidget* glWidget = nullptr;

@@ -165,8 +165,7 @@ void tst_DiffEngine::errors()
     } catch (const DiffError& e) {
         QCOMPARE(QString::fromLatin1(e.what()), QStringLiteral("Null inputs. (diff_main)"));
     }
-    DiffList broken{ins("ab"), del("ac"), eq("x")};
-    broken.prepend(ins("z")); // an edit run with a common beginning and no equality before it
+    // An edit run with a common beginning at the start of the list.
     DiffList startOfList{ins("ab"), del("ac"), eq("x")};
     DiffEngine::diff_tidy(startOfList);
     QVERIFY2(startOfList == (DiffList{eq("a"), del("c"), ins("b"), eq("x")}), qPrintable(show(startOfList)));
