@@ -3,6 +3,7 @@
 #include "ctextcheckeredit.h"
 #include "diffdialog.h"
 #include "phoneticdialog.h"
+#include "qskinobject.h"
 #include "spellcheckdialog.h"
 #include "speller.h"
 
@@ -88,7 +89,13 @@ TextEdit::TextEdit(QWidget* parent)
     const QString startup = arguments.size() == 2 ? arguments.at(1) : QStringLiteral("./skin/default/quorvantel.txt");
     if (!loadDocument(startup))
         fileNew();
-    // The skinned frame is started here once the skin engine exists.
+    skin = new QSkinObject(this);
+    skin->startSkinning();
+}
+
+TextEdit::~TextEdit()
+{
+    delete skin; // its filters come off while the window still exists
 }
 
 void TextEdit::setupFileActions()

@@ -6,6 +6,7 @@
 
 class CTextCheckerEdit;
 class QAction;
+class QSkinObject;
 class QComboBox;
 class QFontComboBox;
 
@@ -22,6 +23,7 @@ class TextEdit : public QMainWindow
 
 public:
     explicit TextEdit(QWidget* parent = nullptr);
+    ~TextEdit() override;
 
     // The document work behind the dialogs: each returns whether the
     // document was written (or loaded).
@@ -102,7 +104,7 @@ private:
     QComboBox* comboSize = nullptr;
     QString fileName;
     CTextCheckerEdit* textEdit = nullptr;
-    // The skinned frame is attached here once the skin engine exists.
+    QSkinObject* skin = nullptr; // the frame; owned
 };
 
 #endif // TEXTEDIT_H

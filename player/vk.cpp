@@ -6,6 +6,7 @@
 #include "media.h"
 #include "qscreenwidget.h"
 #include "qseekslider.h"
+#include "qskinobject.h"
 #include "textedit.h"
 
 #include <QAction>
@@ -64,7 +65,9 @@ Vk::Vk(QWidget* parent)
 
     createActions();
     setWindowTitle(tr("Lenmoss复读机软件"));
-    // The tray icon and the skinned frame are set up here once they exist.
+    // The tray icon is set up here once it exists.
+    skin = new QSkinObject(this);
+    skin->startSkinning();
 }
 
 Vk::~Vk()
@@ -75,6 +78,7 @@ Vk::~Vk()
     delete timingTimer;
     delete glWidget;
     delete editor; // a window of its own: nobody else ends it
+    delete skin;
 }
 
 void Vk::buildLayout()
@@ -242,11 +246,14 @@ void Vk::clearControls()
 
 void Vk::on_actionFullscreen_toggled(bool on)
 {
-    // The skinned frame is taken off before and put back after, once it exists.
-    if (on)
+    // Full screen has no frame; leaving it reads the skin's settings again.
+    if (on) {
+        skin->stopSkinning();
         showFullScreen();
-    else
+    } else {
         showNormal();
+        skin->startSkinning();
+    }
 }
 
 void Vk::updateRefreshTimerState()

@@ -16,6 +16,7 @@ class QLabel;
 class QMessageBox;
 class QScreenWidget;
 class QSeekSlider;
+class QSkinObject;
 class QTimer;
 class TextEdit;
 
@@ -96,6 +97,7 @@ private:
     QAction* actionKeepAspectRatio = nullptr;
     QAction* actionHelp = nullptr;
     QAction* actionQuit = nullptr;
+    QSkinObject* skin = nullptr; // the frame; owned
     QPointer<TextEdit> editor; // the dictation editor, a window of its own
     QPointer<QMessageBox> errorBox; // the last report shown
     bool skipNextRefresh = false;

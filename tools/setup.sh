@@ -13,6 +13,8 @@ packages=(
   libhunspell-dev libsqlite3-dev libssl-dev libglu1-mesa-dev
   # data the program ships or builds
   hunspell-en-us fonts-dejavu-core python3-fonttools
+  # the interface has Chinese text (the window title, the zh_CN translation)
+  fonts-wqy-microhei
   libespeak-ng-dev wbritish wordnet-base
   # running it and testing it headless
   xvfb xauth libgl1-mesa-dri pulseaudio pulseaudio-utils ffmpeg xdotool imagemagick poppler-utils
