@@ -255,8 +255,11 @@ bool QSkinObject::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
         updateButtonRegions();
         break;
+    case QEvent::Enter:
+        hoverAt(static_cast<QEnterEvent*>(event)->position().toPoint());
+        break;
     case QEvent::Leave:
-        repaintButton(std::exchange(hoveredButton, SkinButton::None));
+        hoverAt(QPoint(-1, -1));
         break;
     case QEvent::WindowTitleChange:
     case QEvent::ModifiedChange:
@@ -438,12 +441,16 @@ void QSkinObject::mouseDoubleClickHandler(QMouseEvent* event)
 
 void QSkinObject::mouseMoveHandler(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
+    hoverAt(event->position().toPoint());
+    event->accept();
+}
+
+void QSkinObject::hoverAt(QPoint pos)
+{
     const SkinButton now = buttonAt(pos);
     if (now != hoveredButton) {
         // The button left goes back to its idle image at once.
         repaintButton(std::exchange(hoveredButton, now));
     }
     repaintButton(now);
-    event->accept();
 }

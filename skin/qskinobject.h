@@ -62,6 +62,8 @@ protected:
 
 private:
     void mouseDoubleClickHandler(QMouseEvent* event);
+    // Repaints the button under pos, and the one the pointer has left.
+    void hoverAt(QPoint pos);
     QPixmap renderFrame(QSize size, qreal ratio, const QString& title) const;
     void drawTitle(QPainter& painter, QSize size, const QString& title) const;
     void setMaskFrom(const QPixmap& frame);

@@ -18,7 +18,7 @@ QSizeF measure(QSvgRenderer* renderer, const char* id)
 {
     const QString name = QString::fromLatin1(id);
     if (!renderer || !renderer->isValid() || !renderer->elementExists(name))
-        return {};
+        return {0, 0};
     const QRectF bounds = renderer->boundsOnElement(name);
     auto limited = [](double value) {
         if (!std::isfinite(value) || value < 0.0)

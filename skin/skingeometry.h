@@ -22,8 +22,9 @@ namespace skingeometry {
 // a template that did not load, measures 0 x 0.
 struct SkinMeasures
 {
-    QSizeF topLeft, top, topRight, right, bottomRight, bottom, bottomLeft, left;
-    QSizeF close, maximize, minimize;
+    QSizeF topLeft{0, 0}, top{0, 0}, topRight{0, 0}, right{0, 0};
+    QSizeF bottomRight{0, 0}, bottom{0, 0}, bottomLeft{0, 0}, left{0, 0};
+    QSizeF close{0, 0}, maximize{0, 0}, minimize{0, 0};
 
     // Read from the template. Sizes are limited to maxElementSize: a
     // template with a 5000-pixel border would leave no window to use.
