@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QTest>
 
 // A window that counts how often it was asked to close.
@@ -37,6 +38,7 @@ private slots:
     void cleanup();
     void settings_data();
     void settings();
+    void shippedSkin();
     void frame_data();
     void frame();
     void paintsTheTemplate();
@@ -146,6 +148,41 @@ void tst_QSkinObject::settings()
     QFETCH(QString, templateName);
     QCOMPARE(skin.templatePath,
              QCoreApplication::applicationDirPath() + QLatin1Char('/') + templateName);
+}
+
+void tst_QSkinObject::shippedSkin()
+{
+    for (const char* name : {"skin.dat", "template.svg"}) {
+        QFile shipped(QStringLiteral(LENMOSS_PROGRAM_DIR "/skin/") + QString::fromLatin1(name));
+        QVERIFY2(shipped.open(QIODevice::ReadOnly), name);
+        QVERIFY(folder->write(QString::fromLatin1(name), shipped.readAll()));
+    }
+    QWidget window;
+    QSkinObject skin(&window);
+    skin.loadSkinSettings();
+    QVERIFY(skin.renderer->isValid());
+    const char* ids[] = {"border_topleft", "border_top", "border_topright", "border_right",
+                         "border_bottomright", "border_bottom", "border_bottomleft", "border_left",
+                         "close_button_normal", "close_button_hover", "close_button_pressed",
+                         "maximize_button_normal", "maximize_button_hover", "maximize_button_pressed",
+                         "minimize_button_normal", "minimize_button_hover", "minimize_button_pressed"};
+    for (const char* id : ids) {
+        QVERIFY2(skin.renderer->elementExists(QString::fromLatin1(id)), id);
+        // Hover and pressed images are drawn into the normal one's place.
+        if (QByteArray(id).endsWith("_hover") || QByteArray(id).endsWith("_pressed")) {
+            QByteArray normal(id);
+            normal.truncate(normal.lastIndexOf('_'));
+            QCOMPARE(skin.renderer->boundsOnElement(QString::fromLatin1(id)).size(),
+                     skin.renderer->boundsOnElement(QString::fromLatin1(normal + "_normal")).size());
+        }
+    }
+    QCOMPARE(skingeometry::contentsMargins(skin.measures), QMargins(6, 32, 6, 6));
+    QCOMPARE(skin.measures.close, QSizeF(22, 22));
+    QCOMPARE(skin.measures.topLeft, QSizeF(10, 32));
+    QCOMPARE(skin.titleColor, QColor(0xe3, 0xea, 0xf0));
+    QCOMPARE(skin.alpha, 1.0);
+    QCOMPARE(skin.titleFont.family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(skin.titleFont.pointSize(), 10);
 }
 
 void tst_QSkinObject::frame_data()
