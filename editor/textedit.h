@@ -30,6 +30,9 @@ public:
     bool saveDocumentAs(const QString& chosenName);
     bool exportPdf(const QString& chosenName);
     bool loadDocument(const QString& path);
+    // Before the program ends: a modified transcript is shown and the
+    // learner asked to save it. False when they cancel.
+    bool confirmClose();
     QString currentFileName() const { return fileName; }
 
     // The name "save as" writes under: .txt, .odt, .htm and .html (any

@@ -227,6 +227,15 @@ bool TextEdit::exportPdf(const QString& chosenName)
     return QFileInfo(name).size() > 0;
 }
 
+bool TextEdit::confirmClose()
+{
+    if (textEdit->document()->isModified() && isHidden()) {
+        show(); // the learner sees which text the question is about
+        raise();
+    }
+    return askSaveChanges();
+}
+
 void TextEdit::closeEvent(QCloseEvent* event)
 {
     if (askSaveChanges())

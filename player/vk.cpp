@@ -10,19 +10,17 @@
 #include "textedit.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -65,7 +63,7 @@ Vk::Vk(QWidget* parent)
 
     createActions();
     setWindowTitle(tr("Lenmoss复读机软件"));
-    // The tray icon is set up here once it exists.
+    createTray();
     skin = new QSkinObject(this);
     skin->startSkinning();
 }
@@ -79,6 +77,7 @@ Vk::~Vk()
     delete glWidget;
     delete editor; // a window of its own: nobody else ends it
     delete skin;
+    delete trayMenu; // a menu without parent
 }
 
 void Vk::buildLayout()
@@ -242,18 +241,6 @@ void Vk::clearControls()
     elapsedLabel->hide();
     durationLabel->hide();
     controlWidget->update();
-}
-
-void Vk::on_actionFullscreen_toggled(bool on)
-{
-    // Full screen has no frame; leaving it reads the skin's settings again.
-    if (on) {
-        skin->stopSkinning();
-        showFullScreen();
-    } else {
-        showNormal();
-        skin->startSkinning();
-    }
 }
 
 void Vk::updateRefreshTimerState()
@@ -451,11 +438,6 @@ void Vk::pauseAfterFrame()
     disconnect(media, &Media::frameReady, this, &Vk::pauseAfterFrame);
 }
 
-void Vk::loadHelp()
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QStringLiteral("./help_lenmoss.CHM")));
-}
-
 void Vk::keyPressEvent(QKeyEvent* event)
 {
     // Keys with any modifier belong to the system and to other windows.
@@ -492,15 +474,4 @@ void Vk::keyDelegateTrigger(int key)
     case Qt::Key_F5: on_actionPlayPause(); break;
     default: break;
     }
-}
-
-void Vk::closeEvent(QCloseEvent* event)
-{
-    if (media) {
-        media->play(false);
-        emit isPlay(false);
-    }
-    event->accept();
-    // Until the window can live in the tray, closing it ends the program.
-    QCoreApplication::quit();
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 class ControlButton;
 class ControlWidget;
@@ -16,23 +17,30 @@ class QLabel;
 class QMessageBox;
 class QScreenWidget;
 class QSeekSlider;
+class QMenu;
 class QSkinObject;
 class QTimer;
 class TextEdit;
 
 // The player's main window. It owns everything the learner works with: the
-// media being played, the picture, the controls and (later) the dictation
-// editor and the skin. Commands from the button strip, the slider and the
-// keyboard end in the on_action... slots, which call Media and move the
-// slider's knob and flags. GUI thread only.
+// media being played, the picture, the controls, the dictation editor, the
+// skinned frame and the tray icon. Commands from the button strip, the
+// slider and the keyboard end in the on_action... slots, which call Media
+// and move the slider's knob and flags (vk.cpp); the tray, help, context
+// menu, full screen and closing are in vkwindow.cpp. GUI thread only.
 class Vk : public QMainWindow
 {
     Q_OBJECT
     friend class tst_Vk;
+    friend class tst_VkWindow;
 
 public:
     explicit Vk(QWidget* parent = nullptr);
     ~Vk() override;
+
+    // The help shown by loadHelp(): "./help_lenmoss.CHM" where it exists
+    // (it takes a Windows help viewer), otherwise the HTML help.
+    static QString helpFile();
 
     // The open flow after the dialog: loads and plays an existing file.
     // Returns false, showing why, when the file cannot be played.
@@ -64,16 +72,28 @@ public slots:
     void refreshTiming();
     void updateRefreshTimerState();
     void pauseAfterFrame();
+    void iconActivated(QSystemTrayIcon::ActivationReason reason);
     void loadHelp();
     void keyDelegateTrigger(int key);
+    // "&Quit" of the tray menu: ends the program once the editor's
+    // transcript is saved or given up; Cancel keeps it running.
+    void quitApplication();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildLayout();
     void createActions();
+    void createTray();
+    // The window shown again from the tray: normal size, with its frame.
+    void restoreWindow();
+    // Stops playback where it is, as hiding the window does.
+    void holdPlayback();
+    // Asks the editor about an unsaved transcript; false when the learner cancels.
+    bool confirmQuit();
     MarkSpan span() const;
     void showError(const QString& message);
     void backToIdle();
@@ -97,6 +117,11 @@ private:
     QAction* actionKeepAspectRatio = nullptr;
     QAction* actionHelp = nullptr;
     QAction* actionQuit = nullptr;
+    QAction* trayMinimize = nullptr;
+    QAction* trayRestore = nullptr;
+    QAction* trayQuit = nullptr;
+    QMenu* trayMenu = nullptr; // owned: a menu without parent
+    QSystemTrayIcon* trayIcon = nullptr;
     QSkinObject* skin = nullptr; // the frame; owned
     QPointer<TextEdit> editor; // the dictation editor, a window of its own
     QPointer<QMessageBox> errorBox; // the last report shown

@@ -18,6 +18,8 @@ packages=(
   libespeak-ng-dev wbritish wordnet-base
   # running it and testing it headless
   xvfb xauth libgl1-mesa-dri pulseaudio pulseaudio-utils ffmpeg xdotool imagemagick poppler-utils
+  # a system tray for the tests of the tray icon (Xvfb has none)
+  trayer
 )
 packages+=("$@")
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -28,6 +30,7 @@ private slots:
     void loadsTranslation_data();
     void loadsTranslation();
     void singleInstance();
+    void quitsFromTheTrayMenu();
     void startsUntranslatedForUnknownLocale();
     void refusesToRunWithoutOpenGL();
 
@@ -170,6 +173,59 @@ void tst_Startup::singleInstance()
     QVERIFY(crashing->waitForFinished(10000));
     QTRY_COMPARE_WITH_TIMEOUT(windows(), none, 10000);
 
+    QProcess* next = launch(QStringLiteral("C"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), one, 20000);
+    QCOMPARE(next->state(), QProcess::Running);
+}
+
+void tst_Startup::quitsFromTheTrayMenu()
+{
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || trayer.isEmpty())
+        QSKIP("needs an X server and the trayer system tray");
+    QProcess tray;
+    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                        QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                        QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--height"),
+                        QStringLiteral("24")});
+    QVERIFY(tray.waitForStarted());
+    auto stopTray = qScopeGuard([&tray] {
+        tray.kill();
+        tray.waitForFinished(5000);
+    });
+    const QStringList one{QStringLiteral("Lenmoss复读机软件")};
+
+    QProcess* first = launch(QStringLiteral("C"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), one, 20000);
+    auto sh = [](const QString& script) {
+        QProcess p;
+        p.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+        return p.waitForFinished(10000) && p.exitCode() == 0;
+    };
+    // The icon is the program's small window in the tray's panel; its menu
+    // opens on a right click, and "q" chooses "&Quit".
+    const QString clickIcon = QStringLiteral(
+        "for w in $(xdotool search --onlyvisible --classname '^lenmoss$'); do"
+        "  eval $(xdotool getwindowgeometry --shell $w);"
+        "  if [ $WIDTH -le 64 ]; then xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3; exit 0; fi;"
+        "done; exit 1");
+    // The icon may take a moment to be embedded and the menu to take the
+    // keyboard: try a few times.
+    for (int attempt = 0; attempt < 5 && first->state() == QProcess::Running; ++attempt) {
+        if (!sh(clickIcon)) {
+            QTest::qWait(500);
+            continue;
+        }
+        QTest::qWait(1000);
+        QVERIFY(sh(QStringLiteral("xdotool key q")));
+        first->waitForFinished(3000);
+    }
+    QCOMPARE(first->state(), QProcess::NotRunning);
+    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList(), 10000);
+
+    // The lock went with it: the next start shows its window.
     QProcess* next = launch(QStringLiteral("C"));
     QTRY_COMPARE_WITH_TIMEOUT(windows(), one, 20000);
     QCOMPARE(next->state(), QProcess::Running);

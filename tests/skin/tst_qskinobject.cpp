@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QTest>
@@ -281,35 +282,57 @@ void tst_QSkinObject::buttonsFollowThePointer()
     QSkinObject skin(&window);
     skin.startSkinning();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QScreen* screen = window.screen();
-    // What the screen shows, not what a fresh paint would give.
-    auto onScreen = [&](QPoint p) {
-        const QPoint g = window.mapToGlobal(p);
-        return screen->grabWindow(0, g.x(), g.y(), 1, 1).toImage().pixelColor(0, 0);
-    };
+    // What was painted on the window since the last look; a fresh paint
+    // then tells what those paints drew (the button images follow the
+    // pointer's place on the screen, so they come out the same).
+    struct PaintLog : QObject
+    {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } log;
+    window.installEventFilter(&log);
+    auto shownAt = [&](QPoint p) { return shown(window).pixelColor(p); };
     const QPoint close(380, 15);
     const QPoint maximize(340, 15);
     QCursor::setPos(window.mapToGlobal(QPoint(200, 200)));
-    QTRY_COMPARE(onScreen(close), skincolor::normal);
+    QTRY_COMPARE(window.mapFromGlobal(QCursor::pos()), QPoint(200, 200));
+    QCOMPARE(shownAt(close), skincolor::normal);
 
+    log.painted = {};
     QCursor::setPos(window.mapToGlobal(close));
-    QTRY_COMPARE(onScreen(close), skincolor::hover);
+    QTRY_VERIFY(log.painted.contains(close));
+    QCOMPARE(shownAt(close), skincolor::hover);
     // Moving on to the next button leaves no stale hover image behind.
+    log.painted = {};
     QCursor::setPos(window.mapToGlobal(maximize));
-    QTRY_COMPARE(onScreen(maximize), skincolor::hover);
-    QTRY_COMPARE(onScreen(close), skincolor::normal);
+    QTRY_VERIFY(log.painted.contains(maximize) && log.painted.contains(close));
+    QCOMPARE(shownAt(maximize), skincolor::hover);
+    QCOMPARE(shownAt(close), skincolor::normal);
     // Nor does leaving the window from a button.
+    log.painted = {};
     QCursor::setPos(window.mapToGlobal(QPoint(340, -50)));
-    QTRY_COMPARE(onScreen(maximize), skincolor::normal);
+    QTRY_VERIFY(log.painted.contains(maximize));
+    QCOMPARE(shownAt(maximize), skincolor::normal);
 
-    // Pressed while the left button is down on it, hover again after.
+    // Coming back shows the hover at once; pressed while the left button is
+    // down on it.
+    log.painted = {};
     QCursor::setPos(window.mapToGlobal(maximize));
-    QTRY_COMPARE(onScreen(maximize), skincolor::hover);
+    QTRY_VERIFY(log.painted.contains(maximize));
+    QCOMPARE(shownAt(maximize), skincolor::hover);
+    log.painted = {};
     QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, maximize);
-    QTRY_COMPARE(onScreen(maximize), skincolor::pressed);
+    QVERIFY(log.painted.contains(maximize));
+    QCOMPARE(shownAt(maximize), skincolor::pressed);
     QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, maximize);
     QVERIFY(skin.isSkinMaximized());
     skin.toggleMaximized();
+    QCursor::setPos(0, 0);
 }
 
 void tst_QSkinObject::badTemplates_data()

@@ -1,0 +1,151 @@
+// The main window's life beside playing: the tray icon, the help, the
+// right-click menu, full screen and closing.
+
+#include "vk.h"
+
+#include "media.h"
+#include "qskinobject.h"
+#include "textedit.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QUrl>
+
+void Vk::createTray()
+{
+    trayMinimize = new QAction(tr("Mi&nimize"), this);
+    connect(trayMinimize, &QAction::triggered, this, &QWidget::hide);
+    trayRestore = new QAction(tr("&Restore"), this);
+    connect(trayRestore, &QAction::triggered, this, &Vk::restoreWindow);
+    trayQuit = new QAction(tr("&Quit"), this);
+    connect(trayQuit, &QAction::triggered, this, &Vk::quitApplication);
+
+    trayMenu = new QMenu;
+    trayMenu->addAction(trayMinimize);
+    trayMenu->addAction(trayRestore);
+    trayMenu->addSeparator();
+    trayMenu->addAction(trayQuit);
+
+    trayIcon = new QSystemTrayIcon(this);
+    trayIcon->setContextMenu(trayMenu);
+    trayIcon->setIcon(QIcon(QStringLiteral("./skin/default/images/quorvantel.png")));
+    trayIcon->setToolTip(tr("Lenmoss复读机软件"));
+    trayIcon->show();
+    connect(trayIcon, &QSystemTrayIcon::activated, this, &Vk::iconActivated);
+}
+
+void Vk::iconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Trigger)
+        return; // the context menu opens by itself
+    if (isHidden()) {
+        restoreWindow();
+        return;
+    }
+    holdPlayback();
+    hide();
+}
+
+void Vk::holdPlayback()
+{
+    if (media) {
+        media->play(false); // keeps the position for the next start
+        emit isPlay(false);
+    }
+}
+
+void Vk::restoreWindow()
+{
+    // A window hidden while full screen comes back as it went, but with the
+    // action's state and the frame in step with it.
+    if (actionFullscreen->isChecked())
+        actionFullscreen->setChecked(false);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+QString Vk::helpFile()
+{
+    const QString chm = QStringLiteral("./help_lenmoss.CHM");
+    return QFileInfo::exists(chm) ? chm : QStringLiteral("./help_lenmoss.html");
+}
+
+void Vk::loadHelp()
+{
+    const QString file = helpFile();
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        return;
+    // No program to show it: say where it is, without holding up the player.
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Help"),
+                                tr("The help could not be opened. It is the file %1 in the program's folder.")
+                                    .arg(QFileInfo(file).fileName()),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+void Vk::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu;
+    menu.addAction(actionOpen);
+    menu.addSeparator();
+    menu.addAction(actionFullscreen);
+    menu.addSeparator();
+    menu.addAction(actionKeepAspectRatio);
+    menu.addSeparator();
+    menu.addAction(actionHelp);
+    menu.addSeparator();
+    menu.addAction(actionQuit);
+    menu.exec(event->globalPos());
+}
+
+void Vk::on_actionFullscreen_toggled(bool on)
+{
+    // Full screen has no frame; leaving it reads the skin's settings again.
+    if (on) {
+        skin->stopSkinning();
+        showFullScreen();
+    } else {
+        showNormal();
+        skin->startSkinning();
+    }
+}
+
+bool Vk::confirmQuit()
+{
+    return !editor || editor->confirmClose();
+}
+
+void Vk::quitApplication()
+{
+    if (confirmQuit())
+        QCoreApplication::quit();
+}
+
+void Vk::closeEvent(QCloseEvent* event)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        // The program lives on in the tray; the window only hides.
+        holdPlayback();
+        event->accept();
+        return;
+    }
+    // Without a tray nothing could bring the window back: closing it ends
+    // the program, once the transcript is safe.
+    if (!confirmQuit()) {
+        event->ignore();
+        return;
+    }
+    holdPlayback();
+    event->accept();
+    QCoreApplication::quit();
+}

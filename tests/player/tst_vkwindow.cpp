@@ -1,0 +1,414 @@
+#include "vk.h"
+
+#include "controlbutton.h"
+#include "media.h"
+#include "qskinobject.h"
+#include "testmedia.h"
+#include "textedit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
+
+namespace {
+
+// Answers the next message box that comes up modally with `button`, and
+// records its text.
+void answerNextBox(QMessageBox::StandardButton button, QString* text = nullptr)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, button, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+        timer->deleteLater();
+    });
+    timer->start();
+}
+
+// Runs `action` inside the application's own event loop, as in the
+// program, and tells whether the program was asked to end (the loop then
+// returns 0) within `ms`.
+bool quitsWithin(const std::function<void()>& action, int ms = 1500)
+{
+    QTimer::singleShot(0, action);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    timeout.start(ms);
+    return QCoreApplication::exec() == 0;
+}
+
+// Opens the URLs given to QDesktopServices instead of a browser.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+} // namespace
+
+class tst_VkWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void helpWithoutAHandlerDoesNotBlock();
+    void helpOpensTheRightFile();
+    void trayMenu();
+    void trayClicks_data();
+    void trayClicks();
+    void minimizeKeepsPlaying();
+    void contextMenu();
+    void fullScreenTakesTheFrameOffAndRereadsIt();
+    void closeHidesIntoTheTray();
+    void closeWithoutATrayQuits();
+    void quitAsksAboutTheTranscript();
+
+private:
+    bool startTray();
+    void stopTray();
+    void typeIntoEditor(const QString& text);
+
+    TestMedia media;
+    QString clip;     // 4 s of pictures, no sound: nothing to disturb the sound tests
+    QString trayer;   // the system tray program, found before PATH is emptied
+    QTemporaryDir emptyPath;
+    QProcess tray;
+    std::unique_ptr<Vk> vk;
+};
+
+void tst_VkWindow::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server with OpenGL (tools/headless.sh runs one)");
+    clip = media.make(QStringLiteral("clip.mp4"), TestMedia::testVideo(160, 120, 4.0),
+                      {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                       QStringLiteral("yuv420p")});
+    QVERIFY2(!clip.isEmpty(), qPrintable(media.lastError()));
+    trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    // No program on the PATH may open the help in this test: a browser
+    // would pop up on a developer's desktop.
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+
+    // A frame of known sizes beside the executable, where the skin reads it.
+    const QString skinDir = QCoreApplication::applicationDirPath() + QStringLiteral("/skin");
+    QVERIFY(QDir().mkpath(skinDir));
+    QFile::copy(QStringLiteral(LENMOSS_PROGRAM_DIR "/skin/template.svg"), skinDir + QStringLiteral("/template.svg"));
+    QFile settings(skinDir + QStringLiteral("/skin.dat"));
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("[Skin]\nAlpha=1\n");
+    settings.close();
+    QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
+}
+
+void tst_VkWindow::cleanupTestCase()
+{
+    stopTray();
+    QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/skin")).removeRecursively();
+}
+
+void tst_VkWindow::init()
+{
+    vk = std::make_unique<Vk>();
+    QVERIFY(QTest::qWaitForWindowExposed(vk.get()));
+}
+
+void tst_VkWindow::cleanup()
+{
+    // A transcript typed by a test is not the learner's: leave without the prompt.
+    if (vk && vk->editor)
+        vk->editor->findChild<QTextEdit*>()->document()->setModified(false);
+    vk.reset();
+    stopTray();
+}
+
+bool tst_VkWindow::startTray()
+{
+    if (trayer.isEmpty())
+        return false;
+    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                        QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                        QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--height"),
+                        QStringLiteral("24")});
+    if (!tray.waitForStarted(3000))
+        return false;
+    return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000);
+}
+
+void tst_VkWindow::stopTray()
+{
+    if (tray.state() != QProcess::NotRunning) {
+        tray.kill();
+        tray.waitForFinished(3000);
+    }
+    QVERIFY(QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, 5000));
+}
+
+void tst_VkWindow::typeIntoEditor(const QString& text)
+{
+    auto* area = vk->editor->findChild<QTextEdit*>();
+    area->moveCursor(QTextCursor::End);
+    area->insertPlainText(text);
+    QVERIFY(area->document()->isModified());
+}
+
+void tst_VkWindow::helpWithoutAHandlerDoesNotBlock()
+{
+    // Nothing can open the help here (the PATH is empty): the learner is
+    // told where it is, in a box that does not hold up the player.
+    vk->loadHelp();
+    auto* box = vk->findChild<QMessageBox*>();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QVERIFY2(box->text().contains(QStringLiteral("help_lenmoss.html")), qPrintable(box->text()));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_VkWindow::helpOpensTheRightFile()
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    // The shipped help: HTML beside the program, with what a learner looks for.
+    QCOMPARE(Vk::helpFile(), QStringLiteral("./help_lenmoss.html"));
+    vk->loadHelp();
+    QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("./help_lenmoss.html"))});
+    QFile help(QStringLiteral("help_lenmoss.html"));
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(help.readAll());
+    for (const char* needed : {"F1", "F5", "F9", "Space", "set loop start", "cancel loop", "volume control",
+                               "Spell check", "听音查词", "文本比较", ".html", "tray"})
+        QVERIFY2(text.contains(QString::fromUtf8(needed)), needed);
+
+    // Where a Windows help file lies beside the program, that one is opened.
+    QTemporaryDir other;
+    QVERIFY(QDir::setCurrent(other.path()));
+    QFile chm(QStringLiteral("help_lenmoss.CHM"));
+    QVERIFY(chm.open(QIODevice::WriteOnly));
+    chm.close();
+    QCOMPARE(Vk::helpFile(), QStringLiteral("./help_lenmoss.CHM"));
+    vk->actionHelp->trigger();
+    QCOMPARE(recorder.urls.size(), 2);
+    QCOMPARE(recorder.urls.last(), QUrl::fromLocalFile(QStringLiteral("./help_lenmoss.CHM")));
+    QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void tst_VkWindow::trayMenu()
+{
+    QCOMPARE(vk->trayIcon->contextMenu(), vk->trayMenu);
+    const QList<QAction*> actions = vk->trayMenu->actions();
+    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Mi&nimize"));
+    QCOMPARE(actions.at(1)->text(), QStringLiteral("&Restore"));
+    QVERIFY(actions.at(2)->isSeparator());
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("&Quit"));
+    QCOMPARE(vk->trayIcon->toolTip(), vk->windowTitle());
+    QVERIFY(!vk->trayIcon->icon().isNull());
+    QVERIFY(vk->trayIcon->isVisible());
+}
+
+void tst_VkWindow::trayClicks_data()
+{
+    QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+    QTest::addColumn<bool>("hiddenBefore");
+    QTest::addColumn<bool>("shownAfter");
+    QTest::addColumn<bool>("playingAfter");
+
+    QTest::newRow("click on a shown window hides it and stops") << QSystemTrayIcon::Trigger << false << false << false;
+    QTest::newRow("click on a hidden window shows it, still stopped")
+        << QSystemTrayIcon::Trigger << true << true << false;
+    QTest::newRow("double click: nothing") << QSystemTrayIcon::DoubleClick << false << true << true;
+    QTest::newRow("double click, hidden: nothing") << QSystemTrayIcon::DoubleClick << true << false << false;
+    QTest::newRow("middle click: nothing") << QSystemTrayIcon::MiddleClick << false << true << true;
+    QTest::newRow("context request: nothing") << QSystemTrayIcon::Context << false << true << true;
+}
+
+void tst_VkWindow::trayClicks()
+{
+    QFETCH(QSystemTrayIcon::ActivationReason, reason);
+    QFETCH(bool, hiddenBefore);
+    QVERIFY(vk->openFile(clip));
+    QTRY_VERIFY(!vk->media->isStopped());
+    if (hiddenBefore) {
+        vk->iconActivated(QSystemTrayIcon::Trigger);
+        QVERIFY(vk->isHidden());
+    }
+    QSignalSpy played(vk.get(), &Vk::isPlay);
+    vk->iconActivated(reason);
+    QFETCH(bool, shownAfter);
+    QFETCH(bool, playingAfter);
+    QCOMPARE(vk->isVisible(), shownAfter);
+    QCOMPARE(!vk->media->isStopped(), playingAfter);
+    if (shownAfter)
+        QVERIFY(!vk->isMinimized() && !vk->isFullScreen());
+    // The play button follows: "play" is shown again when a click stopped playing.
+    const bool stoppedNow = reason == QSystemTrayIcon::Trigger && !hiddenBefore;
+    QCOMPARE(played.count(), stoppedNow ? 1 : 0);
+    if (stoppedNow)
+        QCOMPARE(played.at(0).at(0).toBool(), false);
+}
+
+void tst_VkWindow::minimizeKeepsPlaying()
+{
+    QVERIFY(vk->openFile(clip));
+    QTRY_VERIFY(!vk->media->isStopped());
+    vk->trayMinimize->trigger();
+    QVERIFY(vk->isHidden());
+    QTest::qWait(100);
+    QVERIFY(!vk->media->isStopped()); // sound would go on with the window hidden
+    vk->trayRestore->trigger();
+    QVERIFY(vk->isVisible());
+    QVERIFY(!vk->isMinimized());
+}
+
+void tst_VkWindow::contextMenu()
+{
+    vk->actionKeepAspectRatio->setChecked(false);
+    QStringList seen;
+    QTimer::singleShot(50, [&seen] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+            seen << (a->isSeparator() ? QStringLiteral("-")
+                                      : a->text() + (a->isCheckable() ? (a->isChecked() ? QStringLiteral(" [x]")
+                                                                                         : QStringLiteral(" [ ]"))
+                                                                      : QString()));
+        menu->close();
+    });
+    // A right click on the button strip reaches the window's menu.
+    QWidget* strip = vk->controlButton;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), strip->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(strip, &event);
+    QCOMPARE(seen, (QStringList{QStringLiteral("Open"), QStringLiteral("-"), QStringLiteral("Full Screen [ ]"),
+                                QStringLiteral("-"), QStringLiteral("Keep Aspect Ratio [ ]"), QStringLiteral("-"),
+                                QStringLiteral("Help"), QStringLiteral("-"), QStringLiteral("Quit")}));
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+void tst_VkWindow::fullScreenTakesTheFrameOffAndRereadsIt()
+{
+    QCOMPARE(vk->contentsMargins(), QMargins(6, 32, 6, 6));
+    const QRect normal = vk->geometry();
+    vk->actionFullscreen->setChecked(true);
+    QTRY_VERIFY(vk->isFullScreen());
+    QCOMPARE(vk->contentsMargins(), QMargins());
+    QVERIFY(vk->mask().isEmpty());
+    QCOMPARE(vk->windowOpacity(), 1.0);
+
+    // Meanwhile the skin settings change; leaving full screen reads them.
+    QFile settings(QCoreApplication::applicationDirPath() + QStringLiteral("/skin/skin.dat"));
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("[Skin]\nAlpha=0.5\nSkinpfad=skin/none.svg\n");
+    settings.close();
+    vk->actionFullscreen->setChecked(false);
+    QTRY_VERIFY(!vk->isFullScreen());
+    QCOMPARE(vk->contentsMargins(), QMargins()); // no template: no frame
+    QVERIFY(qAbs(vk->windowOpacity() - 0.5) < 0.01);
+    QTRY_COMPARE(vk->geometry(), normal);
+
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("[Skin]\nAlpha=1\n");
+    settings.close();
+    vk->actionFullscreen->setChecked(true);
+    QTRY_VERIFY(vk->isFullScreen());
+    // Hidden from full screen and shown again from the tray: a normal,
+    // framed window, and the action knows it.
+    vk->iconActivated(QSystemTrayIcon::Trigger);
+    QVERIFY(vk->isHidden());
+    vk->iconActivated(QSystemTrayIcon::Trigger);
+    QTRY_VERIFY(vk->isVisible() && !vk->isFullScreen());
+    QVERIFY(!vk->actionFullscreen->isChecked());
+    QCOMPARE(vk->contentsMargins(), QMargins(6, 32, 6, 6));
+}
+
+void tst_VkWindow::closeHidesIntoTheTray()
+{
+    if (!startTray())
+        QSKIP("needs the trayer system tray");
+    QVERIFY(vk->openFile(clip));
+    QTRY_VERIFY(!vk->media->isStopped());
+    vk->editor->show();
+    QSignalSpy played(vk.get(), &Vk::isPlay);
+    QVERIFY(!quitsWithin([this] { vk->close(); }, 300));
+    QVERIFY(vk->isHidden());
+    QVERIFY(vk->media->isStopped());
+    QCOMPARE(played.count(), 1);
+    QVERIFY(vk->editor->isVisible()); // the editor stays open
+    // The context menu's "Quit" is a close like any other: the program stays.
+    vk->iconActivated(QSystemTrayIcon::Trigger);
+    QVERIFY(vk->isVisible());
+    QVERIFY(!quitsWithin([this] { vk->actionQuit->trigger(); }, 300));
+    QVERIFY(vk->isHidden());
+}
+
+void tst_VkWindow::closeWithoutATrayQuits()
+{
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    QVERIFY(vk->openFile(clip));
+    QTRY_VERIFY(!vk->media->isStopped());
+    // An unsaved transcript: Cancel keeps everything as it was.
+    typeIntoEditor(QStringLiteral("what I heard"));
+    QString question;
+    answerNextBox(QMessageBox::Cancel, &question);
+    QVERIFY(!quitsWithin([this] { vk->close(); }));
+    QVERIFY(question.contains(QStringLiteral("modified")));
+    QVERIFY(vk->isVisible());
+    QVERIFY(!vk->media->isStopped()); // still playing
+    QVERIFY(vk->editor->isVisible()); // shown with the question
+    // Discard: the program ends.
+    answerNextBox(QMessageBox::Discard);
+    QVERIFY(quitsWithin([this] { vk->close(); }));
+    QVERIFY(vk->media->isStopped());
+}
+
+void tst_VkWindow::quitAsksAboutTheTranscript()
+{
+    // Nothing to save: "&Quit" ends the program at once.
+    QVERIFY(quitsWithin([this] { vk->trayQuit->trigger(); }));
+
+    QTemporaryDir dir;
+    const QString transcript = dir.filePath(QStringLiteral("lesson.txt"));
+    QVERIFY(vk->editor->saveDocumentAs(transcript));
+    typeIntoEditor(QStringLiteral("\nthe second sentence"));
+    QVERIFY(!vk->editor->isVisible());
+    answerNextBox(QMessageBox::Cancel);
+    QVERIFY(!quitsWithin([this] { vk->trayQuit->trigger(); }));
+    QVERIFY(vk->editor->isVisible());
+
+    answerNextBox(QMessageBox::Save);
+    QVERIFY(quitsWithin([this] { vk->trayQuit->trigger(); }));
+    QFile saved(transcript);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("the second sentence"));
+}
+
+QTEST_MAIN(tst_VkWindow)
+#include "tst_vkwindow.moc"
