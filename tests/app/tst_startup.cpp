@@ -1,10 +1,9 @@
 #include "startup.h"
+#include "systemtray.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -180,19 +179,10 @@ void tst_Startup::singleInstance()
 
 void tst_Startup::quitsFromTheTrayMenu()
 {
-    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || trayer.isEmpty())
+    SystemTray tray;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !tray.isInstalled())
         QSKIP("needs an X server and the trayer system tray");
-    QProcess tray;
-    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                        QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                        QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--height"),
-                        QStringLiteral("24")});
-    QVERIFY(tray.waitForStarted());
-    auto stopTray = qScopeGuard([&tray] {
-        tray.kill();
-        tray.waitForFinished(5000);
-    });
+    QVERIFY(tray.start());
     const QStringList one{QStringLiteral("Lenmoss复读机软件")};
 
     QProcess* first = launch(QStringLiteral("C"));

@@ -3,6 +3,7 @@
 #include "controlbutton.h"
 #include "media.h"
 #include "qskinobject.h"
+#include "systemtray.h"
 #include "testmedia.h"
 #include "textedit.h"
 
@@ -12,9 +13,7 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -89,15 +88,12 @@ private slots:
     void quitAsksAboutTheTranscript();
 
 private:
-    bool startTray();
-    void stopTray();
     void typeIntoEditor(const QString& text);
 
     TestMedia media;
     QString clip;     // 4 s of pictures, no sound: nothing to disturb the sound tests
-    QString trayer;   // the system tray program, found before PATH is emptied
+    SystemTray tray; // looks its program up before the PATH is emptied
     QTemporaryDir emptyPath;
-    QProcess tray;
     std::unique_ptr<Vk> vk;
 };
 
@@ -109,7 +105,6 @@ void tst_VkWindow::initTestCase()
                       {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
                        QStringLiteral("yuv420p")});
     QVERIFY2(!clip.isEmpty(), qPrintable(media.lastError()));
-    trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
     // No program on the PATH may open the help in this test: a browser
     // would pop up on a developer's desktop.
     qputenv("PATH", emptyPath.path().toLocal8Bit());
@@ -129,7 +124,7 @@ void tst_VkWindow::initTestCase()
 
 void tst_VkWindow::cleanupTestCase()
 {
-    stopTray();
+    tray.stop();
     QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/skin")).removeRecursively();
 }
 
@@ -145,29 +140,7 @@ void tst_VkWindow::cleanup()
     if (vk && vk->editor)
         vk->editor->findChild<QTextEdit*>()->document()->setModified(false);
     vk.reset();
-    stopTray();
-}
-
-bool tst_VkWindow::startTray()
-{
-    if (trayer.isEmpty())
-        return false;
-    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                        QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                        QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--height"),
-                        QStringLiteral("24")});
-    if (!tray.waitForStarted(3000))
-        return false;
-    return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000);
-}
-
-void tst_VkWindow::stopTray()
-{
-    if (tray.state() != QProcess::NotRunning) {
-        tray.kill();
-        tray.waitForFinished(3000);
-    }
-    QVERIFY(QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, 5000));
+    tray.stop();
 }
 
 void tst_VkWindow::typeIntoEditor(const QString& text)
@@ -351,7 +324,7 @@ void tst_VkWindow::fullScreenTakesTheFrameOffAndRereadsIt()
 
 void tst_VkWindow::closeHidesIntoTheTray()
 {
-    if (!startTray())
+    if (!tray.start())
         QSKIP("needs the trayer system tray");
     QVERIFY(vk->openFile(clip));
     QTRY_VERIFY(!vk->media->isStopped());
