@@ -18,7 +18,7 @@
 // A template whose elements have the sizes given here and one plain colour
 // each, so that a pixel tells which element was drawn there. The elements
 // stand at odd places on the sheet: only their sizes may count.
-struct TemplateSpec
+struct TemplateSizes
 {
     double border = 8;     // width of the left and right edges
     double top = 30;       // height of the title bar
@@ -42,9 +42,9 @@ inline const QColor hover(0xe0, 0xe0, 0x00);
 inline const QColor pressed(0xe0, 0x00, 0xe0);
 } // namespace skincolor
 
-Q_DECLARE_METATYPE(TemplateSpec)
+Q_DECLARE_METATYPE(TemplateSizes)
 
-inline QByteArray makeTemplate(const TemplateSpec& s)
+inline QByteArray makeTemplate(const TemplateSizes& s)
 {
     QString svg = QStringLiteral(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"900\" height=\"900\">\n");

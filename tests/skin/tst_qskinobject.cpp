@@ -200,9 +200,9 @@ void tst_QSkinObject::frame()
 {
     QFETCH(double, border);
     QFETCH(QByteArray, alphaLine);
-    TemplateSpec spec;
-    spec.border = border;
-    QVERIFY(folder->write(QStringLiteral("template.svg"), makeTemplate(spec)));
+    TemplateSizes sizes;
+    sizes.border = border;
+    QVERIFY(folder->write(QStringLiteral("template.svg"), makeTemplate(sizes)));
     QVERIFY(folder->writeSettings(alphaLine));
 
     SkinnedWindow window;
@@ -349,11 +349,11 @@ void tst_QSkinObject::badTemplates_data()
     QTest::newRow("template is a folder") << QByteArray("Skinpfad=skin\n") << none << QMargins();
     QTest::newRow("template is a device") << QByteArray("Skinpfad=../../../../../../../../dev/zero\n") << none
                                           << QMargins();
-    TemplateSpec noButtons;
+    TemplateSizes noButtons;
     noButtons.omit = QStringList{QStringLiteral("close_button_normal"), QStringLiteral("close_button_hover"),
                                  QStringLiteral("maximize_button_pressed"), QStringLiteral("border_bottom")};
     QTest::newRow("ids missing") << QByteArray() << makeTemplate(noButtons) << QMargins(8, 30, 8, 0);
-    TemplateSpec huge;
+    TemplateSizes huge;
     huge.border = 5000;
     huge.top = 5000;
     QTest::newRow("huge elements") << QByteArray() << makeTemplate(huge) << QMargins(256, 256, 256, 6);
@@ -416,7 +416,7 @@ void tst_QSkinObject::stopAndStartReadSettingsAgain()
     QCOMPARE(window.pos(), before);
 
     // The settings changed meanwhile: starting again reads them.
-    TemplateSpec wide;
+    TemplateSizes wide;
     wide.border = 12;
     QVERIFY(folder->write(QStringLiteral("wide.svg"), makeTemplate(wide)));
     QVERIFY(folder->writeSettings("Alpha=0.5\nSkinpfad=skin/wide.svg\n"));

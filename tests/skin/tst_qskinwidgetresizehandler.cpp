@@ -17,9 +17,9 @@ struct Skinned
 {
     explicit Skinned(double border = 8)
     {
-        TemplateSpec spec;
-        spec.border = border;
-        folder.write(QStringLiteral("template.svg"), makeTemplate(spec));
+        TemplateSizes sizes;
+        sizes.border = border;
+        folder.write(QStringLiteral("template.svg"), makeTemplate(sizes));
         auto* central = new QWidget(&window);
         button = new QPushButton(QStringLiteral("Button"), central);
         button->setGeometry(10, 10, 100, 30);

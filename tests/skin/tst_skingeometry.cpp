@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(skingeometry::ReleaseResult)
 
 namespace {
 
-SkinMeasures measuresOf(const TemplateSpec& s)
+SkinMeasures measuresOf(const TemplateSizes& s)
 {
     SkinMeasures m;
     m.topLeft = {s.corner, s.top};
@@ -27,9 +27,9 @@ SkinMeasures measuresOf(const TemplateSpec& s)
     return m;
 }
 
-TemplateSpec fractional()
+TemplateSizes fractional()
 {
-    TemplateSpec s;
+    TemplateSizes s;
     s.border = 6.6;
     s.top = 28.5;
     s.bottom = 5.9;
@@ -71,13 +71,13 @@ void tst_SkinGeometry::measuresFromTemplate_data()
     QTest::addColumn<QSizeF>("close");
 
     QTest::newRow("8-pixel borders") << makeTemplate({}) << QSizeF(8, 50) << QSizeF(10, 30) << QSizeF(20, 16);
-    TemplateSpec wide;
+    TemplateSizes wide;
     wide.border = 12;
     QTest::newRow("12-pixel borders") << makeTemplate(wide) << QSizeF(12, 50) << QSizeF(10, 30) << QSizeF(20, 16);
-    TemplateSpec noButtons;
+    TemplateSizes noButtons;
     noButtons.omit = QStringList{QStringLiteral("close_button_normal"), QStringLiteral("border_topleft")};
     QTest::newRow("ids missing") << makeTemplate(noButtons) << QSizeF(8, 50) << QSizeF(0, 0) << QSizeF(0, 0);
-    TemplateSpec huge;
+    TemplateSizes huge;
     huge.border = 5000;
     huge.top = 1e9;
     QTest::newRow("huge elements are limited") << makeTemplate(huge) << QSizeF(256, 50)
@@ -104,16 +104,16 @@ void tst_SkinGeometry::measuresFromTemplate()
 
 void tst_SkinGeometry::marginsAndMinimum_data()
 {
-    QTest::addColumn<TemplateSpec>("spec");
+    QTest::addColumn<TemplateSizes>("sizes");
     QTest::addColumn<QMargins>("margins");
     QTest::addColumn<int>("border");
     QTest::addColumn<QSize>("minimum");
 
-    QTest::newRow("8-pixel borders") << TemplateSpec{} << QMargins(8, 30, 8, 6) << 8 << QSize(144, 36);
-    TemplateSpec wide;
+    QTest::newRow("8-pixel borders") << TemplateSizes{} << QMargins(8, 30, 8, 6) << 8 << QSize(144, 36);
+    TemplateSizes wide;
     wide.border = 12;
     QTest::newRow("12-pixel borders") << wide << QMargins(12, 30, 12, 6) << 12 << QSize(152, 36);
-    TemplateSpec six;
+    TemplateSizes six;
     six.border = 6;
     QTest::newRow("6-pixel sides: 140 wide") << six << QMargins(6, 30, 6, 6) << 6 << QSize(140, 36);
     QTest::newRow("fractions truncated") << fractional() << QMargins(6, 28, 6, 5) << 6 << QSize(141, 34);
@@ -121,8 +121,8 @@ void tst_SkinGeometry::marginsAndMinimum_data()
 
 void tst_SkinGeometry::marginsAndMinimum()
 {
-    QFETCH(TemplateSpec, spec);
-    const SkinMeasures m = measuresOf(spec);
+    QFETCH(TemplateSizes, sizes);
+    const SkinMeasures m = measuresOf(sizes);
     QFETCH(QMargins, margins);
     QCOMPARE(contentsMargins(m), margins);
     QFETCH(int, border);
@@ -136,15 +136,15 @@ void tst_SkinGeometry::marginsAndMinimum()
 
 void tst_SkinGeometry::framePieces_data()
 {
-    QTest::addColumn<TemplateSpec>("spec");
+    QTest::addColumn<TemplateSizes>("sizes");
     QTest::addColumn<QSize>("window");
     QTest::addColumn<QList<QRectF>>("rects"); // in drawing order
 
     QTest::newRow("8-pixel borders, 400 x 300")
-        << TemplateSpec{} << QSize(400, 300)
+        << TemplateSizes{} << QSize(400, 300)
         << QList<QRectF>{{5, 0, 400, 30},   {0, 0, 10, 30},   {390, 0, 10, 30}, {0, 30, 8, 264},
                          {392, 30, 8, 264}, {0, 294, 8, 6},   {8, 294, 384, 6}, {392, 294, 8, 6}};
-    TemplateSpec wide;
+    TemplateSizes wide;
     wide.border = 12;
     QTest::newRow("12-pixel borders, 640 x 480")
         << wide << QSize(640, 480)
@@ -159,10 +159,10 @@ void tst_SkinGeometry::framePieces_data()
 
 void tst_SkinGeometry::framePieces()
 {
-    QFETCH(TemplateSpec, spec);
+    QFETCH(TemplateSizes, sizes);
     QFETCH(QSize, window);
     QFETCH(QList<QRectF>, rects);
-    const auto pieces = skingeometry::framePieces(measuresOf(spec), window);
+    const auto pieces = skingeometry::framePieces(measuresOf(sizes), window);
     const char* order[] = {"border_top",  "border_topleft",    "border_topright", "border_left",
                            "border_right", "border_bottomleft", "border_bottom",  "border_bottomright"};
     for (int i = 0; i < 8; ++i) {
@@ -173,28 +173,28 @@ void tst_SkinGeometry::framePieces()
 
 void tst_SkinGeometry::buttons_data()
 {
-    QTest::addColumn<TemplateSpec>("spec");
+    QTest::addColumn<TemplateSizes>("sizes");
     QTest::addColumn<QSize>("window");
     QTest::addColumn<QRect>("minimize");
     QTest::addColumn<QRect>("maximize");
     QTest::addColumn<QRect>("close");
 
-    QTest::newRow("8-pixel borders, 400 wide") << TemplateSpec{} << QSize(400, 300) << QRect(302, 7, 16, 16)
+    QTest::newRow("8-pixel borders, 400 wide") << TemplateSizes{} << QSize(400, 300) << QRect(302, 7, 16, 16)
                                                << QRect(334, 7, 18, 16) << QRect(370, 7, 20, 16);
-    QTest::newRow("8-pixel borders, 144 wide") << TemplateSpec{} << QSize(144, 36) << QRect(46, 7, 16, 16)
+    QTest::newRow("8-pixel borders, 144 wide") << TemplateSizes{} << QSize(144, 36) << QRect(46, 7, 16, 16)
                                                << QRect(78, 7, 18, 16) << QRect(114, 7, 20, 16);
     // 301 - 9.5 - 2 * 16.4 - 2 * 17.7 - 19.5 = 203.8; (28.5 - 15.5) / 2 = 6.5
     QTest::newRow("fractions truncated") << fractional() << QSize(301, 201) << QRect(203, 6, 16, 15)
                                          << QRect(236, 6, 17, 15) << QRect(272, 6, 19, 15);
-    QTest::newRow("zero-size window") << TemplateSpec{} << QSize(0, 0) << QRect(-98, 7, 16, 16)
+    QTest::newRow("zero-size window") << TemplateSizes{} << QSize(0, 0) << QRect(-98, 7, 16, 16)
                                       << QRect(-66, 7, 18, 16) << QRect(-30, 7, 20, 16);
 }
 
 void tst_SkinGeometry::buttons()
 {
-    QFETCH(TemplateSpec, spec);
+    QFETCH(TemplateSizes, sizes);
     QFETCH(QSize, window);
-    const SkinMeasures m = measuresOf(spec);
+    const SkinMeasures m = measuresOf(sizes);
     QFETCH(QRect, minimize);
     QCOMPARE(buttonRegion(m, window, SkinButton::Minimize), minimize);
     QFETCH(QRect, maximize);
@@ -204,9 +204,9 @@ void tst_SkinGeometry::buttons()
     QVERIFY(buttonRegion(m, window, SkinButton::None).isEmpty());
     // Drawn at the exact (real-valued) places the regions are cut from.
     const auto rects = buttonRects(m, window);
-    QCOMPARE(rects[2].size(), spec.close);
-    QCOMPARE(rects[2].y(), (spec.top - spec.close.height()) * 0.5);
-    QCOMPARE(rects[2].right(), window.width() - spec.topRight);
+    QCOMPARE(rects[2].size(), sizes.close);
+    QCOMPARE(rects[2].y(), (sizes.top - sizes.close.height()) * 0.5);
+    QCOMPARE(rects[2].right(), window.width() - sizes.topRight);
 }
 
 void tst_SkinGeometry::clientIconTitle()
@@ -220,13 +220,13 @@ void tst_SkinGeometry::clientIconTitle()
 
 void tst_SkinGeometry::release_data()
 {
-    QTest::addColumn<TemplateSpec>("spec");
+    QTest::addColumn<TemplateSizes>("sizes");
     QTest::addColumn<QPoint>("pos");
     QTest::addColumn<ReleaseResult>("result");
 
     // 400 x 300; buttons as in buttons(); the band where buttons act is
     // 6 < y < (30 - 16 + 6) + 30 = 50.
-    const TemplateSpec s;
+    const TemplateSizes s;
     QTest::newRow("close") << s << QPoint(375, 10) << ReleaseResult::Close;
     QTest::newRow("close, last row") << s << QPoint(389, 22) << ReleaseResult::Close;
     QTest::newRow("maximize") << s << QPoint(340, 10) << ReleaseResult::Maximize;
@@ -239,7 +239,7 @@ void tst_SkinGeometry::release_data()
     QTest::newRow("contents") << s << QPoint(200, 200) << ReleaseResult::Ignored;
     QTest::newRow("right edge, below the band") << s << QPoint(396, 200) << ReleaseResult::NoAction;
     // A close button that touches the right edge: its last 5 columns do nothing.
-    TemplateSpec flush;
+    TemplateSizes flush;
     flush.topRight = 0;
     QTest::newRow("flush close button") << flush << QPoint(394, 10) << ReleaseResult::Close;
     QTest::newRow("flush close button, right 5 columns") << flush << QPoint(395, 10) << ReleaseResult::NoAction;
@@ -248,10 +248,10 @@ void tst_SkinGeometry::release_data()
 
 void tst_SkinGeometry::release()
 {
-    QFETCH(TemplateSpec, spec);
+    QFETCH(TemplateSizes, sizes);
     QFETCH(QPoint, pos);
     QFETCH(ReleaseResult, result);
-    QCOMPARE(releaseResult(measuresOf(spec), {400, 300}, pos), result);
+    QCOMPARE(releaseResult(measuresOf(sizes), {400, 300}, pos), result);
 }
 
 void tst_SkinGeometry::title_data()
