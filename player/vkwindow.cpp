@@ -36,7 +36,7 @@ void Vk::createTray()
     trayIcon = new QSystemTrayIcon(this);
     trayIcon->setContextMenu(trayMenu);
     trayIcon->setIcon(QIcon(QStringLiteral("./skin/default/images/quorvantel.png")));
-    trayIcon->setToolTip(tr("Lenmoss复读机软件"));
+    trayIcon->setToolTip(windowTitle());
     trayIcon->show();
     connect(trayIcon, &QSystemTrayIcon::activated, this, &Vk::iconActivated);
 }

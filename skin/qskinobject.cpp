@@ -66,14 +66,15 @@ double alphaValue(const QSettings& settings)
 
 QFont fontValue(const QSettings& settings)
 {
-    QFont font(QStringLiteral("Arial"));
+    const QFont fallback(QStringLiteral("Arial"));
     const QString key = QStringLiteral("Titelschrift");
     if (!settings.contains(key))
-        return font;
+        return fallback;
     const QString text = textValue(settings, key, QString());
+    QFont font = fallback;
     if (!font.fromString(text)) {
         qCWarning(lcSkin) << "skin.dat: Titelschrift is no font description:" << text;
-        return QFont(QStringLiteral("Arial"));
+        return fallback;
     }
     // A title in a 500-point font would not fit any title bar.
     if (font.pointSizeF() > 72)
@@ -152,6 +153,7 @@ void QSkinObject::loadSkinSettings()
         + textValue(settings, QStringLiteral("Skinpfad"), QStringLiteral("skin/template.svg"));
     renderer = loadTemplate(templatePath);
     measures = SkinMeasures::fromRenderer(renderer.get());
+    titleIcon = QPixmap(QStringLiteral("./skin/default/images/quorvantel.png"));
     settings.endGroup();
     ++settingsGeneration;
 }
@@ -299,17 +301,14 @@ QPixmap QSkinObject::renderFrame(QSize size, qreal ratio, const QString& title) 
         if (renderer->elementExists(id))
             renderer->render(&painter, id, piece.rect);
     }
-    painter.setFont(titleFont);
-    painter.setPen(QPen(titleColor, 2));
     painter.setBrush(backgroundColor);
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(skingeometry::clientRect(measures, size));
     painter.setBrush(Qt::NoBrush);
 
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPixmap icon(QStringLiteral("./skin/default/images/quorvantel.png"));
-    if (!icon.isNull())
-        painter.drawPixmap(iconRect(measures), icon);
+    if (!titleIcon.isNull())
+        painter.drawPixmap(iconRect(measures), titleIcon);
     drawTitle(painter, size, title);
     return frame;
 }

@@ -79,6 +79,7 @@ private:
     QColor titleColor;
     QColor backgroundColor;
     double alpha = 1.0;
+    QPixmap titleIcon; // read with the settings, not at every drawing of the frame
 
     QPixmap framePixmap;
     QRect clientRect;
