@@ -54,6 +54,8 @@ public:
     int64_t endPosition() const;
     // Time base of positions: that of the main stream.
     AVRational positionStreamTimeBase() const;
+    // A span of media time in milliseconds as stream units of positions.
+    int64_t unitsFromMilliseconds(int64_t milliseconds) const;
     int64_t markIn() const { return markInPosition.load(); }
     int64_t markOut() const { return markOutPosition.load(); }
     bool isStopped() const { return stopped.load(); }

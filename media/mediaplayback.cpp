@@ -35,6 +35,11 @@ AVRational Media::positionStreamTimeBase() const
     return stream ? stream->time_base : AVRational{1, 1};
 }
 
+int64_t Media::unitsFromMilliseconds(int64_t milliseconds) const
+{
+    return av_rescale_q(milliseconds, AVRational{1, 1000}, positionStreamTimeBase());
+}
+
 double Media::secondsPerUnit() const
 {
     const AVStream* stream = positionStream();

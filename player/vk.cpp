@@ -2,6 +2,7 @@
 
 #include "controlbutton.h"
 #include "controlwidget.h"
+#include "controlzones.h"
 #include "glrenderwidget.h"
 #include "media.h"
 #include "qscreenwidget.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -20,18 +22,20 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 
 extern "C" {
 #include <libswscale/swscale.h>
 }
 
-QDir Vk::lastOpenPath;
-bool Vk::lastOpenPathSet = false;
-
 namespace {
 
-constexpr int64_t sharpStep = 100; // stream units, not milliseconds
+// One press of F1 to F4 moves a mark by a tenth of a second of media time,
+// whatever the file's time base.
+constexpr int64_t sharpStepMs = 100;
+
+const QString openFolderKey = QStringLiteral("player/openFolder");
 
 } // namespace
 
@@ -94,6 +98,10 @@ void Vk::buildLayout()
     connect(screenWidget, &QScreenWidget::click, this, &Vk::on_actionOpen_activated);
     connect(screenWidget, &QScreenWidget::doubleClick, this, &Vk::on_actionOpen_activated);
     controlWidget = new ControlWidget(central);
+    // Narrower than the strip's buttons need, they would lie on each other;
+    // the picture keeps a little room above the bar.
+    controlWidget->setMinimumWidth(controlzones::minimumWidth + 10);
+    screenWidget->setMinimumHeight(120);
     grid->addWidget(glWidget, 0, 0, 1, 1);
     grid->addWidget(screenWidget, 0, 0, 1, 1);
     grid->addWidget(controlWidget, 1, 0, 1, -1);
@@ -147,7 +155,7 @@ void Vk::createActions()
     actionHelp = new QAction(tr("Help"), this);
     connect(actionHelp, &QAction::triggered, this, &Vk::loadHelp);
     actionQuit = new QAction(tr("Quit"), this);
-    connect(actionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(actionQuit, &QAction::triggered, this, &Vk::quitApplication);
 }
 
 MarkSpan Vk::span() const
@@ -155,23 +163,28 @@ MarkSpan Vk::span() const
     return {media->startPosition(), media->endPosition()};
 }
 
+QString Vk::openFolder()
+{
+    const QString folder = QSettings().value(openFolderKey).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
 void Vk::on_actionOpen_activated()
 {
-    if (!lastOpenPathSet) {
-        lastOpenPath = QDir::home();
-        lastOpenPathSet = true;
-    }
     const QString fileName = QFileDialog::getOpenFileName(
-        this, tr("Open File"), lastOpenPath.absolutePath(),
-        tr("Media (*.mov *.avi *.wmv *.mpeg *.mp4 *.mpg *.vob *.swf *.flv *.rmvb *.rm *.mp3 *.mkv *.wma *.wmv)"));
-    lastOpenPath = QDir(fileName); // the next dialog starts at this file
+        this, tr("Open File"), openFolder(),
+        tr("Media (*.mov *.avi *.wmv *.mpeg *.mp4 *.m4v *.m4a *.mpg *.vob *.ts *.swf *.flv *.webm *.rmvb *.rm "
+           "*.mp3 *.mkv *.mka *.wma *.wav *.ogg *.oga *.opus *.flac *.aac *.ac3);;All files (*)"));
     openFile(fileName);
 }
 
 bool Vk::openFile(const QString& fileName)
 {
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.isFile())
         return false; // whatever plays goes on
+    // The next Open dialog starts here, also after a restart.
+    QSettings().setValue(openFolderKey, info.absolutePath());
 
     delete media;
     media = nullptr;
@@ -343,42 +356,42 @@ void Vk::on_actionMarkOutReset()
     seekSlider->setMarkInFlag(f);
 }
 
-void Vk::moveMarkIn(int64_t delta)
+void Vk::moveMarkIn(int64_t milliseconds)
 {
     if (!media)
         return;
-    const int64_t to = media->markIn() + delta;
+    const int64_t to = media->markIn() + media->unitsFromMilliseconds(milliseconds);
     seekSlider->setMarkInFlag(span().fraction(to)); // the flag from the unclamped value
     media->setMarkInAt(to);
 }
 
-void Vk::moveMarkOut(int64_t delta)
+void Vk::moveMarkOut(int64_t milliseconds)
 {
     if (!media)
         return;
-    const int64_t to = media->markOut() + delta;
+    const int64_t to = media->markOut() + media->unitsFromMilliseconds(milliseconds);
     seekSlider->setMarkOutFlag(span().fraction(to));
     media->setMarkOutAt(to);
 }
 
 void Vk::on_actionMarkInSharpL()
 {
-    moveMarkIn(-sharpStep);
+    moveMarkIn(-sharpStepMs);
 }
 
 void Vk::on_actionMarkInSharpR()
 {
-    moveMarkIn(sharpStep);
+    moveMarkIn(sharpStepMs);
 }
 
 void Vk::on_actionMarkOutSharpL()
 {
-    moveMarkOut(-sharpStep);
+    moveMarkOut(-sharpStepMs);
 }
 
 void Vk::on_actionMarkOutSharpR()
 {
-    moveMarkOut(sharpStep);
+    moveMarkOut(sharpStepMs);
 }
 
 void Vk::on_actionPlayPause()
@@ -444,6 +457,10 @@ void Vk::keyPressEvent(QKeyEvent* event)
     if (event->modifiers() != Qt::NoModifier)
         return;
     switch (event->key()) {
+    case Qt::Key_Escape:
+        if (actionFullscreen->isChecked())
+            actionFullscreen->setChecked(false);
+        break;
     case Qt::Key_Space: on_actionPlayPause(); break;
     case Qt::Key_Left:
         if (media)

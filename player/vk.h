@@ -3,7 +3,6 @@
 
 #include "markspan.h"
 
-#include <QDir>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -20,6 +19,7 @@ class QSeekSlider;
 class QMenu;
 class QSkinObject;
 class QTimer;
+class QTextBrowser;
 class TextEdit;
 
 // The player's main window. It owns everything the learner works with: the
@@ -38,9 +38,13 @@ public:
     explicit Vk(QWidget* parent = nullptr);
     ~Vk() override;
 
-    // The help shown by loadHelp(): "./help_lenmoss.CHM" where it exists
-    // (it takes a Windows help viewer), otherwise the HTML help.
+    // The help shown by loadHelp(), as an absolute path: "help_lenmoss.CHM"
+    // in the program's folder where it exists (it takes a Windows help
+    // viewer), otherwise the HTML help.
     static QString helpFile();
+    // Where the Open dialog starts: the folder of the last file opened
+    // (kept in the settings), else the home folder.
+    static QString openFolder();
 
     // The open flow after the dialog: loads and plays an existing file.
     // Returns false, showing why, when the file cannot be played.
@@ -99,9 +103,10 @@ private:
     void backToIdle();
     // Slider and labels as with nothing loaded, the idle screen shown.
     void clearControls();
-    // The sharp-tune steps: the flag from the unclamped value, the mark clamped by Media.
-    void moveMarkIn(int64_t delta);
-    void moveMarkOut(int64_t delta);
+    // The sharp-tune steps, in milliseconds of media time: the flag from the
+    // unclamped value, the mark clamped by Media.
+    void moveMarkIn(int64_t milliseconds);
+    void moveMarkOut(int64_t milliseconds);
 
     Media* media = nullptr;
     GLRenderWidget* glWidget = nullptr;
@@ -125,10 +130,9 @@ private:
     QSkinObject* skin = nullptr; // the frame; owned
     QPointer<TextEdit> editor; // the dictation editor, a window of its own
     QPointer<QMessageBox> errorBox; // the last report shown
+    QPointer<QTextBrowser> helpWindow; // the help, where no browser shows it
     bool skipNextRefresh = false;
 
-    static QDir lastOpenPath;
-    static bool lastOpenPathSet;
 };
 
 #endif // VK_H

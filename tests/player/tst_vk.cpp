@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -36,6 +37,8 @@ private slots:
     void editorKeys();
     void functionKeysFromTheEditor();
     void sharpTuneClampsAtTheStart();
+    void sharpTuneIsATenthOfASecond_data();
+    void sharpTuneIsATenthOfASecond();
     void sliderClickSkipsOneRefresh();
     void stopReturnsToTheIdleScreen();
     void timerRunsExactlyWhilePlaying();
@@ -64,6 +67,7 @@ void tst_Vk::initTestCase()
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X server with OpenGL (tools/headless.sh runs one)");
     QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
+    QStandardPaths::setTestModeEnabled(true); // the Open dialog's folder is kept in the settings
     video = media.make(QStringLiteral("lesson.mp4"),
                        TestMedia::testVideo(320, 240, 3.0)
                            + QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -216,14 +220,15 @@ void tst_Vk::keys()
     QVERIFY(m->isStopped());
     int64_t wantIn = in;
     int64_t wantOut = out;
+    const int64_t tenth = units(0.1);
     if (expect == QLatin1String("in-100"))
-        wantIn = in - 100;
+        wantIn = in - tenth;
     else if (expect == QLatin1String("in+100"))
-        wantIn = in + 100;
+        wantIn = in + tenth;
     else if (expect == QLatin1String("out-100"))
-        wantOut = out - 100;
+        wantOut = out - tenth;
     else if (expect == QLatin1String("out+100"))
-        wantOut = out + 100;
+        wantOut = out + tenth;
     else if (expect == QLatin1String("from the beginning"))
         wantIn = m->startPosition(), wantOut = in;
     else if (expect == QLatin1String("in here"))
@@ -287,14 +292,14 @@ void tst_Vk::functionKeysFromTheEditor()
     QWidget* text = vk->editor->centralWidget();
     text->setFocus();
     QTest::keyClick(text, Qt::Key_F2);
-    QCOMPARE(m->markIn(), units(1.0) + 100);
+    QCOMPARE(m->markIn(), units(1.1));
     QTest::keyClicks(text, QStringLiteral("hear"));
-    QCOMPARE(m->markIn(), units(1.0) + 100);
+    QCOMPARE(m->markIn(), units(1.1));
     QVERIFY(!m->isStopped());
     QTest::keyClick(text, Qt::Key_F5);
     QVERIFY(m->isStopped());
     QTest::keyClick(text, Qt::Key_F7); // not for the player from the editor
-    QCOMPARE(m->markIn(), units(1.0) + 100);
+    QCOMPARE(m->markIn(), units(1.1));
     vk->on_actionEidtor();
     QVERIFY(!vk->editor->isVisible());
 }
@@ -311,7 +316,50 @@ void tst_Vk::sharpTuneClampsAtTheStart()
     m->setMarkInAt(units(1.0));
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(vk.get(), Qt::Key_F1);
-    QCOMPARE(m->markIn(), units(1.0) - 500);
+    QCOMPARE(m->markIn(), units(0.5));
+}
+
+void tst_Vk::sharpTuneIsATenthOfASecond_data()
+{
+    // Time bases from 1/14112000 (MP3) to 1/90000 (MPEG-TS): one press is
+    // the same tenth of a second in each.
+    QTest::addColumn<QString>("file");
+    const QStringList tone{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=660:duration=3")};
+    const QStringList h264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                           QStringLiteral("yuv420p")};
+    QTest::newRow("MP3") << media.make(QStringLiteral("step.mp3"), tone, {});
+    QTest::newRow("M4A") << media.make(QStringLiteral("step.m4a"), tone, {QStringLiteral("-c:a"), QStringLiteral("aac")});
+    QTest::newRow("MP4") << media.make(QStringLiteral("step.mp4"), TestMedia::testVideo(160, 120, 3.0) + tone, h264);
+    QTest::newRow("MKV") << media.make(QStringLiteral("step.mkv"), TestMedia::testVideo(160, 120, 3.0) + tone, h264);
+    QTest::newRow("MPEG-TS") << media.make(QStringLiteral("step.ts"), TestMedia::testVideo(160, 120, 3.0) + tone, h264);
+}
+
+void tst_Vk::sharpTuneIsATenthOfASecond()
+{
+    QFETCH(QString, file);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(vk->openFile(file));
+    Media* m = vk->media;
+    m->stop();
+    const AVRational tb = m->positionStreamTimeBase();
+    const auto seconds = [tb](int64_t units) { return static_cast<double>(units) * tb.num / tb.den; };
+    const int64_t start = m->startPosition();
+    m->setMarkOutAt(start + units(2.0));
+    m->setMarkInAt(start + units(1.0));
+    const struct {
+        Qt::Key key;
+        double in, out; // seconds from the start after the press
+    } presses[] = {{Qt::Key_F2, 1.1, 2.0}, {Qt::Key_F2, 1.2, 2.0}, {Qt::Key_F1, 1.1, 2.0},
+                   {Qt::Key_F3, 1.1, 1.9}, {Qt::Key_F4, 1.1, 2.0}, {Qt::Key_F4, 1.1, 2.1}};
+    const double unit = seconds(1);
+    for (const auto& press : presses) {
+        QTest::keyClick(vk.get(), press.key);
+        QVERIFY2(qAbs(seconds(m->markIn() - start) - press.in) <= 2 * unit,
+                 qPrintable(QString::number(seconds(m->markIn() - start))));
+        QVERIFY2(qAbs(seconds(m->markOut() - start) - press.out) <= 2 * unit,
+                 qPrintable(QString::number(seconds(m->markOut() - start))));
+    }
 }
 
 void tst_Vk::sliderClickSkipsOneRefresh()
@@ -391,25 +439,27 @@ void tst_Vk::wholeExerciseThroughTheDialog()
     if (!SoundRecorder::serverAvailable())
         QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
     // Open by clicking the idle screen's button and typing the path into
-    // the real dialog.
+    // the real dialog, looked for until it is up, however slow the machine.
     bool typed = false;
-    QTimer::singleShot(300, this, [&] {
+    QTimer lookForDialog;
+    lookForDialog.setInterval(50);
+    connect(&lookForDialog, &QTimer::timeout, this, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        QWidget* field = dialog ? dialog->findChild<QLineEdit*>() : nullptr;
+        if (!field || !field->isVisible())
             return;
-        QWidget* field = dialog->findChild<QLineEdit*>();
-        if (!field)
-            return;
+        lookForDialog.stop();
         field->setFocus();
         QTest::keyClicks(field, video);
         QTest::keyClick(field, Qt::Key_Return);
         typed = true;
     });
+    lookForDialog.start();
     const QSize screen = vk->screenWidget->size();
     QTest::mouseClick(vk->screenWidget, Qt::LeftButton, {}, QPoint(screen.width() / 2, screen.height() / 2 + 47));
     QVERIFY(typed);
     QVERIFY(vk->media);
-    QCOMPARE(Vk::lastOpenPath.absolutePath(), QFileInfo(video).absoluteFilePath());
+    QCOMPARE(Vk::openFolder(), QFileInfo(video).absolutePath());
     QTRY_VERIFY(vk->glWidget->hasPicture()); // seen
 
     // A loop over the 1320 Hz and 1760 Hz halves, heard through the monitor.
@@ -443,8 +493,8 @@ void tst_Vk::wholeExerciseThroughTheDialog()
     QTest::keyClick(vk.get(), Qt::Key_F2);
     QTest::keyClick(vk.get(), Qt::Key_F2);
     QTest::keyClick(vk.get(), Qt::Key_F3);
-    QCOMPARE(m->markIn(), in + 200);
-    QCOMPARE(m->markOut(), out - 100);
+    QCOMPARE(m->markIn(), in + units(0.2));
+    QCOMPARE(m->markOut(), out - units(0.1));
     QSignalSpy playing(vk.get(), &Vk::isPlay);
     QTest::keyClick(vk.get(), Qt::Key_F5);
     QVERIFY(m->isStopped());
