@@ -50,15 +50,16 @@ void ControlButton::playIcon(bool playing)
 
 void ControlButton::paintEvent(QPaintEvent* event)
 {
-    const QRect area = event->rect();
-    const int w = area.width();
-    const int h = area.height();
+    // Laid out from the whole strip: a repaint of a part of it only clips.
+    const int w = width();
+    const int h = height();
     QPainter painter(this);
+    painter.setClipRegion(event->region());
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gradient(0, 0, 0, h);
     gradient.setColorAt(0, QColor(8, 56, 81));
     gradient.setColorAt(1, QColor(17, 117, 169));
-    painter.fillRect(area, gradient);
+    painter.fillRect(rect(), gradient);
 
     const auto draw = [&](Command command, const QPixmap& image) {
         painter.drawPixmap(controlzones::imagePosition(command, w, h), image);
@@ -80,7 +81,7 @@ void ControlButton::paintEvent(QPaintEvent* event)
 
     const int c = 5 * w / 6;
     painter.setPen(squarePen(Qt::gray, 6));
-    painter.drawLine(c, h / 2, c + 50, h / 2);
+    painter.drawLine(c, h / 2, c + static_cast<int>(controlzones::volumeBarLength), h / 2);
     painter.setPen(squarePen(Qt::yellow, 6));
     const int knob = static_cast<int>(volumePos);
     painter.drawLine(knob, h / 2, knob, h / 2);

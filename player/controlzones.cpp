@@ -16,30 +16,30 @@ QVector<Zone> zones(double width, double height)
     const auto x = [](double low, double high) { return Range{low, high}; };
     const auto openX = [](double low, double high) { return Range{low, high, true}; };
     return {
-        {Command::PlayPause, x(l - 30, l - 6), inner, x(l - 30, l - 6), full, QT_TRANSLATE_NOOP("ControlButton", "play/pause")},
-        {Command::Stop, x(l, l + 24), inner, x(l, l + 24), full, QT_TRANSLATE_NOOP("ControlButton", "stop")},
-        {Command::Forward, x(l + 20, l + 54), inner, x(l + 20, l + 54), full, QT_TRANSLATE_NOOP("ControlButton", "forward")},
-        {Command::Backward, x(l - 60, l - 36), inner, x(l - 60, l - 36), full, QT_TRANSLATE_NOOP("ControlButton", "backward")},
+        {Command::PlayPause, x(l - 30, l - 6), inner, x(l - 30, l - 6), full, QT_TRANSLATE_NOOP("ControlButton", "Play / stop (Space, F5)")},
+        {Command::Stop, x(l, l + 24), inner, x(l, l + 24), full, QT_TRANSLATE_NOOP("ControlButton", "Stop and close the file")},
+        {Command::Forward, x(l + 20, l + 54), inner, x(l + 20, l + 54), full, QT_TRANSLATE_NOOP("ControlButton", "Forward 30 seconds (Right)")},
+        {Command::Backward, x(l - 60, l - 36), inner, x(l - 60, l - 36), full, QT_TRANSLATE_NOOP("ControlButton", "Back 30 seconds (Left)")},
         {Command::StartSharpL, openX(m - 76, m - 66), inner, openX(m - 90, m - 66), full,
-         QT_TRANSLATE_NOOP("ControlButton", "sharp tune start left")},
-        {Command::MarkIn, x(m - 60, m - 36), full, x(m - 60, m - 36), full, QT_TRANSLATE_NOOP("ControlButton", "set loop start")},
+         QT_TRANSLATE_NOOP("ControlButton", "Move loop start earlier (F1)")},
+        {Command::MarkIn, x(m - 60, m - 36), full, x(m - 60, m - 36), full, QT_TRANSLATE_NOOP("ControlButton", "Set loop start (F7)")},
         {Command::StartSharpR, x(m - 30, m - 6), inner, x(m - 30, m - 6), full,
-         QT_TRANSLATE_NOOP("ControlButton", "sharp tune start right")},
+         QT_TRANSLATE_NOOP("ControlButton", "Move loop start later (F2)")},
         {Command::EndSharpL, x(m + 44, m + 54), inner, x(m + 30, m + 54), full,
-         QT_TRANSLATE_NOOP("ControlButton", "sharp tune end left")},
-        {Command::MarkOut, x(m + 60, m + 84), full, x(m + 60, m + 84), full, QT_TRANSLATE_NOOP("ControlButton", "set loop end")},
+         QT_TRANSLATE_NOOP("ControlButton", "Move loop end earlier (F3)")},
+        {Command::MarkOut, x(m + 60, m + 84), full, x(m + 60, m + 84), full, QT_TRANSLATE_NOOP("ControlButton", "Set loop end (F8)")},
         {Command::EndSharpR, x(m + 90, m + 114), inner, x(m + 90, m + 114), full,
-         QT_TRANSLATE_NOOP("ControlButton", "sharp tune end right")},
-        {Command::ResetMark, x(m, m + 24), full, x(m, m + 24), full, QT_TRANSLATE_NOOP("ControlButton", "cancel loop")},
+         QT_TRANSLATE_NOOP("ControlButton", "Move loop end later (F4)")},
+        {Command::ResetMark, x(m, m + 24), full, x(m, m + 24), full, QT_TRANSLATE_NOOP("ControlButton", "Cancel loop")},
         {Command::ResetMarkIn, x(m - 120, m - 96), full, x(m - 120, m - 96), full,
-         QT_TRANSLATE_NOOP("ControlButton", "reset loop from begin to current start")},
+         QT_TRANSLATE_NOOP("ControlButton", "Loop from the beginning to the loop start (F6)")},
         {Command::ResetMarkOut, x(m + 120, m + 144), full, x(m + 120, m + 144), full,
-         QT_TRANSLATE_NOOP("ControlButton", "reset loop from current end to end")},
-        {Command::Mute, x(r - 30, r - 6), full, x(r - 30, r - 6), full, QT_TRANSLATE_NOOP("ControlButton", "volume silent")},
+         QT_TRANSLATE_NOOP("ControlButton", "Loop from the loop end to the end (F9)")},
+        {Command::Mute, x(r - 30, r - 6), full, x(r - 30, r - 6), full, QT_TRANSLATE_NOOP("ControlButton", "Silence")},
         {Command::Volume, x(r - 3, r + 53), x(half - 3, half + 3), x(r - 3, r + 53), x(half - 3, half + 3),
-         QT_TRANSLATE_NOOP("ControlButton", "volume control")},
+         QT_TRANSLATE_NOOP("ControlButton", "Volume")},
         {Command::Editor, x(width - 30, width - 6), full, x(width - 30, width - 6), full,
-         QT_TRANSLATE_NOOP("ControlButton", "editor")},
+         QT_TRANSLATE_NOOP("ControlButton", "Show or hide the editor")},
     };
 }
 
@@ -65,7 +65,8 @@ const char* toolTipAt(QPointF point, double width, double height)
 
 double volumeAt(double x, double width)
 {
-    return (x - 5.0 * width / 6.0) / 56.0;
+    const double fromStart = (x - 5.0 * width / 6.0) / volumeBarLength;
+    return fromStart < 0.0 ? 0.0 : fromStart > 1.0 ? 1.0 : fromStart;
 }
 
 double volumeKnobAfterResize(double knob, int oldWidth, int newWidth)

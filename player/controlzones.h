@@ -53,7 +53,12 @@ QVector<Command> pressedAt(QPointF point, double width, double height);
 // The tool tip the strip shows after a move to `point`: that of the last
 // hover zone containing it, or null where there is none.
 const char* toolTipAt(QPointF point, double width, double height);
-// Volume of a press at x on the volume bar: (x - 5 width / 6) / 56.
+// The volume bar runs from 5 width / 6 over this many pixels.
+constexpr double volumeBarLength = 50.0;
+// The narrowest strip whose buttons lie apart from each other.
+constexpr int minimumWidth = 540;
+// Volume of a press at x on the volume bar: 0 at its start, 1 at its end,
+// and held at those values beyond them (the press zone is wider).
 double volumeAt(double x, double width);
 // The volume knob keeps its distance from the start of the bar on resize.
 double volumeKnobAfterResize(double knob, int oldWidth, int newWidth);

@@ -1,6 +1,5 @@
 #include "qscreenwidget.h"
 
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -28,13 +27,12 @@ bool QScreenWidget::onButton(QPointF point, double width, double height)
 
 void QScreenWidget::paintEvent(QPaintEvent* event)
 {
-    const QRect area = event->rect();
+    // Laid out from the whole widget: a repaint of a part of it only clips.
+    const QRect area = rect();
     QPainter painter(this);
+    painter.setClipRegion(event->region());
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, 0, area.height());
-    gradient.setColorAt(0, Qt::black);
-    gradient.setColorAt(1, Qt::black);
-    painter.fillRect(area, gradient);
+    painter.fillRect(area, Qt::black);
     // Read at every paint, so a changed skin shows at once.
     painter.drawPixmap(splashPosition(area.width(), area.height()),
                        QPixmap(QStringLiteral("./skin/default/images/quorvscreen.png")));

@@ -52,17 +52,17 @@ void QSeekSlider::resetMark()
 
 void QSeekSlider::paintEvent(QPaintEvent* event)
 {
-    const QRect area = event->rect();
-    const int w = area.width();
-    const int h = area.height();
-    if (markOutPos == 0.0)
-        markOutPos = w;
-    if (markInPos == w)
-        markInPos = 0.0;
+    // Laid out from the whole slider: a repaint of a part of it only clips,
+    // and painting changes nothing.
+    const int w = width();
+    const int h = height();
+    const double outX = markOutPos == 0.0 ? w : markOutPos;
+    const double inX = markInPos == w ? 0.0 : markInPos;
 
     QPainter painter(this);
+    painter.setClipRegion(event->region());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(area, Qt::gray);
+    painter.fillRect(rect(), Qt::gray);
     painter.setPen(squarePen(Qt::black, h));
     painter.drawLine(w, h / 2, 0, h / 2);
     if (valuePos != 0.0) {
@@ -71,11 +71,11 @@ void QSeekSlider::paintEvent(QPaintEvent* event)
         painter.setPen(squarePen(Qt::gray, h / 2));
         painter.drawLine(w, 3 * h / 4, 0, 3 * h / 4);
     }
-    if (markInPos != 0.0 || markOutPos != w) {
+    if (inX != 0.0 || outX != w) {
         painter.setPen(squarePen(QColor(168, 169, 101), h / 4));
-        painter.drawLine(static_cast<int>(markOutPos + h / 4), h / 8, static_cast<int>(markInPos - h / 4), h / 8);
+        painter.drawLine(static_cast<int>(outX + h / 4), h / 8, static_cast<int>(inX - h / 4), h / 8);
         painter.setPen(squarePen(QColor(209, 201, 134), 3 * h / 4));
-        painter.drawLine(static_cast<int>(markOutPos), 5 * h / 8, static_cast<int>(markInPos), 5 * h / 8);
+        painter.drawLine(static_cast<int>(outX), 5 * h / 8, static_cast<int>(inX), 5 * h / 8);
     }
     if (valuePos != 0.0 && valuePos != w) {
         const int left = static_cast<int>(valuePos - h / 4);

@@ -50,68 +50,68 @@
 <context>
     <name>ControlButton</name>
     <message>
-        <source>play/pause</source>
-        <translation>播放/暂停</translation>
+        <source>Play / stop (Space, F5)</source>
+        <translation>播放/停止（空格键, F5）</translation>
     </message>
     <message>
-        <source>stop</source>
-        <translation>停止</translation>
+        <source>Stop and close the file</source>
+        <translation>停止并关闭文件</translation>
     </message>
     <message>
-        <source>forward</source>
-        <translation>快进</translation>
+        <source>Forward 30 seconds (Right)</source>
+        <translation>快进 30 秒（→）</translation>
     </message>
     <message>
-        <source>backward</source>
-        <translation>快退</translation>
+        <source>Back 30 seconds (Left)</source>
+        <translation>快退 30 秒（←）</translation>
     </message>
     <message>
-        <source>sharp tune start left</source>
-        <translation>起点微调（向前）</translation>
+        <source>Move loop start earlier (F1)</source>
+        <translation>起点微调（向前）（F1）</translation>
     </message>
     <message>
-        <source>set loop start</source>
-        <translation>设置复读起点</translation>
+        <source>Set loop start (F7)</source>
+        <translation>设置复读起点（F7）</translation>
     </message>
     <message>
-        <source>sharp tune start right</source>
-        <translation>起点微调（向后）</translation>
+        <source>Move loop start later (F2)</source>
+        <translation>起点微调（向后）（F2）</translation>
     </message>
     <message>
-        <source>sharp tune end left</source>
-        <translation>终点微调（向前）</translation>
+        <source>Move loop end earlier (F3)</source>
+        <translation>终点微调（向前）（F3）</translation>
     </message>
     <message>
-        <source>set loop end</source>
-        <translation>设置复读终点</translation>
+        <source>Set loop end (F8)</source>
+        <translation>设置复读终点（F8）</translation>
     </message>
     <message>
-        <source>sharp tune end right</source>
-        <translation>终点微调（向后）</translation>
+        <source>Move loop end later (F4)</source>
+        <translation>终点微调（向后）（F4）</translation>
     </message>
     <message>
-        <source>cancel loop</source>
+        <source>Cancel loop</source>
         <translation>取消复读</translation>
     </message>
     <message>
-        <source>reset loop from begin to current start</source>
-        <translation>复读从文件开头到当前起点</translation>
+        <source>Loop from the beginning to the loop start (F6)</source>
+        <translation>复读从文件开头到当前起点（F6）</translation>
     </message>
     <message>
-        <source>reset loop from current end to end</source>
-        <translation>复读从当前终点到文件结尾</translation>
+        <source>Loop from the loop end to the end (F9)</source>
+        <translation>复读从当前终点到文件结尾（F9）</translation>
     </message>
     <message>
-        <source>volume silent</source>
+        <source>Silence</source>
         <translation>静音</translation>
     </message>
     <message>
-        <source>volume control</source>
+        <source>Volume</source>
         <translation>音量调节</translation>
     </message>
     <message>
-        <source>editor</source>
-        <translation>编辑器</translation>
+        <source>Show or hide the editor</source>
+        <translation>显示或隐藏编辑器</translation>
     </message>
 </context>
 <context>

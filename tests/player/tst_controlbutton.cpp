@@ -18,6 +18,7 @@ private slots:
     void volume();
     void dragAlongTheVolumeBar();
     void toolTips();
+    void buttonsLieApartAtTheMinimumWidth();
     void resizeKeepsTheVolumeKnob_data();
     void resizeKeepsTheVolumeKnob();
     void painting();
@@ -96,7 +97,7 @@ void tst_ControlButton::press_data()
     QTest::newRow("end sharp right") << 600 << QPointF(m + 100, 12) << left << names("endSharpR");
     QTest::newRow("loop to end") << 600 << QPointF(m + 130, 12) << left << names("resetMarkOut");
     QTest::newRow("mute") << 600 << QPointF(r - 18, 12) << left << names("volumeChanged(0,0)");
-    QTest::newRow("volume, middle of the bar") << 600 << QPointF(r + 28, 12) << left << names("volumeChanged(0.5,0.5)");
+    QTest::newRow("volume, middle of the bar") << 600 << QPointF(r + 25, 12) << left << names("volumeChanged(0.5,0.5)");
     QTest::newRow("volume, 4 pixels above the bar") << 600 << QPointF(r + 28, 8) << left << names("");
     QTest::newRow("editor") << 600 << QPointF(600 - 18, 12) << left << names("controlEditor");
     QTest::newRow("right button") << 600 << QPointF(l - 18, 12) << int(Qt::RightButton) << names("");
@@ -130,15 +131,20 @@ void tst_ControlButton::volume()
     QSignalSpy volume(&strip, &ControlButton::volumeChanged);
     QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(static_cast<int>(r) + 3, 12)); // x = 536
     QCOMPARE(volume.count(), 1);
-    QCOMPARE(volume.last().at(0).toDouble(), (536 - r) / 56);
+    QCOMPARE(volume.last().at(0).toDouble(), (536 - r) / 50);
     QCOMPARE(strip.volumeKnob(), 536.0);
     // Mute leaves the knob where it is.
     QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(static_cast<int>(r) - 18, 12));
     QCOMPARE(volume.last().at(0).toDouble(), 0.0);
     QCOMPARE(strip.volumeKnob(), 536.0);
-    // The ends of the zone.
-    QCOMPARE(controlzones::volumeAt(r - 3, 640), -3.0 / 56);
-    QCOMPARE(controlzones::volumeAt(r + 53, 640), 53.0 / 56);
+    // The bar covers the whole range: silent at its start, full at its
+    // end, and held there across the rest of the press zone.
+    QCOMPARE(controlzones::volumeAt(r, 640), 0.0);
+    QCOMPARE(controlzones::volumeAt(r + 50, 640), 1.0);
+    QCOMPARE(controlzones::volumeAt(r - 3, 640), 0.0);
+    QCOMPARE(controlzones::volumeAt(r + 53, 640), 1.0);
+    QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(static_cast<int>(r) + 52, 12));
+    QCOMPARE(volume.last().at(0).toDouble(), 1.0);
 }
 
 void tst_ControlButton::dragAlongTheVolumeBar()
@@ -167,12 +173,37 @@ void tst_ControlButton::toolTips()
         QCoreApplication::sendEvent(&strip, &move);
         return strip.toolTip();
     };
-    QCOMPARE(hover({320 - 80, 8}), QStringLiteral("sharp tune start left"));
-    QCOMPARE(hover({320 + 12, 1}), QStringLiteral("cancel loop"));
-    QCOMPARE(hover({5 * 640.0 / 6 + 10, 12}), QStringLiteral("volume control"));
+    // Each tip names the button and the key that does the same.
+    QCOMPARE(hover({320 - 80, 8}), QStringLiteral("Move loop start earlier (F1)"));
+    QCOMPARE(hover({320 - 50, 8}), QStringLiteral("Set loop start (F7)"));
+    QCOMPARE(hover({320 + 100, 8}), QStringLiteral("Move loop end later (F4)"));
+    QCOMPARE(hover({320 + 12, 1}), QStringLiteral("Cancel loop"));
+    QCOMPARE(hover({5 * 640.0 / 6 + 10, 12}), QStringLiteral("Volume"));
     // Nowhere: the last text stays.
-    QCOMPARE(hover({250.0 + 1000, 12}), QStringLiteral("volume control"));
-    QCOMPARE(hover({640 / 6.0 - 18, 2}), QStringLiteral("play/pause"));
+    QCOMPARE(hover({250.0 + 1000, 12}), QStringLiteral("Volume"));
+    QCOMPARE(hover({640 / 6.0 - 18, 2}), QStringLiteral("Play / stop (Space, F5)"));
+}
+
+void tst_ControlButton::buttonsLieApartAtTheMinimumWidth()
+{
+    const auto overlapping = [](double width) {
+        const QVector<controlzones::Zone> all = controlzones::zones(width, 24);
+        int pairs = 0;
+        for (int i = 0; i < all.size(); ++i) {
+            for (int j = i + 1; j < all.size(); ++j) {
+                const controlzones::Range& a = all[i].hoverX;
+                const controlzones::Range& b = all[j].hoverX;
+                pairs += a.low < b.high && b.low < a.high;
+            }
+        }
+        return pairs;
+    };
+    // Stop and forward share a few pixels at any width; no other group
+    // runs into its neighbour down to the minimum width.
+    const int designed = overlapping(2000);
+    QCOMPARE(designed, 1);
+    QCOMPARE(overlapping(controlzones::minimumWidth), designed);
+    QVERIFY(overlapping(400) > designed); // the reason for the minimum
 }
 
 void tst_ControlButton::resizeKeepsTheVolumeKnob_data()

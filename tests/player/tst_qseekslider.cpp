@@ -1,5 +1,10 @@
 #include "qseekslider.h"
 
+#include "controlbutton.h"
+#include "partialpaint.h"
+#include "qscreenwidget.h"
+
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,6 +18,8 @@ private slots:
     void resizeKeepsFractions();
     void painting_data();
     void painting();
+    void partialRepaint_data();
+    void partialRepaint();
 };
 
 namespace {
@@ -130,6 +137,44 @@ void tst_QSeekSlider::painting()
     slider.setMarkOutFlag(markOut);
     const QImage image = slider.grab().toImage();
     QCOMPARE(image.pixelColor(at).name(), colour.name());
+}
+
+void tst_QSeekSlider::partialRepaint_data()
+{
+    // The control bar's painted widgets: a repaint of a part of one must
+    // paint that part as a whole repaint would.
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QRect>("part");
+    QTest::newRow("slider, a piece of the loop") << "slider" << QRect(110, 0, 40, 8);
+    QTest::newRow("slider, around the knob") << "slider" << QRect(90, 2, 30, 6);
+    QTest::newRow("strip, the loop flags") << "strip" << QRect(250, 0, 90, 24);
+    QTest::newRow("strip, the volume bar") << "strip" << QRect(520, 4, 60, 16);
+    QTest::newRow("idle screen, its button") << "screen" << QRect(250, 250, 120, 60);
+}
+
+void tst_QSeekSlider::partialRepaint()
+{
+    QFETCH(QString, widget);
+    QFETCH(QRect, part);
+    QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)); // the images
+    std::unique_ptr<QWidget> painted;
+    if (widget == QLatin1String("slider")) {
+        auto* slider = new QSeekSlider;
+        slider->resize(200, 8);
+        slider->setValue(0.5);
+        slider->setMarkInFlag(0.25);
+        painted.reset(slider);
+    } else if (widget == QLatin1String("strip")) {
+        painted = std::make_unique<ControlButton>();
+        painted->resize(640, 24);
+    } else {
+        painted = std::make_unique<QScreenWidget>();
+        painted->resize(640, 480);
+    }
+    QCOMPARE(pixelsDifferingInPartialPaint(*painted, part), 0);
+    // Painting changes nothing: the loop's end stays "the right edge".
+    if (auto* slider = qobject_cast<QSeekSlider*>(painted.get()))
+        QCOMPARE(slider->markOutFlag(), 0.0);
 }
 
 QTEST_MAIN(tst_QSeekSlider)
