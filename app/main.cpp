@@ -12,6 +12,9 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // The learner's settings live under these names in the user's folders.
+    QCoreApplication::setOrganizationName(QStringLiteral("Lenmoss"));
+    QCoreApplication::setApplicationName(QStringLiteral("lenmoss"));
     QApplication::setQuitOnLastWindowClosed(false); // the window can hide in the tray
     startup::enterProgramFolder();
     startup::installApplicationFont();

@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTextBrowser>
 #include <QUrl>
 
 void Vk::createTray()
@@ -74,8 +75,11 @@ void Vk::restoreWindow()
 
 QString Vk::helpFile()
 {
-    const QString chm = QStringLiteral("./help_lenmoss.CHM");
-    return QFileInfo::exists(chm) ? chm : QStringLiteral("./help_lenmoss.html");
+    // By its absolute path: a browser handed "./help_lenmoss.html" looks for
+    // it in its own working folder, not in ours.
+    const QFileInfo chm(QStringLiteral("help_lenmoss.CHM"));
+    const QFileInfo html(QStringLiteral("help_lenmoss.html"));
+    return (chm.exists() ? chm : html).absoluteFilePath();
 }
 
 void Vk::loadHelp()
@@ -83,14 +87,18 @@ void Vk::loadHelp()
     const QString file = helpFile();
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
         return;
-    // No program to show it: say where it is, without holding up the player.
-    auto* box = new QMessageBox(QMessageBox::Information, tr("Help"),
-                                tr("The help could not be opened. It is the file %1 in the program's folder.")
-                                    .arg(QFileInfo(file).fileName()),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    // No program to show it: the HTML help in a window of our own.
+    if (!helpWindow) {
+        helpWindow = new QTextBrowser;
+        helpWindow->setAttribute(Qt::WA_DeleteOnClose);
+        helpWindow->setOpenExternalLinks(true);
+        helpWindow->setWindowTitle(tr("Lenmoss Help"));
+        helpWindow->resize(720, 640);
+        helpWindow->setSource(QUrl::fromLocalFile(QFileInfo(QStringLiteral("help_lenmoss.html")).absoluteFilePath()));
+    }
+    helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
 }
 
 void Vk::contextMenuEvent(QContextMenuEvent* event)

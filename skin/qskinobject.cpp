@@ -276,7 +276,9 @@ bool QSkinObject::eventFilter(QObject* watched, QEvent* event)
 void QSkinObject::updateStyle()
 {
     const QSize size = window->size();
-    window->setMinimumSize(minimumSize(measures));
+    // The frame's own minimum, and no smaller than the window's contents
+    // can be laid out in (its layout's minimum, the frame's margins included).
+    window->setMinimumSize(minimumSize(measures).expandedTo(window->minimumSizeHint()));
     const FrameKey key{size, window->devicePixelRatioF(),
                        displayedTitle(window->windowTitle(), window->isWindowModified()),
                        settingsGeneration};

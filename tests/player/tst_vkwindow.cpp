@@ -1,6 +1,8 @@
 #include "vk.h"
 
 #include "controlbutton.h"
+#include "controlzones.h"
+#include "qscreenwidget.h"
 #include "media.h"
 #include "qskinobject.h"
 #include "systemtray.h"
@@ -16,6 +18,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -86,6 +92,9 @@ private slots:
     void closeHidesIntoTheTray();
     void closeWithoutATrayQuits();
     void quitAsksAboutTheTranscript();
+    void escapeLeavesFullScreen();
+    void shrinkingStopsWhereTheControlsStillFit();
+    void openDialogStartsWhereTheLastFileWas();
 
 private:
     void typeIntoEditor(const QString& text);
@@ -101,6 +110,8 @@ void tst_VkWindow::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X server with OpenGL (tools/headless.sh runs one)");
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear(); // the learner's settings are not this test's
     clip = media.make(QStringLiteral("clip.mp4"), TestMedia::testVideo(160, 120, 4.0),
                       {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
                        QStringLiteral("yuv420p")});
@@ -153,15 +164,21 @@ void tst_VkWindow::typeIntoEditor(const QString& text)
 
 void tst_VkWindow::helpWithoutAHandlerDoesNotBlock()
 {
-    // Nothing can open the help here (the PATH is empty): the learner is
-    // told where it is, in a box that does not hold up the player.
+    // Nothing can open the help here (the PATH is empty): the program shows
+    // it in a window of its own, which does not hold up the player.
     vk->loadHelp();
-    auto* box = vk->findChild<QMessageBox*>();
-    QVERIFY(box);
-    QVERIFY(box->isVisible());
-    QVERIFY(!box->isModal());
-    QVERIFY2(box->text().contains(QStringLiteral("help_lenmoss.html")), qPrintable(box->text()));
+    QPointer<QTextBrowser> help = vk->helpWindow;
+    QVERIFY(help);
+    QTRY_VERIFY(help->isVisible());
+    QVERIFY(!help->isModal());
     QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY2(help->toPlainText().contains(QStringLiteral("F1")), qPrintable(help->toPlainText().left(200)));
+    QCOMPARE(help->source(), QUrl::fromLocalFile(QStringLiteral(LENMOSS_PROGRAM_DIR "/help_lenmoss.html")));
+    // Asked again: the same window comes to the front.
+    vk->loadHelp();
+    QCOMPARE(vk->helpWindow, help);
+    help->close();
+    QTRY_VERIFY(!help); // and it goes away when closed
 }
 
 void tst_VkWindow::helpOpensTheRightFile()
@@ -169,9 +186,12 @@ void tst_VkWindow::helpOpensTheRightFile()
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
     // The shipped help: HTML beside the program, with what a learner looks for.
-    QCOMPARE(Vk::helpFile(), QStringLiteral("./help_lenmoss.html"));
+    // By its absolute path: a relative one means nothing to a browser.
+    const QString html = QStringLiteral(LENMOSS_PROGRAM_DIR "/help_lenmoss.html");
+    QCOMPARE(Vk::helpFile(), html);
     vk->loadHelp();
-    QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("./help_lenmoss.html"))});
+    QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(html)});
+    QVERIFY(!vk->helpWindow);
     QFile help(QStringLiteral("help_lenmoss.html"));
     QVERIFY(help.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(help.readAll());
@@ -185,10 +205,11 @@ void tst_VkWindow::helpOpensTheRightFile()
     QFile chm(QStringLiteral("help_lenmoss.CHM"));
     QVERIFY(chm.open(QIODevice::WriteOnly));
     chm.close();
-    QCOMPARE(Vk::helpFile(), QStringLiteral("./help_lenmoss.CHM"));
+    const QString chmPath = QFileInfo(chm).absoluteFilePath();
+    QCOMPARE(Vk::helpFile(), chmPath);
     vk->actionHelp->trigger();
     QCOMPARE(recorder.urls.size(), 2);
-    QCOMPARE(recorder.urls.last(), QUrl::fromLocalFile(QStringLiteral("./help_lenmoss.CHM")));
+    QCOMPARE(recorder.urls.last(), QUrl::fromLocalFile(chmPath));
     QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
@@ -335,11 +356,10 @@ void tst_VkWindow::closeHidesIntoTheTray()
     QVERIFY(vk->media->isStopped());
     QCOMPARE(played.count(), 1);
     QVERIFY(vk->editor->isVisible()); // the editor stays open
-    // The context menu's "Quit" is a close like any other: the program stays.
+    // The context menu's "Quit" quits, as the tray's does.
     vk->iconActivated(QSystemTrayIcon::Trigger);
     QVERIFY(vk->isVisible());
-    QVERIFY(!quitsWithin([this] { vk->actionQuit->trigger(); }, 300));
-    QVERIFY(vk->isHidden());
+    QVERIFY(quitsWithin([this] { vk->actionQuit->trigger(); }));
 }
 
 void tst_VkWindow::closeWithoutATrayQuits()
@@ -366,6 +386,15 @@ void tst_VkWindow::quitAsksAboutTheTranscript()
 {
     // Nothing to save: "&Quit" ends the program at once.
     QVERIFY(quitsWithin([this] { vk->trayQuit->trigger(); }));
+    // The right-click menu's "Quit" is the same: it asks first.
+    typeIntoEditor(QStringLiteral("unsaved words"));
+    QString question;
+    answerNextBox(QMessageBox::Cancel, &question);
+    QVERIFY(!quitsWithin([this] { vk->actionQuit->trigger(); }));
+    QVERIFY(question.contains(QStringLiteral("modified")));
+    answerNextBox(QMessageBox::Discard);
+    QVERIFY(quitsWithin([this] { vk->actionQuit->trigger(); }));
+    vk->editor->findChild<QTextEdit*>()->document()->setModified(false);
 
     QTemporaryDir dir;
     const QString transcript = dir.filePath(QStringLiteral("lesson.txt"));
@@ -381,6 +410,47 @@ void tst_VkWindow::quitAsksAboutTheTranscript()
     QFile saved(transcript);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().contains("the second sentence"));
+}
+
+void tst_VkWindow::escapeLeavesFullScreen()
+{
+    vk->actionFullscreen->setChecked(true);
+    QTRY_VERIFY(vk->isFullScreen());
+    QTest::keyClick(vk.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!vk->isFullScreen());
+    QVERIFY(!vk->actionFullscreen->isChecked());
+    QCOMPARE(vk->contentsMargins(), QMargins(6, 32, 6, 6)); // the frame is back
+    QTest::keyClick(vk.get(), Qt::Key_Escape); // in a normal window: nothing
+    QVERIFY(vk->isVisible() && !vk->isFullScreen());
+}
+
+void tst_VkWindow::shrinkingStopsWhereTheControlsStillFit()
+{
+    vk->resize(140, 80);
+    QTRY_VERIFY(vk->width() > 140);
+    QVERIFY(vk->controlButton->width() >= controlzones::minimumWidth);
+    QVERIFY(vk->screenWidget->height() >= 120);
+    // The frame's buttons keep clear of the icon and the title.
+    QVERIFY(vk->width() >= vk->minimumSizeHint().width());
+}
+
+void tst_VkWindow::openDialogStartsWhereTheLastFileWas()
+{
+    QSettings().clear();
+    QCOMPARE(Vk::openFolder(), QDir::homePath()); // nothing opened yet
+    QVERIFY(vk->openFile(clip));
+    QCOMPARE(Vk::openFolder(), QFileInfo(clip).absolutePath());
+    // Another window, as after a restart: the same folder.
+    vk.reset();
+    vk = std::make_unique<Vk>();
+    QCOMPARE(Vk::openFolder(), QFileInfo(clip).absolutePath());
+    // A folder that has gone since: home again.
+    QTemporaryDir gone;
+    const QString inside = gone.filePath(QStringLiteral("x.mp4"));
+    QFile::copy(clip, inside);
+    QVERIFY(vk->openFile(inside));
+    QVERIFY(gone.remove());
+    QCOMPARE(Vk::openFolder(), QDir::homePath());
 }
 
 QTEST_MAIN(tst_VkWindow)
