@@ -2,6 +2,7 @@
 
 #include "audiodecodethread.h"
 #include "iaudio.h"
+#include "mediaerrors.h"
 #include "medialog.h"
 #include "parsingthread.h"
 #include "videodecodethread.h"
@@ -15,7 +16,6 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-#include <cerrno>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcMedia, "lenmoss.media")
@@ -49,6 +49,7 @@ Media::Media(QObject* parent, bool powerOfTwoSizes, int flags, int format, int w
 Media::~Media()
 {
     stopped = true;
+    abortReads = true;
     parsingThread->wait();
     videoQueue.flush();
     audioQueue.flush();
@@ -104,48 +105,52 @@ QByteArray Media::localFileName() const
     return QByteArrayLiteral("file:") + local;
 }
 
-QString Media::openErrorMessage(int result) const
+int Media::interruptCallback(void* opaque)
 {
-    QString message;
-    if (result == AVERROR(EIO))
-        message = tr("Error opening %1:\nI/O error. Usually that means that input file is truncated and/or corrupted.");
-    else if (result == AVERROR(ENOENT))
-        message = tr("Error opening %1:\nNo such file.");
-    else if (result == AVERROR(ENOMEM))
-        message = tr("Error opening %1:\nMemory allocation error.");
-    else if (result == AVERROR_INVALIDDATA)
-        message = tr("Error opening %1:\nError while parsing header.");
-    else if (result == AVERROR(EILSEQ))
-        message = tr("Error opening %1:\nUnknown format.");
-    else if (result == AVERROR(EINVAL))
-        message = tr("Error opening %1:\nIncorrect numbered image sequence syntax.");
-    else
-        message = tr("Error opening %1:\nCouldn't open the file.");
-    return message.arg(fileName);
+    // Asked by FFmpeg during every blocking read: a stop must not wait for
+    // a file on a stalled network share.
+    return static_cast<const Media*>(opaque)->abortReads.load() ? 1 : 0;
+}
+
+QString Media::streamProblem(int index) const
+{
+    const AVStream* stream = formatContext->streams[index];
+    const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    const QString codec = QString::fromLatin1(avcodec_get_name(stream->codecpar->codec_id));
+    if (!avcodec_find_decoder(stream->codecpar->codec_id)) {
+        return video ? tr("its picture is in a format Lenmoss cannot decode (%1).").arg(codec)
+                     : tr("its sound is in a format Lenmoss cannot decode (%1).").arg(codec);
+    }
+    return video ? tr("its picture (%1) is damaged or incomplete.").arg(codec)
+                 : tr("its sound (%1) is damaged or incomplete.").arg(codec);
 }
 
 bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
 {
     fileName = file;
+    const auto fail = [this](const QString& reason, const QString& detail = QString()) {
+        qCWarning(lcMedia) << "cannot open" << fileName << reason << detail;
+        emit error(mediaerrors::cannotOpen(fileName, reason, detail));
+        return false;
+    };
 
     // Pipes and devices would block or never end; only plain files are media.
     const QFileInfo info(localPath());
-    if (info.exists() && !info.isFile()) {
-        emit error(tr("Error opening %1:\nCouldn't open the file.").arg(fileName));
-        return false;
-    }
+    if (info.exists() && !info.isFile())
+        return fail(tr("it is a folder or a device, not a file."));
 
-    AVFormatContext* opened = nullptr;
+    AVFormatContext* opened = avformat_alloc_context();
+    if (!opened)
+        return fail(tr("there was not enough memory. Close other programs and try again."));
+    opened->interrupt_callback = {&Media::interruptCallback, this};
     const int result = avformat_open_input(&opened, localFileName().constData(), nullptr, nullptr);
-    if (result < 0) {
-        qCDebug(lcMedia) << "avformat_open_input" << fileName << result;
-        emit error(openErrorMessage(result));
-        return false;
-    }
+    if (result < 0) // the context is freed by the failed call
+        return fail(mediaerrors::openReason(result, localPath()), mediaerrors::libraryReason(result));
     av::FormatContextPtr context(opened);
-    if (avformat_find_stream_info(context.get(), nullptr) < 0) {
-        emit error(tr("Error opening %1:\nCouldn't find any stream information in this file.").arg(fileName));
-        return false;
+    const int found = avformat_find_stream_info(context.get(), nullptr);
+    if (found < 0) {
+        return fail(tr("it is damaged or incomplete: its sound and picture could not be found."),
+                    mediaerrors::libraryReason(found));
     }
 
     for (unsigned i = 0; i < context->nb_streams; ++i) {
@@ -159,6 +164,8 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
         else if (type == AVMEDIA_TYPE_AUDIO && scannedAudioIndex < 0)
             scannedAudioIndex = static_cast<int>(i);
     }
+    if (scannedVideoIndex < 0 && scannedAudioIndex < 0)
+        return fail(tr("it holds no sound and no picture."));
     auto makeCodec = [&context](int index) {
         av::CodecContextPtr codec;
         if (index < 0)
@@ -172,6 +179,11 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
     };
     videoCodec = makeCodec(scannedVideoIndex);
     audioCodec = makeCodec(scannedAudioIndex);
+    // A picture of unknown size cannot be shown (a file cut short before
+    // its first picture): such a stream is left out like one that cannot
+    // be decoded.
+    if (videoCodec && (videoCodec->width <= 0 || videoCodec->height <= 0))
+        videoCodec.reset();
 
     formatContext = std::move(context);
     if (scannedAudioIndex >= 0)
@@ -180,14 +192,18 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
         openStreamComponent(scannedVideoIndex);
 
     if (mainStreamIndex < 0 && audioStreamIndex < 0) {
+        const QString reason = streamProblem(scannedAudioIndex >= 0 ? scannedAudioIndex : scannedVideoIndex);
         videoCodec.reset();
         audioCodec.reset();
         formatContext.reset();
-        return false;
+        return fail(reason);
     }
     // A video stream without a usable decoder: play the sound alone.
-    if (mainStreamIndex != scannedVideoIndex)
+    if (mainStreamIndex != scannedVideoIndex) {
+        if (scannedVideoIndex >= 0)
+            qCWarning(lcMedia) << fileName << "plays without its picture:" << streamProblem(scannedVideoIndex);
         videoCodec.reset();
+    }
     if (audioStreamIndex < 0)
         audioCodec.reset();
 
@@ -211,17 +227,18 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
             pictureHeight = nearestPowerOfTwo(pictureHeight);
         }
         for (VideoPicture& picture : pictures) {
-            if (!picture.allocate(pictureWidth, pictureHeight, pixelFormat)) {
-                emit error(tr("Error opening %1:\nCannot allocate pictures buffer.").arg(fileName));
-                return false;
-            }
+            if (!picture.allocate(pictureWidth, pictureHeight, pixelFormat))
+                return fail(tr("there was not enough memory for its pictures."));
         }
-        scaler.reset(sws_getContext(videoCodec->width, videoCodec->height, videoCodec->pix_fmt,
-                                    pictureWidth, pictureHeight, static_cast<AVPixelFormat>(pixelFormat),
-                                    scaleFlags, nullptr, nullptr, nullptr));
-        if (!scaler) {
-            emit error(tr("Error opening %1:\nCannot create a suitable conversion context to RGB.").arg(fileName));
-            return false;
+        // The conversion is made again for each picture from the format the
+        // decoder really gives; a format still unknown here (a damaged
+        // header) gets no converter now, since libswscale aborts on it.
+        if (videoCodec->pix_fmt != AV_PIX_FMT_NONE) {
+            scaler.reset(sws_getContext(videoCodec->width, videoCodec->height, videoCodec->pix_fmt,
+                                        pictureWidth, pictureHeight, static_cast<AVPixelFormat>(pixelFormat),
+                                        scaleFlags, nullptr, nullptr, nullptr));
+            if (!scaler)
+                return fail(tr("its pictures cannot be converted for display."));
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -12,8 +13,25 @@ extern "C" {
 }
 
 namespace {
-const QString errorOpening = QStringLiteral("Error opening %1:\n");
+
+// Bytes that are the same in every run.
+QByteArray garbage(int size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return bytes;
 }
+
+QByteArray head(const QString& path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
+}
+
+} // namespace
 
 class tst_Media : public QObject
 {
@@ -26,6 +44,8 @@ private slots:
     void opensPlayableFiles();
     void reportsBadFiles_data();
     void reportsBadFiles();
+    void damagedFilesNeverCrash_data();
+    void damagedFilesNeverCrash();
     void clampsMarks_data();
     void clampsMarks();
     void takesDurationFromContainer();
@@ -89,6 +109,10 @@ void tst_Media::initTestCase()
     QFile::copy(file(QStringLiteral("audio.mp3")), file(QStringLiteral("with space ü 名字.mp3")));
 
     media.write(QStringLiteral("empty.mp4"), QByteArray());
+    // An ID3 tag with one text frame, and nothing after it.
+    media.write(QStringLiteral("tagonly.mp3"),
+                QByteArray("ID3\x04\x00\x00\x00\x00\x00\x17TIT2\x00\x00\x00\x0d\x00\x00\x03Lesson one.", 33));
+    media.write(QStringLiteral("document.mp4"), QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"));
     media.write(QStringLiteral("text.mp4"), "Dear learner,\nthis is a transcript, not a video.\n");
     QFile whole(file(QStringLiteral("h264aac.mp4")));
     QVERIFY(whole.open(QIODevice::ReadOnly));
@@ -188,20 +212,29 @@ void tst_Media::opensPlayableFiles()
 void tst_Media::reportsBadFiles_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("message"); // empty: fails without a message
+    QTest::addColumn<QString>("reason"); // after "This file could not be opened: "
+    QTest::addColumn<bool>("detail");    // FFmpeg's reason as the last line
 
-    QTest::newRow("missing") << "no such.mp4" << "No such file.";
-    QTest::newRow("empty") << "empty.mp4" << "Error while parsing header.";
-    QTest::newRow("text named .mp4") << "text.mp4" << "Error while parsing header.";
-    QTest::newRow("truncated, index last") << "truncated.mp4" << "Error while parsing header.";
-    QTest::newRow("a folder") << "." << "Couldn't open the file.";
-    QTest::newRow("no audio or video") << "subs.srt" << "";
+    QTest::newRow("missing") << "no such.mp4" << "it does not exist." << true;
+    QTest::newRow("empty") << "empty.mp4" << "it is empty." << true;
+    QTest::newRow("text named .mp4")
+        << "text.mp4" << "it is not a video or audio file Lenmoss can play (it looks like text)." << true;
+    QTest::newRow("a PDF named .mp4")
+        << "document.mp4" << "it is not a video or audio file Lenmoss can play (it looks like a PDF document)." << true;
+    QTest::newRow("truncated, index last")
+        << "truncated.mp4" << "it is not a video or audio file Lenmoss can play, or it is damaged or incomplete."
+        << true;
+    QTest::newRow("a folder") << "." << "it is a folder or a device, not a file." << false;
+    QTest::newRow("subtitles only") << "subs.srt" << "it holds no sound and no picture." << false;
+    QTest::newRow("an MP3 that is only its tag") << "tagonly.mp3" << "" << true;
 }
 
 void tst_Media::reportsBadFiles()
 {
     QFETCH(QString, name);
-    QFETCH(QString, message);
+
+    QFETCH(QString, reason);
+    QFETCH(bool, detail);
 
     auto m = newMedia();
     QSignalSpy errors(m.get(), &Media::error);
@@ -209,14 +242,83 @@ void tst_Media::reportsBadFiles()
     const QString path = file(name);
     QVERIFY(!m->open(path));
     QCOMPARE(running.count(), 0);
-    if (message.isEmpty()) {
-        QCOMPARE(errors.count(), 0);
-    } else {
-        QCOMPARE(errors.count(), 1);
-        QCOMPARE(errors.first().first().toString(), errorOpening.arg(path) + message);
-    }
+    // Every refusal is told, in plain words, naming the file.
+    QCOMPARE(errors.count(), 1);
+    const QString text = errors.first().first().toString();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QString shown = name == QLatin1String(".") ? path : name;
+    QCOMPARE(lines.first(), QStringLiteral("Lenmoss could not play \u201c%1\u201d.").arg(shown));
+    QVERIFY2(lines.size() >= 3 && lines[2].startsWith(QStringLiteral("This file could not be opened: ")
+                                                         + reason.left(reason.size() - 1)),
+             qPrintable(text));
+    QCOMPARE(lines.last().startsWith(QStringLiteral("Details: ")), detail);
+    QVERIFY2(!text.contains(QStringLiteral("parsing header")), qPrintable(text));
     QVERIFY(!m->formatContext);
     QCOMPARE(m->duration(), int64_t(0));
+}
+
+void tst_Media::damagedFilesNeverCrash_data()
+{
+    // Partly downloaded and damaged files: each either plays or is refused
+    // with a message, never ends the program.
+    QTest::addColumn<QString>("name");
+    const QString fast = file(QStringLiteral("fast.mp4"));
+    const QString avi = media.make(QStringLiteral("whole.avi"), TestMedia::testVideo(320, 240) + TestMedia::sineAudio(),
+                                   {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                                    QStringLiteral("mp2")});
+    const QString webm = media.make(QStringLiteral("whole.webm"), TestMedia::testVideo(320, 240) + TestMedia::sineAudio(),
+                                    {QStringLiteral("-c:v"), QStringLiteral("libvpx"), QStringLiteral("-c:a"),
+                                     QStringLiteral("libvorbis")});
+    const QString tiny = media.make(QStringLiteral("tiny.mp4"), TestMedia::testVideo(1, 1, 0.2),
+                                    {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                     QStringLiteral("yuv444p")});
+    const QString mp3 = file(QStringLiteral("audio.mp3"));
+    const QString cover = file(QStringLiteral("cover.mp3"));
+    const auto add = [this](const char* row, const QString& name, const QByteArray& bytes) {
+        QTest::newRow(row) << media.write(name, bytes);
+    };
+    add("faststart MP4, first 4000 bytes", QStringLiteral("cut4000.mp4"), head(fast, 4000));
+    add("faststart MP4, first 6000 bytes", QStringLiteral("cut6000.mp4"), head(fast, 6000));
+    add("faststart MP4, first 1500 bytes", QStringLiteral("cut1500.mp4"), head(fast, 1500));
+    for (int cut : {2000, 6000, 12000}) {
+        const QString n = QString::number(cut);
+        add(qPrintable(QStringLiteral("AVI, %1 bytes and a garbage tail").arg(n)), QStringLiteral("tail%1.avi").arg(n),
+            head(avi, cut) + garbage(20000, static_cast<quint32>(cut)));
+        add(qPrintable(QStringLiteral("WebM, %1 bytes and a garbage tail").arg(n)), QStringLiteral("tail%1.webm").arg(n),
+            head(webm, cut) + garbage(20000, static_cast<quint32>(cut) + 1));
+    }
+    const QByteArray whole = head(tiny, 1 << 20);
+    const int size = static_cast<int>(whole.size());
+    for (int at : {40, 200, 400, 700, size / 2, size - 30}) {
+        QByteArray flipped = whole;
+        for (int i = at; i < qMin(at + 8, flipped.size()); ++i)
+            flipped[i] = static_cast<char>(~flipped[i]);
+        add(qPrintable(QStringLiteral("1x1 MP4, bytes %1 to %2 flipped").arg(at).arg(at + 7)),
+            QStringLiteral("flip%1.mp4").arg(at), flipped);
+    }
+    add("MP3, only its tag", QStringLiteral("tagonly.mp3"), {});
+    add("MP3, first 700 bytes", QStringLiteral("cut.mp3"), head(mp3, 700));
+    add("MP3 with cover art and a garbage tail", QStringLiteral("covertail.mp3"),
+        head(cover, 3000) + garbage(5000, 7));
+}
+
+void tst_Media::damagedFilesNeverCrash()
+{
+    QFETCH(QString, name);
+    QVERIFY(!name.isEmpty());
+    auto m = newMedia();
+    QSignalSpy errors(m.get(), &Media::error);
+    if (!m->open(name)) {
+        QCOMPARE(errors.count(), 1);
+        QVERIFY2(errors.first().first().toString().contains(QStringLiteral("could not be opened")),
+                 qPrintable(errors.first().first().toString()));
+        return;
+    }
+    // What opens also plays for a moment and stops.
+    m->start();
+    QTest::qWait(300);
+    m->stop();
+    QVERIFY(m->isStopped());
 }
 
 void tst_Media::clampsMarks_data()
