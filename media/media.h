@@ -41,6 +41,7 @@ class Media : public QObject
     friend class VideoDecodeThread;
     friend class AudioDecodeThread;
     friend class tst_Media;
+    friend class tst_Playback;
     friend class DecodeBench;
 
 public:
@@ -120,7 +121,9 @@ private:
     void loopBack();
     void requestSeek(int64_t pos, bool keepPictures);
     void appendLog(const QString& line);
-    QString openErrorMessage(int result) const;
+    // Why a stream that was found cannot be played, in the learner's words.
+    QString streamProblem(int index) const;
+    static int interruptCallback(void* opaque);
 
     QString fileName;
     QString log;
@@ -171,6 +174,9 @@ private:
     VideoDecodeThread* videoThread = nullptr;
     AudioDecodeThread* audioThread = nullptr;
     std::atomic<bool> stopped{true};
+    // Set by stop() and destruction: blocking reads give up at once.
+    std::atomic<bool> abortReads{false};
+    std::atomic<int> readError{0}; // the reader's error that ended playback
     std::atomic<bool> loop{true};
     std::atomic<bool> pausedFlag{false};
     std::atomic<bool> lastPaused{false};

@@ -5,6 +5,8 @@
 
 #include "audiodecodethread.h"
 #include "iaudio.h"
+#include "mediaerrors.h"
+#include "medialog.h"
 #include "parsingthread.h"
 #include "videodecodethread.h"
 
@@ -57,6 +59,15 @@ void Media::start()
                     audioCodec->ch_layout.nb_channels);
 
     stopped = false;
+    if (abortReads.exchange(false) && formatContext->pb) {
+        // The last stop may have broken off a read: the reader's error is
+        // ours, not the file's, and the seek below finds the place again.
+        formatContext->pb->error = 0;
+        formatContext->pb->eof_reached = 0;
+        if (stopPosition <= 0)
+            stopPosition = std::max<int64_t>(1, startPosition());
+    }
+    readError = 0;
     resetClocks();
 
     if (stopPosition > 0) {
@@ -86,6 +97,7 @@ void Media::stop()
     if (stopped || !isOpen())
         return;
     stopped = true;
+    abortReads = true;
     parsingThread->wait();
     videoQueue.flush();
     audioQueue.flush();
@@ -343,6 +355,10 @@ void Media::thread_terminated()
     // stopped and started again, while the new parsing thread runs.
     if (stopped || parsingThread->isRunning())
         return;
-    emit error(tr("Error reading %1 !\n\nLogs;\n%2Decoding interupted. ").arg(fileName, logText()));
+    // The engine's log is for the program's log, not for the learner.
+    const int code = readError.load();
+    qCWarning(lcMedia).noquote() << "reading" << fileName << "failed:" << mediaerrors::libraryReason(code) << '\n'
+                                 << logText();
+    emit error(mediaerrors::cannotRead(fileName, code != 0 ? mediaerrors::libraryReason(code) : QString()));
     stop();
 }

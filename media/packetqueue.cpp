@@ -59,7 +59,7 @@ bool PacketQueue::put(const AVPacket* packet)
     }
 
     QMutexLocker locker(&mutex);
-    bytes += node->size;
+    bytes += node->size + packetOverhead;
     packets.push_back(std::move(node));
     ++count;
     condition.wakeAll();
@@ -74,7 +74,7 @@ bool PacketQueue::get(AVPacket* out, bool block)
             av::PacketPtr node = std::move(packets.front());
             packets.pop_front();
             --count;
-            bytes -= node->size;
+            bytes -= node->size + packetOverhead;
             av_packet_move_ref(out, node.get());
             return true;
         }

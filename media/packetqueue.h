@@ -38,7 +38,11 @@ public:
     bool get(AVPacket* out, bool block);
     void flush();
 
+    // What the queued packets hold: their payloads, and for each packet its
+    // own bookkeeping (packetOverhead), so that even packets without a
+    // payload count against the producer's limit.
     int byteSize() const { return bytes.load(); }
+    static constexpr int packetOverhead = static_cast<int>(sizeof(AVPacket));
     // How many times the queue was flushed. A flush leaves only its flush
     // packet queued; a consumer that noted this count when it last took one
     // and now sees a larger one holds data from before a seek.

@@ -44,6 +44,7 @@ void ParsingThread::seek(bool& endOfFile)
     m.seekBackwardFlag = false;
     m.seekRequest = false;
     endOfFile = false;
+    endMarkersQueued = false;
 }
 
 void ParsingThread::queueEndMarkers()
@@ -74,6 +75,7 @@ void ParsingThread::run()
     m.appendLog(tr("ParsingThread:: run.\n"));
     av::PacketPtr packet(av_packet_alloc());
     bool endOfFile = false;
+    endMarkersQueued = false;
     AVFormatContext* context = m.formatContext.get();
 
     while (packet && !m.stopped) {
@@ -93,7 +95,12 @@ void ParsingThread::run()
             continue;
         }
         if (endOfFile || (context->pb && avio_feof(context->pb))) {
-            queueEndMarkers();
+            // One set of markers for each time the end is reached: the
+            // decoders answer them with a seek, which starts reading again.
+            if (!endMarkersQueued) {
+                queueEndMarkers();
+                endMarkersQueued = true;
+            }
             msleep(10);
             continue;
         }
@@ -109,7 +116,10 @@ void ParsingThread::run()
         }
         if (result == AVERROR_EOF)
             endOfFile = true;
+        if (m.abortReads)
+            break; // stop() interrupted a read: no error of the file
         if (context->pb && context->pb->error) {
+            m.readError = context->pb->error;
             m.appendLog(tr("ParsingThread:: Couldn't read frame.\n"));
             break;
         }

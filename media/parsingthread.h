@@ -21,6 +21,7 @@ private:
     void queueEndMarkers();
 
     Media* media;
+    bool endMarkersQueued = false; // since the end of the file was last reached
 };
 
 #endif // PARSINGTHREAD_H

@@ -57,7 +57,7 @@ void tst_PacketQueue::keepsOrderAndCountsBytes()
         QVERIFY(queue.put(packet.get()));
     } // the caller's references are gone; the queue keeps its own
     QCOMPARE(queue.packetCount(), 3);
-    QCOMPARE(queue.byteSize(), 5 + 13 + 1);
+    QCOMPARE(queue.byteSize(), 5 + 13 + 1 + 3 * PacketQueue::packetOverhead);
 
     av::PacketPtr out(av_packet_alloc());
     for (int i = 0; i < payloads.size(); ++i) {
@@ -98,7 +98,7 @@ void tst_PacketQueue::flushEmptiesAndQueuesTheFlushPacket()
     }
     queue.flush();
     QCOMPARE(queue.packetCount(), 1);
-    QCOMPARE(queue.byteSize(), 0);
+    QCOMPARE(queue.byteSize(), PacketQueue::packetOverhead); // the flush packet has no payload
 
     av::PacketPtr out(av_packet_alloc());
     QVERIFY(queue.get(out.get(), false));
@@ -152,7 +152,9 @@ void tst_PacketQueue::endMarkersAreQueuedWithoutPayload()
     av::PacketPtr marker(av_packet_alloc());
     marker->dts = 12345;
     QVERIFY(queue.put(marker.get()));
-    QCOMPARE(queue.byteSize(), 3);
+    // No payload, but a packet all the same: markers queued without end
+    // would fill the memory unseen by the producer's limit.
+    QCOMPARE(queue.byteSize(), 3 + 2 * PacketQueue::packetOverhead);
     QCOMPARE(queue.packetCount(), 2);
 
     av::PacketPtr out(av_packet_alloc());

@@ -50,6 +50,8 @@ private slots:
     void seekShowsTheTargetFirst();
     void survivesTruncationWhilePlaying();
     void readErrorStopsWithMessage();
+    void stopAnswersAStalledRead();
+    void endOfFileIsMarkedOnce();
     void formatTime_data();
     void formatTime();
     void destroyWhilePlaying();
@@ -453,15 +455,71 @@ void tst_Playback::readErrorStopsWithMessage()
     QCOMPARE(replaced, 1);
 
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    // In plain words, with the system's reason; the engine's log stays out.
     const QString message = errors.first().first().toString();
-    QVERIFY2(message.startsWith(QStringLiteral("Error reading %1 !\n\nLogs;\n").arg(file)), qPrintable(message));
-    QVERIFY2(message.endsWith(QStringLiteral("Decoding interupted. ")), qPrintable(message));
+    QVERIFY2(message.startsWith(QStringLiteral("Lenmoss stopped playing \u201clong.wav\u201d.\n\n")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Press play to try again")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("\nDetails: ")), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("::")), qPrintable(message));
     QVERIFY(m->isStopped());
     QCOMPARE(running.last().first().toBool(), false);
     QVERIFY(m->currentPosition() >= 0);
 #else
     QSKIP("replaces a file descriptor through /proc");
 #endif
+}
+
+void tst_Playback::stopAnswersAStalledRead()
+{
+#ifdef Q_OS_LINUX
+    // A file on a share that stopped answering: every read waits for data
+    // that does not come. Stopping must not wait with it.
+    const QString file = media.make(QStringLiteral("stalled.wav"), TestMedia::sineAudio(10, 44100), {});
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    m->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > 0, 10000);
+    int ends[2];
+    QVERIFY(::pipe2(ends, O_NONBLOCK) == 0);
+    const QString wanted = QFileInfo(file).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    int replaced = 0;
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == wanted && ::dup2(ends[0], fd.toInt()) >= 0)
+            ++replaced;
+    }
+    QCOMPARE(replaced, 1);
+    // The reader now waits; what it had read plays out meanwhile.
+    const int64_t before = m->currentPosition();
+    QTRY_VERIFY_WITH_TIMEOUT(m->audioQueue.packetCount() == 0, 10000);
+    QTest::qWait(300);
+    m->stop(); // returns
+    QVERIFY(m->isStopped());
+    QVERIFY(m->currentPosition() >= before);
+    ::close(ends[0]);
+    ::close(ends[1]);
+#else
+    QSKIP("replaces a file descriptor through /proc");
+#endif
+}
+
+void tst_Playback::endOfFileIsMarkedOnce()
+{
+    // A file shorter than what the reader takes ahead, paused at once: the
+    // reader sits at the end of the file, and the queue must not grow.
+    const QString file = media.make(QStringLiteral("short.wav"), TestMedia::sineAudio(0.3, 44100), {});
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    m->start();
+    m->pause(true);
+    QTest::qWait(300);
+    const int queued = m->audioQueue.packetCount();
+    QTest::qWait(600);
+    QCOMPARE(m->audioQueue.packetCount(), queued);
+    QVERIFY(queued < 40);
+    m->stop();
 }
 
 void tst_Playback::formatTime_data()

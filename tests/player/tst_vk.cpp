@@ -128,7 +128,8 @@ void tst_Vk::openReportsAnUnplayableFile()
     const QString junk = media.write(QStringLiteral("junk.mp4"), QByteArray(4096, 'x'));
     QVERIFY(!vk->openFile(junk));
     QTRY_VERIFY(vk->errorBox && vk->errorBox->isVisible());
-    QVERIFY2(vk->errorBox->text().startsWith(QStringLiteral("Error opening ")), qPrintable(vk->errorBox->text()));
+    QVERIFY2(vk->errorBox->text().startsWith(QStringLiteral("Lenmoss could not play \u201cjunk.mp4\u201d.")),
+             qPrintable(vk->errorBox->text()));
     QVERIFY(!vk->media);
     QVERIFY(vk->screenWidget->isVisible()); // back to the idle screen
     QVERIFY(!vk->glWidget->isVisible());
@@ -157,7 +158,7 @@ void tst_Vk::engineMessagesAreShown()
     QVERIFY(openAndPlayTo(video, 0.3));
     QSignalSpy playing(vk.get(), &Vk::isPlay);
     vk->media->stop();
-    const QString message = QStringLiteral("Error reading %1 !\n\nLogs;\nDecoding interupted. ").arg(video);
+    const QString message = QStringLiteral("Lenmoss stopped playing \u201clesson.mp4\u201d.");
     emit vk->media->error(message);
     QTRY_VERIFY(vk->errorBox && vk->errorBox->isVisible());
     QCOMPARE(vk->errorBox->text(), message);
