@@ -6,6 +6,16 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A minute of 48 kHz stereo is 11 MB; longer segments are not kept.
+constexpr size_t keptRoundLimit = 64u * 1024u * 1024u;
+// What the replay hands the device at a time: about 20 ms.
+constexpr int replayPieceMs = 20;
+
+} // namespace
 
 AudioDecodeThread::AudioDecodeThread(Media* owner)
     : QThread(owner)
@@ -122,10 +132,96 @@ void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
                 first = std::clamp(frameAt(inAudioUnits(m.seekTarget)), 0, last);
                 last = std::clamp(frameAt(inAudioUnits(m.markOut())), first, last);
             }
+            if (keepingRound) {
+                // Before writing: the output applies the volume in place.
+                const uint8_t* begin = sampleBuffer.data() + first * frameBytes;
+                round.insert(round.end(), begin, begin + (last - first) * frameBytes);
+                if (round.size() > keptRoundLimit) {
+                    keepingRound = false;
+                    round.clear();
+                    round.shrink_to_fit();
+                }
+            }
             writeSamples(out, first * frameBytes, (last - first) * frameBytes);
         }
         av_frame_unref(frame);
     }
+}
+
+bool AudioDecodeThread::replayStillValid() const
+{
+    const Media& m = *media;
+    // A seek of the learner's (the replay's own keep the pictures) or a
+    // moved mark: the kept round is no longer what is to be heard.
+    return !m.stopped && m.loop && m.markIn() == roundIn && m.markOut() == roundOut
+           && !(m.seekRequest && !m.seekKeepsPictures) && m.audio->format() == roundFormat;
+}
+
+void AudioDecodeThread::endOfRound()
+{
+    Media& m = *media;
+    const bool kept = keepingRound && !round.empty() && m.loop && m.markIn() == roundIn
+                      && m.markOut() == roundOut && m.audio->format() == roundFormat;
+    keepingRound = false;
+    if (!kept) {
+        replaying = false;
+        m.loopBack();
+        return;
+    }
+    replaying = true;
+    replayOffset = 0;
+    // The pictures start again at the mark in, without a word to the sound.
+    if (m.videoCodec)
+        m.requestSeek(m.markIn(), true);
+}
+
+void AudioDecodeThread::drainQueue(AVPacket* packet)
+{
+    // The reader goes on filling the queue (the pictures need it read); its
+    // sound is not wanted while the kept round plays.
+    Media& m = *media;
+    while (m.audioQueue.get(packet, false)) {
+        if (PacketQueue::isFlushPacket(packet)) {
+            avcodec_flush_buffers(m.audioCodec.get());
+            flushesTaken = m.audioQueue.flushCount();
+        }
+        av_packet_unref(packet);
+    }
+}
+
+bool AudioDecodeThread::replayPiece(const QAudioFormat& out)
+{
+    Media& m = *media;
+    const int frameBytes = out.channelCount() * 2;
+    const size_t piece = static_cast<size_t>(out.sampleRate() * replayPieceMs / 1000 * frameBytes);
+    const size_t length = std::min(piece, round.size() - replayOffset);
+    sampleBuffer.resize(std::max(sampleBuffer.size(), length));
+    std::memcpy(sampleBuffer.data(), round.data() + replayOffset, length);
+    // Written whole unless the replay ends meanwhile.
+    int remaining = static_cast<int>(length);
+    int offset = 0;
+    while (remaining > 0 && replayStillValid()) {
+        const int written = m.audio->write(reinterpret_cast<char*>(sampleBuffer.data()) + offset, remaining);
+        if (written > 0) {
+            remaining -= written;
+            offset += written;
+        } else if (!m.audio->isOpen()) {
+            msleep(static_cast<unsigned long>(replayPieceMs));
+            break;
+        } else {
+            msleep(1);
+        }
+    }
+    replayOffset += length;
+    const double bytesPerSecond = static_cast<double>(out.sampleRate()) * frameBytes;
+    const double in = static_cast<double>(inAudioUnits(roundIn)) * av_q2d(m.audioStream->time_base);
+    m.audioClock = (in + static_cast<double>(replayOffset) / bytesPerSecond) / m.playSpeed;
+    if (replayOffset >= round.size()) {
+        replayOffset = 0;
+        if (m.videoCodec)
+            m.requestSeek(m.markIn(), true);
+    }
+    return remaining == 0;
 }
 
 void AudioDecodeThread::run()
@@ -138,10 +234,34 @@ void AudioDecodeThread::run()
     m.appendLog(tr("AudioThread:: run.\n"));
     const double perUnit = av_q2d(m.audioStream->time_base);
     flushesTaken = m.audioQueue.flushCount();
+    keepingRound = false;
+    replaying = false;
+    round.clear();
 
     for (;;) {
         if (m.pausedFlag && !m.stopped) {
             msleep(100);
+            continue;
+        }
+        if (replaying) {
+            if (m.stopped)
+                break;
+            if (!replayStillValid()) {
+                // Back to the file: where the replay was, when that lies in
+                // the segment still (a moved mark), else at the mark in.
+                replaying = false;
+                round.clear();
+                if (!m.seekRequest) {
+                    const int bytesPerFrame = std::max(1, roundFormat.bytesPerFrame());
+                    const int64_t at = roundIn + av_rescale_q(static_cast<int64_t>(replayOffset) / bytesPerFrame,
+                                                              AVRational{1, std::max(1, roundFormat.sampleRate())},
+                                                              m.positionStreamTimeBase());
+                    m.requestSeek(m.markIn() <= at && at < m.markOut() ? at : m.markIn(), false);
+                }
+                continue;
+            }
+            drainQueue(packet.get());
+            replayPiece(m.audio->format());
             continue;
         }
         if (!m.audioQueue.get(packet.get(), !m.stopped)) {
@@ -154,6 +274,12 @@ void AudioDecodeThread::run()
             m.appendLog(tr("AudioThread:: Flushing the buffers.\n"));
             avcodec_flush_buffers(m.audioCodec.get());
             flushesTaken = m.audioQueue.flushCount();
+            // A round that starts at the mark in is kept for the rounds after it.
+            round.clear();
+            keepingRound = m.loop && m.seekTarget == m.markIn() && m.markIn() < m.markOut();
+            roundIn = m.markIn();
+            roundOut = m.markOut();
+            roundFormat = m.audio->format();
             av_packet_unref(packet.get());
             continue;
         }
@@ -177,8 +303,12 @@ void AudioDecodeThread::run()
                 continue;
             }
             m.audioClock = static_cast<double>(dts) * perUnit / m.playSpeed;
-            if (!m.videoCodec && dts >= m.markOut() - 1)
-                m.loopBack();
+            if (dts >= inAudioUnits(m.markOut()) - 1 || !packet->data) {
+                // The sound ends the round, with or without pictures.
+                av_packet_unref(packet.get());
+                endOfRound();
+                continue;
+            }
         }
         if (packet->data)
             decodePacket(packet.get(), frame.get());

@@ -14,10 +14,16 @@ class Media;
 // Audio decoding thread: takes packets from the audio queue of its Media,
 // decodes them, converts the samples to the interleaved signed 16-bit
 // format the output was opened with, and pushes them to the output, whose
-// free space paces this thread. It keeps the audio clock and, for files
-// without video, watches for the end of the segment.
+// free space paces this thread. It keeps the audio clock and, when the file
+// has sound, ends each round of the segment: the pictures follow it.
+//
+// A round that started at the mark in is kept as it was played; every
+// round after it plays from that copy, so that the jump back costs no seek
+// and no decoder restart (the sound device never runs dry, whatever the
+// load). A seek of the learner's or a moved mark ends the replay.
+//
 // It reads and writes the fields of its Media directly; Media is its parent.
-// The converter and the sample buffer are used by this thread alone.
+// The converter, the sample buffer and the kept round are this thread's alone.
 class AudioDecodeThread : public QThread
 {
     Q_OBJECT
@@ -33,6 +39,13 @@ private:
     bool convert(const AVFrame* frame, const QAudioFormat& out);
     void writeSamples(const QAudioFormat& out, int offset, int length);
     bool isStale() const;
+    // The segment has played to its mark out: replay it from the kept round,
+    // or go back by a seek.
+    void endOfRound();
+    // One piece of the kept round to the device; false when the replay ends.
+    bool replayPiece(const QAudioFormat& out);
+    bool replayStillValid() const;
+    void drainQueue(AVPacket* packet);
     int64_t inAudioUnits(int64_t position) const;
 
     Media* media;
@@ -44,6 +57,14 @@ private:
     std::vector<uint8_t> sampleBuffer;
     int sampleBytes = 0;
     int flushesTaken = 0;
+
+    std::vector<uint8_t> round;   // the samples of the round being kept or replayed
+    bool keepingRound = false;    // this round started at the mark in
+    bool replaying = false;
+    size_t replayOffset = 0;      // bytes of `round` already given to the device
+    int64_t roundIn = 0;          // the marks the kept round was played between
+    int64_t roundOut = 0;
+    QAudioFormat roundFormat;
 };
 
 #endif // AUDIODECODETHREAD_H

@@ -75,7 +75,12 @@ bool VideoDecodeThread::endOfSegment(int64_t t)
     Media& m = *media;
     if (t < m.markOut() - 1)
         return false;
-    m.loopBack();
+    // With sound, the sound ends the round and the pictures wait for it:
+    // nothing past the mark out is shown meanwhile.
+    if (m.audioStreamIndex >= 0)
+        holding = true;
+    else
+        m.loopBack();
     return true;
 }
 
@@ -114,6 +119,7 @@ void VideoDecodeThread::run()
     Media& m = *media;
     flushesTaken = m.videoQueue.flushCount();
     seekPending = false;
+    holding = false;
     av::FramePtr frame(av_frame_alloc());
     av::PacketPtr packet(av_packet_alloc());
     if (!frame || !packet)
@@ -131,6 +137,7 @@ void VideoDecodeThread::run()
         }
         if (PacketQueue::isFlushPacket(packet.get())) {
             m.appendLog(tr("VideoDecodeThread:: Flushing the buffers.\n"));
+            holding = false;
             avcodec_flush_buffers(m.videoCodec.get());
             seekPending = !m.seekKeepsPictures;
             if (seekPending) {
@@ -139,6 +146,10 @@ void VideoDecodeThread::run()
                 m.pictureSeekPending = false;
             }
             flushesTaken = m.videoQueue.flushCount();
+            av_packet_unref(packet.get());
+            continue;
+        }
+        if (holding) { // at the mark out, until the sound starts the next round
             av_packet_unref(packet.get());
             continue;
         }

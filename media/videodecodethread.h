@@ -24,13 +24,15 @@ private:
     double synchronizeVideo(AVFrame* frame, double pts);
     void queuePicture(AVFrame* frame, double pts);
     void decodeFrames(AVFrame* frame);
-    // At or past the mark out: back to the mark in (and pause without loop).
+    // At or past the mark out: without sound, back to the mark in (and pause
+    // without loop); with sound, hold until the sound starts the next round.
     bool endOfSegment(int64_t t);
     bool isStale() const;
 
     Media* media;
     int flushesTaken = 0;
     bool seekPending = false; // the next queued picture is the first after a seek
+    bool holding = false;     // at the mark out, packets are dropped until the next flush
 };
 
 #endif // VIDEODECODETHREAD_H

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,6 +57,8 @@ private slots:
     void formatTime_data();
     void formatTime();
     void destroyWhilePlaying();
+    void loopIsSeamlessUnderLoad_data();
+    void loopIsSeamlessUnderLoad();
 
 private:
     static std::unique_ptr<Media> newMedia()
@@ -553,6 +557,99 @@ void tst_Playback::destroyWhilePlaying()
         QTest::qWait(150);
         m.reset(); // must stop every thread and return
     }
+}
+
+void tst_Playback::loopIsSeamlessUnderLoad_data()
+{
+    // A fifth of a second each of 440, 880, 1320, 1760, 2200 Hz …: the
+    // segment 0.4-0.8 s is 1320 then 1760 Hz; what lies before it (880)
+    // and after it (2200) would be heard as a fragment.
+    QTest::addColumn<QString>("file");
+    const QStringList tones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=48000:d=1.4")};
+    QTest::newRow("sound only") << media.make(QStringLiteral("fast-tones.wav"), tones,
+                                              {QStringLiteral("-ac"), QStringLiteral("2")});
+    QTest::newRow("H.264 and AAC") << media.make(
+        QStringLiteral("fast-tones.mp4"), TestMedia::testVideo(160, 120, 1.4) + tones,
+        {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("10"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+         QStringLiteral("-b:a"), QStringLiteral("192k"), QStringLiteral("-ac"), QStringLiteral("2")});
+}
+
+void tst_Playback::loopIsSeamlessUnderLoad()
+{
+    QFETCH(QString, file);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    if (!SoundRecorder::serverAvailable())
+        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    // Both cores kept busy by four other processes for the whole test.
+    std::vector<std::unique_ptr<QProcess>> load;
+    for (int i = 0; i < 4; ++i) {
+        load.push_back(std::make_unique<QProcess>());
+        load.back()->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        QVERIFY(load.back()->waitForStarted());
+    }
+    const auto endLoad = qScopeGuard([&load] {
+        for (auto& process : load) {
+            process->kill();
+            process->waitForFinished();
+        }
+    });
+
+    constexpr int rounds = 100;
+    auto m = newMedia();
+    QVERIFY(openWithMarks(*m, file, 0.4, 0.8));
+    m->setVolume(1.0, 1.0);
+    SoundRecorder recorder;
+    QVERIFY(recorder.start());
+    m->start();
+    QTest::qWait(static_cast<int>((rounds + 1.5) * 400));
+    m->stop();
+    const QByteArray sound = recorder.stop();
+
+    // Every 5 ms from the first sound to the last: 1320 and 1760 Hz only,
+    // each a fifth of a second at a time, and never silence.
+    const QVector<int> heard = SoundRecorder::dominantFrequencies(sound, 0, 5, {440, 880, 1320, 1760, 2200, 2640});
+    qsizetype first = 0;
+    while (first < heard.size() && heard[first] == 0)
+        ++first;
+    qsizetype last = heard.size() - 1;
+    while (last > first && heard[last] == 0)
+        --last;
+    QVERIFY2(first < heard.size(), "nothing heard");
+    struct Run {
+        int frequency;
+        int windows;
+    };
+    QVector<Run> runs;
+    for (qsizetype i = first; i <= last; ++i) {
+        if (!runs.isEmpty() && runs.last().frequency == heard[i])
+            ++runs.last().windows;
+        else
+            runs.append({heard[i], 1});
+    }
+    QString trace;
+    for (const Run& run : runs)
+        trace += QStringLiteral(" %1x%2").arg(run.frequency).arg(run.windows);
+    int gaps = 0;
+    int fragments = 0;
+    int wrongLengths = 0;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const Run& run = runs[i];
+        gaps += run.frequency == 0;
+        fragments += run.frequency != 0 && run.frequency != 1320 && run.frequency != 1760;
+        // The first and last runs are cut by the start and the stop.
+        if (i > 0 && i + 1 < runs.size() && qAbs(run.windows - 40) > 2)
+            ++wrongLengths;
+    }
+    QVERIFY2(gaps == 0 && fragments == 0 && wrongLengths == 0,
+             qPrintable(QStringLiteral("%1 gaps, %2 fragments, %3 tones of the wrong length:%4")
+                            .arg(gaps)
+                            .arg(fragments)
+                            .arg(wrongLengths)
+                            .arg(trace)));
+    QVERIFY2(runs.size() >= 2 * rounds, qPrintable(trace));
+    QCOMPARE(runs.first().frequency, 1320); // from the mark in
 }
 
 QTEST_GUILESS_MAIN(tst_Playback)
