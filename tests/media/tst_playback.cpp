@@ -27,6 +27,23 @@ namespace {
 // heard tells where in the file it comes from.
 const QVector<int> tones{440, 880, 1320, 1760, 2200, 2640};
 
+#ifdef Q_OS_LINUX
+// Puts `replacement` in place of every descriptor of this process open on
+// `file`, as if the file's drive had changed under the reader; returns how
+// many were replaced.
+int replaceDescriptorsOf(const QString& file, int replacement)
+{
+    const QString wanted = QFileInfo(file).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    int replaced = 0;
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == wanted && ::dup2(replacement, fd.toInt()) >= 0)
+            ++replaced;
+    }
+    return replaced;
+}
+#endif
+
 struct Shown {
     double pts;
     qint64 at; // ms since start
@@ -444,19 +461,10 @@ void tst_Playback::readErrorStopsWithMessage()
 
     // The disk fails: every further read of the open file gives an error.
     // (Put a descriptor open for writing only in place of the reader's.)
-    const QString wanted = QFileInfo(file).canonicalFilePath();
-    int replaced = 0;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
-        if (QFileInfo(fds.filePath(fd)).symLinkTarget() != wanted)
-            continue;
-        const int writeOnly = ::open("/dev/null", O_WRONLY);
-        QVERIFY(writeOnly >= 0);
-        QVERIFY(::dup2(writeOnly, fd.toInt()) >= 0);
-        ::close(writeOnly);
-        ++replaced;
-    }
-    QCOMPARE(replaced, 1);
+    const int writeOnly = ::open("/dev/null", O_WRONLY);
+    QVERIFY(writeOnly >= 0);
+    QCOMPARE(replaceDescriptorsOf(file, writeOnly), 1);
+    ::close(writeOnly);
 
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
     // In plain words, with the system's reason; the engine's log stays out.
@@ -486,14 +494,7 @@ void tst_Playback::stopAnswersAStalledRead()
     QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > 0, 10000);
     int ends[2];
     QVERIFY(::pipe2(ends, O_NONBLOCK) == 0);
-    const QString wanted = QFileInfo(file).canonicalFilePath();
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    int replaced = 0;
-    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
-        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == wanted && ::dup2(ends[0], fd.toInt()) >= 0)
-            ++replaced;
-    }
-    QCOMPARE(replaced, 1);
+    QCOMPARE(replaceDescriptorsOf(file, ends[0]), 1);
     // The reader now waits; what it had read plays out meanwhile.
     const int64_t before = m->currentPosition();
     QTRY_VERIFY_WITH_TIMEOUT(m->audioQueue.packetCount() == 0, 10000);
