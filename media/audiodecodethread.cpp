@@ -189,7 +189,7 @@ void AudioDecodeThread::drainQueue(AVPacket* packet)
     }
 }
 
-bool AudioDecodeThread::replayPiece(const QAudioFormat& out)
+void AudioDecodeThread::replayPiece(const QAudioFormat& out)
 {
     Media& m = *media;
     const int frameBytes = out.channelCount() * 2;
@@ -221,7 +221,6 @@ bool AudioDecodeThread::replayPiece(const QAudioFormat& out)
         if (m.videoCodec)
             m.requestSeek(m.markIn(), true);
     }
-    return remaining == 0;
 }
 
 void AudioDecodeThread::run()

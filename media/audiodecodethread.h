@@ -42,8 +42,9 @@ private:
     // The segment has played to its mark out: replay it from the kept round,
     // or go back by a seek.
     void endOfRound();
-    // One piece of the kept round to the device; false when the replay ends.
-    bool replayPiece(const QAudioFormat& out);
+    // One piece of the kept round to the device, unless the replay ends
+    // meanwhile; the next round starts after its last piece.
+    void replayPiece(const QAudioFormat& out);
     bool replayStillValid() const;
     void drainQueue(AVPacket* packet);
     int64_t inAudioUnits(int64_t position) const;
