@@ -160,80 +160,50 @@
 <context>
     <name>Media</name>
     <message>
-        <source>Error opening %1:
-I/O error. Usually that means that input file is truncated and/or corrupted.</source>
-        <translation>打开 %1 时出错：
-输入/输出错误。通常是因为文件不完整或已损坏。</translation>
-    </message>
-    <message>
-        <source>Error opening %1:
-No such file.</source>
-        <translation>打开 %1 时出错：
-文件不存在。</translation>
-    </message>
-    <message>
-        <source>Error opening %1:
-Memory allocation error.</source>
-        <translation>打开 %1 时出错：
-内存分配错误。</translation>
-    </message>
-    <message>
-        <source>Error opening %1:
-Error while parsing header.</source>
-        <translation>打开 %1 时出错：
-解析文件头时出错。</translation>
-    </message>
-    <message>
-        <source>Error opening %1:
-Unknown format.</source>
-        <translation>打开 %1 时出错：
-未知的文件格式。</translation>
-    </message>
-    <message>
-        <source>Error opening %1:
-Incorrect numbered image sequence syntax.</source>
-        <translation>打开 %1 时出错：
-图像序列的编号格式不正确。</translation>
-    </message>
-    <message>
-        <source>Error opening %1:
-Couldn&apos;t open the file.</source>
-        <translation>打开 %1 时出错：
-无法打开该文件。</translation>
-    </message>
-    <message>
-        <source>Error opening %1:
-Couldn&apos;t find any stream information in this file.</source>
-        <translation>打开 %1 时出错：
-在该文件中找不到任何媒体流信息。</translation>
-    </message>
-    <message>
-        <source>Error opening %1:
-Cannot allocate pictures buffer.</source>
-        <translation>打开 %1 时出错：
-无法分配画面缓冲区。</translation>
-    </message>
-    <message>
-        <source>Error opening %1:
-Cannot create a suitable conversion context to RGB.</source>
-        <translation>打开 %1 时出错：
-无法创建转换为 RGB 的上下文。</translation>
-    </message>
-    <message>
         <source>Playing speed set to %2.
 </source>
         <translation>播放速度设为 %2。
 </translation>
     </message>
     <message>
-        <source>Error reading %1 !
-
-Logs;
-%2Decoding interupted. </source>
-        <translation>读取 %1 时出错！
-
-日志：
-%2解码中断。</translation>
+        <source>its picture is in a format Lenmoss cannot decode (%1).</source>
+        <translation>它的画面格式 Lenmoss 无法解码（%1）。</translation>
+    </message>
+    <message>
+        <source>its sound is in a format Lenmoss cannot decode (%1).</source>
+        <translation>它的声音格式 Lenmoss 无法解码（%1）。</translation>
+    </message>
+    <message>
+        <source>its picture (%1) is damaged or incomplete.</source>
+        <translation>它的画面（%1）已损坏或不完整。</translation>
+    </message>
+    <message>
+        <source>its sound (%1) is damaged or incomplete.</source>
+        <translation>它的声音（%1）已损坏或不完整。</translation>
+    </message>
+    <message>
+        <source>it is a folder or a device, not a file.</source>
+        <translation>这是一个文件夹或设备，而不是文件。</translation>
+    </message>
+    <message>
+        <source>there was not enough memory. Close other programs and try again.</source>
+        <translation>内存不足。请关闭其他程序后重试。</translation>
+    </message>
+    <message>
+        <source>it is damaged or incomplete: its sound and picture could not be found.</source>
+        <translation>文件已损坏或不完整：找不到其中的声音和画面。</translation>
+    </message>
+    <message>
+        <source>it holds no sound and no picture.</source>
+        <translation>其中既没有声音也没有画面。</translation>
+    </message>
+    <message>
+        <source>there was not enough memory for its pictures.</source>
+        <translation>内存不足，无法存放其画面。</translation>
+    </message>
+    <message>
+        <source>its pictures cannot be converted for display.</source>
+        <translation>其画面无法转换以供显示。</translation>
     </message>
 </context>
 <context>
@@ -568,10 +538,6 @@ It is still here: save it elsewhere with &quot;Save as&quot;.</source>
         <translation>打开文件</translation>
     </message>
     <message>
-        <source>Media (*.mov *.avi *.wmv *.mpeg *.mp4 *.mpg *.vob *.swf *.flv *.rmvb *.rm *.mp3 *.mkv *.wma *.wmv)</source>
-        <translation>媒体文件 (*.mov *.avi *.wmv *.mpeg *.mp4 *.mpg *.vob *.swf *.flv *.rmvb *.rm *.mp3 *.mkv *.wma *.wmv)</translation>
-    </message>
-    <message>
         <source>Mi&amp;nimize</source>
         <translation>最小化(&amp;N)</translation>
     </message>
@@ -584,8 +550,79 @@ It is still here: save it elsewhere with &quot;Save as&quot;.</source>
         <translation>退出(&amp;Q)</translation>
     </message>
     <message>
-        <source>The help could not be opened. It is the file %1 in the program&apos;s folder.</source>
-        <translation>无法打开帮助。帮助文件是程序文件夹中的 %1。</translation>
+        <source>Media (*.mov *.avi *.wmv *.mpeg *.mp4 *.m4v *.m4a *.mpg *.vob *.ts *.swf *.flv *.webm *.rmvb *.rm *.mp3 *.mkv *.mka *.wma *.wav *.ogg *.oga *.opus *.flac *.aac *.ac3);;All files (*)</source>
+        <translation>媒体文件 (*.mov *.avi *.wmv *.mpeg *.mp4 *.m4v *.m4a *.mpg *.vob *.ts *.swf *.flv *.webm *.rmvb *.rm *.mp3 *.mkv *.mka *.wma *.wav *.ogg *.oga *.opus *.flac *.aac *.ac3);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Lenmoss Help</source>
+        <translation>Lenmoss 帮助</translation>
+    </message>
+</context>
+<context>
+    <name>mediaerrors</name>
+    <message>
+        <source>Details: %1</source>
+        <translation>详细信息：%1</translation>
+    </message>
+    <message>
+        <source>Lenmoss could not play “%1”.
+
+This file could not be opened: %2</source>
+        <translation>Lenmoss 无法播放“%1”。
+
+无法打开此文件：%2</translation>
+    </message>
+    <message>
+        <source>Lenmoss stopped playing “%1”.
+
+The file could not be read any further: it may be damaged, or it lies on a drive or network folder that went away. Press play to try again from where it stopped.</source>
+        <translation>Lenmoss 已停止播放“%1”。
+
+无法继续读取此文件：文件可能已损坏，或所在的磁盘或网络文件夹已断开。按播放键可从停止处重试。</translation>
+    </message>
+    <message>
+        <source>a picture</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>a PDF document</source>
+        <translation>PDF 文档</translation>
+    </message>
+    <message>
+        <source>a zip archive or an office document</source>
+        <translation>压缩包或办公文档</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>文本</translation>
+    </message>
+    <message>
+        <source>it does not exist. It may have been moved or deleted, or lie on a drive that is not connected.</source>
+        <translation>文件不存在。它可能已被移动或删除，或位于未连接的磁盘上。</translation>
+    </message>
+    <message>
+        <source>you have no permission to read it.</source>
+        <translation>您没有读取它的权限。</translation>
+    </message>
+    <message>
+        <source>it is empty.</source>
+        <translation>文件是空的。</translation>
+    </message>
+    <message>
+        <source>there was not enough memory. Close other programs and try again.</source>
+        <translation>内存不足。请关闭其他程序后重试。</translation>
+    </message>
+    <message>
+        <source>it could not be read. It may be damaged, or lie on a drive that went away.</source>
+        <translation>无法读取。文件可能已损坏，或所在的磁盘已断开。</translation>
+    </message>
+    <message>
+        <source>it is not a video or audio file Lenmoss can play (it looks like %1).</source>
+        <translation>它不是 Lenmoss 能播放的视频或音频文件（看起来是%1）。</translation>
+    </message>
+    <message>
+        <source>it is not a video or audio file Lenmoss can play, or it is damaged or incomplete.</source>
+        <translation>它不是 Lenmoss 能播放的视频或音频文件，或者已损坏或不完整。</translation>
     </message>
 </context>
 </TS>
