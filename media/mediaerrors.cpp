@@ -16,7 +16,8 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("Media", text);
+    // The context lupdate gives these texts: this namespace.
+    return QCoreApplication::translate("mediaerrors", text);
 }
 
 // The file as the learner knows it: its name, or the whole path where

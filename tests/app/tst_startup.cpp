@@ -107,8 +107,8 @@ void tst_Startup::loadsTranslation()
     QDir::setCurrent(previous);
     QCOMPARE(result, loaded);
     if (loaded) {
-        const QString text = translator.translate("Media", "Error opening %1:\nNo such file.");
-        QCOMPARE(text, QStringLiteral("打开 %1 时出错：\n文件不存在。"));
+        const QString text = translator.translate("mediaerrors", "it is empty.");
+        QCOMPARE(text, QStringLiteral("文件是空的。"));
     }
 }
 
