@@ -2,6 +2,8 @@
 
 #include "media.h"
 
+#include <vector>
+
 #include <QDebug>
 
 namespace {
@@ -17,6 +19,61 @@ ParsingThread::ParsingThread(Media* owner)
 {
 }
 
+int ParsingThread::seekFile(int64_t to, int flags)
+{
+    Media& m = *media;
+    return avformat_seek_file(m.formatContext.get(), m.mainStreamIndex, INT64_MIN, to,
+                              (flags & AVSEEK_FLAG_ANY) ? INT64_MAX : to, flags);
+}
+
+void ParsingThread::landOnKeyFrame(int64_t target, int flags, std::vector<av::PacketPtr>& ahead)
+{
+    // Demuxers without an index (MPEG-TS, MPEG-PS) land on any packet, and a
+    // picture decoder starting there shows nothing until the next key frame:
+    // the first pictures of the round would be lost. Read on to the first
+    // key frame; one after the target means the search starts further back.
+    Media& m = *media;
+    AVFormatContext* context = m.formatContext.get();
+    const int64_t start = m.startPosition();
+    int64_t back = av_rescale_q(1, AVRational{1, 1}, m.mainStream->time_base); // a second, doubled each time
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const bool fromTheStart = attempt > 0 && target - back / 2 <= start;
+        ahead.clear();
+        for (int read = 0; read < 20000 && !m.stopped; ++read) {
+            av::PacketPtr packet(av_packet_alloc());
+            if (!packet || av_read_frame(context, packet.get()) < 0)
+                return; // the end, or an error the main loop meets again
+            if (packet->stream_index == m.audioStreamIndex) {
+                ahead.push_back(std::move(packet));
+                continue;
+            }
+            if (packet->stream_index != m.mainStreamIndex)
+                continue;
+            const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            if (key && (fromTheStart || (ts != AV_NOPTS_VALUE && ts <= target))) {
+                ahead.push_back(std::move(packet)); // pictures before it would not decode
+                return;
+            }
+            if (ts != AV_NOPTS_VALUE && ts > target) {
+                if (fromTheStart)
+                    ahead.push_back(std::move(packet)); // nothing better before it
+                break; // past the target without a key frame: further back
+            }
+        }
+        if (m.stopped || fromTheStart)
+            return;
+        const int64_t to = target - back;
+        // A time seek to the very start may still land after the first
+        // picture's first bytes; the first byte of the file does not.
+        const bool byByte = to <= start && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK)
+                            && avformat_seek_file(context, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) >= 0;
+        if (!byByte && seekFile(std::max(start, to), flags | AVSEEK_FLAG_BACKWARD) < 0)
+            return;
+        back *= 2;
+    }
+}
+
 void ParsingThread::seek(bool& endOfFile)
 {
     Media& m = *media;
@@ -27,10 +84,12 @@ void ParsingThread::seek(bool& endOfFile)
         m.seekTarget = m.markIn();
 
     // Land on the last key frame at or before the target; the decoders
-    // drop what lies before it, so the seek is exact.
+    // drop what lies before the target, so the seek is exact.
     const int64_t target = m.seekTarget;
-    const int result = avformat_seek_file(m.formatContext.get(), m.mainStreamIndex, INT64_MIN, target,
-                                          (flags & AVSEEK_FLAG_ANY) ? INT64_MAX : target, flags);
+    std::vector<av::PacketPtr> ahead;
+    const int result = seekFile(target, flags);
+    if (result >= 0 && m.videoCodec && !(flags & AVSEEK_FLAG_ANY))
+        landOnKeyFrame(target, flags, ahead);
     if (result < 0) {
         m.appendLog(tr("ParsingThread:: Seeking error.\n"));
         m.pictureSeekPending = false; // no flush follows: the queued pictures stay
@@ -40,11 +99,22 @@ void ParsingThread::seek(bool& endOfFile)
             m.videoQueue.flush();
         if (m.audioStreamIndex >= 0)
             m.audioQueue.flush();
+        for (const av::PacketPtr& packet : ahead)
+            queuePacket(packet.get());
     }
     m.seekBackwardFlag = false;
     m.seekRequest = false;
     endOfFile = false;
     endMarkersQueued = false;
+}
+
+void ParsingThread::queuePacket(const AVPacket* packet)
+{
+    Media& m = *media;
+    if (packet->stream_index == m.audioStreamIndex)
+        m.audioQueue.put(packet);
+    else if (m.videoCodec && packet->stream_index == m.mainStreamIndex)
+        m.videoQueue.put(packet);
 }
 
 void ParsingThread::queueEndMarkers()
@@ -107,10 +177,7 @@ void ParsingThread::run()
 
         const int result = av_read_frame(context, packet.get());
         if (result >= 0) {
-            if (packet->stream_index == m.audioStreamIndex)
-                m.audioQueue.put(packet.get());
-            else if (m.videoCodec && packet->stream_index == m.mainStreamIndex)
-                m.videoQueue.put(packet.get());
+            queuePacket(packet.get());
             av_packet_unref(packet.get());
             continue;
         }

@@ -1,7 +1,11 @@
 #ifndef PARSINGTHREAD_H
 #define PARSINGTHREAD_H
 
+#include "avhandles.h"
+
 #include <QThread>
+
+#include <vector>
 
 class Media;
 
@@ -18,6 +22,12 @@ protected:
 
 private:
     void seek(bool& endOfFile);
+    int seekFile(int64_t to, int flags);
+    // Reads on from a seek to the key frame the pictures can start from,
+    // seeking further back where the demuxer landed after it; `ahead`
+    // receives the packets to queue (sound, and the key frame).
+    void landOnKeyFrame(int64_t target, int flags, std::vector<av::PacketPtr>& ahead);
+    void queuePacket(const AVPacket* packet);
     void queueEndMarkers();
 
     Media* media;

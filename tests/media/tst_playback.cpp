@@ -76,6 +76,8 @@ private slots:
     void destroyWhilePlaying();
     void loopIsSeamlessUnderLoad_data();
     void loopIsSeamlessUnderLoad();
+    void loopsOnStreamContainers_data();
+    void loopsOnStreamContainers();
 
 private:
     static std::unique_ptr<Media> newMedia()
@@ -651,6 +653,92 @@ void tst_Playback::loopIsSeamlessUnderLoad()
                             .arg(trace)));
     QVERIFY2(runs.size() >= 2 * rounds, qPrintable(trace));
     QCOMPARE(runs.first().frequency, 1320); // from the mark in
+}
+
+void tst_Playback::loopsOnStreamContainers_data()
+{
+    // MPEG-TS and MPEG-PS have no index: a seek lands on any packet. The
+    // segment 5.5-6.5 s (5280 then 5720 Hz) lies inside a group of
+    // pictures for every key-frame interval here.
+    QTest::addColumn<QString>("file");
+    const QStringList tones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.5))*t):s=48000:d=12")};
+    const QStringList audio{QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-b:a"),
+                            QStringLiteral("192k"), QStringLiteral("-ac"), QStringLiteral("2")};
+    for (const auto& [seconds, frames] : {std::pair<const char*, int>{"0.4", 10}, {"1", 25}, {"2", 50}, {"10", 250}}) {
+        const QString gop = QString::number(frames);
+        QTest::addRow("MPEG-TS, key frames every %s s", seconds) << media.make(
+            QStringLiteral("keys%1.ts").arg(gop), TestMedia::testVideo(160, 120, 12.0) + tones,
+            QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                        QStringLiteral("yuv420p"), QStringLiteral("-g"), gop, QStringLiteral("-keyint_min"), gop,
+                        QStringLiteral("-sc_threshold"), QStringLiteral("0")}
+                + audio);
+        QTest::addRow("MPEG-PS, key frames every %s s", seconds) << media.make(
+            QStringLiteral("keys%1.mpg").arg(gop), TestMedia::testVideo(160, 120, 12.0) + tones,
+            QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-g"), gop,
+                        QStringLiteral("-sc_threshold"), QStringLiteral("0"), QStringLiteral("-f"),
+                        QStringLiteral("mpeg")}
+                + audio);
+    }
+}
+
+void tst_Playback::loopsOnStreamContainers()
+{
+    QFETCH(QString, file);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    const int64_t start = m->startPosition();
+    m->setMarkOutAt(start + units(*m, 6.5));
+    m->setMarkInAt(start + units(*m, 5.5));
+    const double in = static_cast<double>(m->markIn()) * av_q2d(m->positionStreamTimeBase());
+    QVector<double> shown;
+    Media* raw = m.get();
+    connect(raw, &Media::frameReady, this, [&](int id) { shown.append(raw->picture(id)->pts); });
+    const bool withSound = SoundRecorder::serverAvailable();
+    SoundRecorder recorder;
+    if (withSound)
+        QVERIFY(recorder.start());
+    m->setVolume(1.0, 1.0);
+    m->start();
+    QTest::qWait(3300);
+    m->stop();
+    const QByteArray sound = withSound ? recorder.stop() : QByteArray();
+
+    // Every round's pictures start at the mark in, not at the next key frame.
+    QString pictures;
+    for (double pts : shown)
+        pictures += QStringLiteral(" %1").arg(pts - in, 0, 'f', 2);
+    QVERIFY2(shown.size() > 40, qPrintable(pictures));
+    int rounds = 1;
+    QVERIFY2(qAbs(shown.first() - in) < 0.041, qPrintable(pictures));
+    for (int i = 1; i < shown.size(); ++i) {
+        if (shown[i] < shown[i - 1]) {
+            ++rounds;
+            QVERIFY2(qAbs(shown[i] - in) < 0.041, qPrintable(pictures));
+            // The pictures of a round come from a seek that follows the
+            // sound: with a key frame only every 10 s they may lag it by a
+            // picture or two, never by a key-frame interval.
+            QVERIFY2(shown[i - 1] > in + 0.85, qPrintable(pictures));
+        }
+    }
+    QVERIFY2(rounds >= 3, qPrintable(pictures));
+
+    // The sound plays the whole segment each round, and nothing else.
+    if (!withSound)
+        return;
+    QVector<int> runs;
+    const QVector<int> heard = SoundRecorder::dominantFrequencies(sound, 0, 50, {4840, 5280, 5720, 6160});
+    for (int f : heard) {
+        if (f != 0 && (runs.isEmpty() || runs.last() != f))
+            runs.append(f);
+    }
+    QString trace;
+    for (int f : heard)
+        trace += QLatin1Char(' ') + QString::number(f);
+    QVERIFY2(runs.size() >= 5, qPrintable(trace));
+    QVERIFY2(runs.count(4840) == 0 && runs.count(6160) == 0, qPrintable(trace));
+    QVERIFY2(heard.count(5280) >= 25 && heard.count(5720) >= 25, qPrintable(trace));
 }
 
 QTEST_GUILESS_MAIN(tst_Playback)
