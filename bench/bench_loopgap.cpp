@@ -6,9 +6,14 @@
 // recording to the sample: the time from one round's copy to the next is the
 // segment's length plus the gap.
 //
+// Then the same under load: 100 rounds of a 0.4 s tone-coded segment while
+// four busy-looping processes keep both cores busy, read every 5 ms for
+// silence (gaps) and for tones from outside the segment (fragments).
+//
 // usage: bench_loopgap   (inside tools/headless.sh, which starts the sound
 //                         server with the null sink the recording is made of)
 
+#include "looprounds.h"
 #include "media.h"
 #include "soundrecorder.h"
 #include "testmedia.h"
@@ -122,6 +127,37 @@ QByteArray recordWhile(const std::function<void()>& play, const std::function<vo
     return sound;
 }
 
+QString describe(const LoopRounds& rounds)
+{
+    return QStringLiteral("%1 gaps (worst %2 ms), %3 fragments, %4 tones of the wrong length in %5 tones")
+        .arg(rounds.gaps)
+        .arg(rounds.worstGapMs)
+        .arg(rounds.fragments)
+        .arg(rounds.wrongLengths)
+        .arg(rounds.runs.size());
+}
+
+// Four processes that keep the cores busy for as long as this lives.
+class Load
+{
+public:
+    Load()
+    {
+        for (auto& process : processes)
+            process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+    }
+    ~Load()
+    {
+        for (auto& process : processes) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+private:
+    QProcess processes[4];
+};
+
 QString describe(const Gaps& gaps)
 {
     if (gaps.loops == 0)
@@ -211,7 +247,68 @@ int main(int argc, char* argv[])
                                   pattern);
         out << "  mpv A-B loop:    " << describe(peer) << '\n';
     }
-    out << "(a gap above 0 is silence at the jump, below 0 sound cut away)\n"
-        << "reproduce: bash tools/headless.sh ./build/bench/bench_loopgap\n";
+    out << "(a gap above 0 is silence at the jump, below 0 sound cut away)\n";
+
+    // Under load: tones of 0.2 s each (440, 880, 1320, 1760, 2200, 2640,
+    // 3080 Hz); the segment 0.4-0.8 s is 1320 then 1760 Hz.
+    constexpr int loadedRounds = 100;
+    const int loadedMs = static_cast<int>((loadedRounds + 1.5) * 400);
+    const QStringList tones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=48000:d=1.4")};
+    const QList<Case> loaded{
+        {QStringLiteral("48 kHz stereo PCM WAV"),
+         media.make(QStringLiteral("tones.wav"), tones, {QStringLiteral("-ac"), QStringLiteral("2")})},
+        {QStringLiteral("H.264 + AAC in MP4"),
+         media.make(QStringLiteral("tones.mp4"), TestMedia::testVideo(320, 240, 1.4) + tones,
+                    {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("25"),
+                     QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                     QStringLiteral("-b:a"), QStringLiteral("192k"), QStringLiteral("-ac"), QStringLiteral("2")})},
+    };
+    const QVector<int> candidates{440, 880, 1320, 1760, 2200, 2640, 3080};
+    out << "\nunder load (four busy-looping processes): " << loadedRounds << " rounds of 0.4 s\n";
+    for (const Case& c : loaded) {
+        if (c.file.isEmpty()) {
+            out << media.lastError() << '\n';
+            return 1;
+        }
+        const auto recordLoaded = [&](const std::function<void()>& play, const std::function<void()>& end) {
+            SoundRecorder recorder;
+            if (!recorder.start())
+                return QByteArray();
+            Load load;
+            play();
+            QTimer::singleShot(loadedMs, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
+            end();
+            return recorder.stop();
+        };
+        Media engine(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+        if (!engine.open(c.file))
+            return 1;
+        const AVRational tb = engine.positionStreamTimeBase();
+        engine.setMarkOutAt(static_cast<int64_t>(0.8 * tb.den / tb.num));
+        engine.setMarkInAt(static_cast<int64_t>(0.4 * tb.den / tb.num));
+        engine.setVolume(1.0, 1.0);
+        const LoopRounds ours = LoopRounds::read(recordLoaded([&] { engine.start(); }, [&] { engine.stop(); }),
+                                                 candidates, 1320, 1760, 200);
+        out << c.what << ":\n  engine: " << describe(ours) << '\n';
+        if (mpv.isEmpty()) {
+            out << "  mpv:    not measured, mpv is not installed (apt-get install mpv)\n";
+            continue;
+        }
+        QProcess player;
+        const QStringList arguments{QStringLiteral("--no-config"), QStringLiteral("--no-terminal"),
+                                    QStringLiteral("--vo=null"), QStringLiteral("--ao=pulse"),
+                                    QStringLiteral("--start=0.4"), QStringLiteral("--ab-loop-a=0.4"),
+                                    QStringLiteral("--ab-loop-b=0.8"), c.file};
+        const LoopRounds peer = LoopRounds::read(recordLoaded([&] { player.start(mpv, arguments); },
+                                                              [&] {
+                                                                  player.kill();
+                                                                  player.waitForFinished(5000);
+                                                              }),
+                                                 candidates, 1320, 1760, 200);
+        out << "  mpv:    " << describe(peer) << '\n';
+    }
+    out << "reproduce: bash tools/headless.sh ./build/bench/bench_loopgap\n";
     return 0;
 }

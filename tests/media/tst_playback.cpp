@@ -1,5 +1,6 @@
 #include "media.h"
 
+#include "looprounds.h"
 #include "soundrecorder.h"
 #include "testmedia.h"
 
@@ -612,47 +613,16 @@ void tst_Playback::loopIsSeamlessUnderLoad()
 
     // Every 5 ms from the first sound to the last: 1320 and 1760 Hz only,
     // each a fifth of a second at a time, and never silence.
-    const QVector<int> heard = SoundRecorder::dominantFrequencies(sound, 0, 5, {440, 880, 1320, 1760, 2200, 2640});
-    qsizetype first = 0;
-    while (first < heard.size() && heard[first] == 0)
-        ++first;
-    qsizetype last = heard.size() - 1;
-    while (last > first && heard[last] == 0)
-        --last;
-    QVERIFY2(first < heard.size(), "nothing heard");
-    struct Run {
-        int frequency;
-        int windows;
-    };
-    QVector<Run> runs;
-    for (qsizetype i = first; i <= last; ++i) {
-        if (!runs.isEmpty() && runs.last().frequency == heard[i])
-            ++runs.last().windows;
-        else
-            runs.append({heard[i], 1});
-    }
-    QString trace;
-    for (const Run& run : runs)
-        trace += QStringLiteral(" %1x%2").arg(run.frequency).arg(run.windows);
-    int gaps = 0;
-    int fragments = 0;
-    int wrongLengths = 0;
-    for (qsizetype i = 0; i < runs.size(); ++i) {
-        const Run& run = runs[i];
-        gaps += run.frequency == 0;
-        fragments += run.frequency != 0 && run.frequency != 1320 && run.frequency != 1760;
-        // The first and last runs are cut by the start and the stop.
-        if (i > 0 && i + 1 < runs.size() && qAbs(run.windows - 40) > 2)
-            ++wrongLengths;
-    }
-    QVERIFY2(gaps == 0 && fragments == 0 && wrongLengths == 0,
+    const LoopRounds heard = LoopRounds::read(sound, {440, 880, 1320, 1760, 2200, 2640}, 1320, 1760, 200);
+    QVERIFY2(!heard.runs.isEmpty(), "nothing heard");
+    QVERIFY2(heard.gaps == 0 && heard.fragments == 0 && heard.wrongLengths == 0,
              qPrintable(QStringLiteral("%1 gaps, %2 fragments, %3 tones of the wrong length:%4")
-                            .arg(gaps)
-                            .arg(fragments)
-                            .arg(wrongLengths)
-                            .arg(trace)));
-    QVERIFY2(runs.size() >= 2 * rounds, qPrintable(trace));
-    QCOMPARE(runs.first().frequency, 1320); // from the mark in
+                            .arg(heard.gaps)
+                            .arg(heard.fragments)
+                            .arg(heard.wrongLengths)
+                            .arg(heard.trace())));
+    QVERIFY2(heard.runs.size() >= 2 * rounds, qPrintable(heard.trace()));
+    QCOMPARE(heard.runs.first().frequency, 1320); // from the mark in
 }
 
 void tst_Playback::loopsOnStreamContainers_data()
