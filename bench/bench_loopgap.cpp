@@ -127,6 +127,25 @@ QByteArray recordWhile(const std::function<void()>& play, const std::function<vo
     return sound;
 }
 
+// The engine on `file`, looping from `in` to `out` seconds.
+bool openLooped(Media& engine, const QString& file, double in, double out)
+{
+    if (!engine.open(file))
+        return false;
+    const AVRational tb = engine.positionStreamTimeBase();
+    engine.setMarkOutAt(static_cast<int64_t>(out * tb.den / tb.num));
+    engine.setMarkInAt(static_cast<int64_t>(in * tb.den / tb.num));
+    return true;
+}
+
+// mpv's A-B loop over the same seconds; `video`: "--no-video" or "--vo=null".
+QStringList mpvLoop(const QString& file, double in, double out, const QString& video)
+{
+    return {QStringLiteral("--no-config"), QStringLiteral("--no-terminal"), video, QStringLiteral("--ao=pulse"),
+            QStringLiteral("--start=%1").arg(in), QStringLiteral("--ab-loop-a=%1").arg(in),
+            QStringLiteral("--ab-loop-b=%1").arg(out), file};
+}
+
 QString describe(const LoopRounds& rounds)
 {
     return QStringLiteral("%1 gaps (worst %2 ms), %3 fragments, %4 tones of the wrong length in %5 tones")
@@ -221,11 +240,8 @@ int main(int argc, char* argv[])
         const std::vector<double> pattern(sound.begin() + from, sound.begin() + from + rate / 100);
 
         Media engine(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
-        if (!engine.open(c.file))
+        if (!openLooped(engine, c.file, markIn, markOut))
             return 1;
-        const AVRational tb = engine.positionStreamTimeBase();
-        engine.setMarkOutAt(static_cast<int64_t>(markOut * tb.den / tb.num));
-        engine.setMarkInAt(static_cast<int64_t>(markIn * tb.den / tb.num));
         const Gaps ours = measure(recordWhile([&] { engine.start(); }, [&] { engine.stop(); }), pattern);
         out << c.what << ":\n  engine loop gap: " << describe(ours) << '\n';
 
@@ -234,11 +250,7 @@ int main(int argc, char* argv[])
             continue;
         }
         QProcess player;
-        const QStringList arguments{QStringLiteral("--no-config"), QStringLiteral("--no-terminal"),
-                                    QStringLiteral("--no-video"), QStringLiteral("--ao=pulse"),
-                                    QStringLiteral("--start=%1").arg(markIn),
-                                    QStringLiteral("--ab-loop-a=%1").arg(markIn),
-                                    QStringLiteral("--ab-loop-b=%1").arg(markOut), c.file};
+        const QStringList arguments = mpvLoop(c.file, markIn, markOut, QStringLiteral("--no-video"));
         const Gaps peer = measure(recordWhile([&] { player.start(mpv, arguments); },
                                               [&] {
                                                   player.kill();
@@ -283,11 +295,8 @@ int main(int argc, char* argv[])
             return recorder.stop();
         };
         Media engine(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
-        if (!engine.open(c.file))
+        if (!openLooped(engine, c.file, 0.4, 0.8))
             return 1;
-        const AVRational tb = engine.positionStreamTimeBase();
-        engine.setMarkOutAt(static_cast<int64_t>(0.8 * tb.den / tb.num));
-        engine.setMarkInAt(static_cast<int64_t>(0.4 * tb.den / tb.num));
         engine.setVolume(1.0, 1.0);
         const LoopRounds ours = LoopRounds::read(recordLoaded([&] { engine.start(); }, [&] { engine.stop(); }),
                                                  candidates, 1320, 1760, 200);
@@ -297,10 +306,7 @@ int main(int argc, char* argv[])
             continue;
         }
         QProcess player;
-        const QStringList arguments{QStringLiteral("--no-config"), QStringLiteral("--no-terminal"),
-                                    QStringLiteral("--vo=null"), QStringLiteral("--ao=pulse"),
-                                    QStringLiteral("--start=0.4"), QStringLiteral("--ab-loop-a=0.4"),
-                                    QStringLiteral("--ab-loop-b=0.8"), c.file};
+        const QStringList arguments = mpvLoop(c.file, 0.4, 0.8, QStringLiteral("--vo=null"));
         const LoopRounds peer = LoopRounds::read(recordLoaded([&] { player.start(mpv, arguments); },
                                                               [&] {
                                                                   player.kill();
