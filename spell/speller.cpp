@@ -44,15 +44,21 @@ Speller::Speller(const QString& dictionaryPath, const QString& userDictionary)
         qDebug("User dictionary not set.");
         return;
     }
+    // Only a regular file: a pipe or a device of that name would block the
+    // program for ever.
     QFile user(userDictionaryPath);
-    if (!user.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(userDictionaryPath).isFile() || !user.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "User dictionary in" << userDictionaryPath << "could not be opened";
         return;
     }
-    QTextStream stream(&user);
-    QString word;
-    while (stream.readLineInto(&word) && !word.isEmpty())
-        addWord(word);
+    // Every word on a line of its own, whatever the line ends (a list edited
+    // by hand may have blank lines, spaces and old Mac line ends).
+    static const QRegularExpression lineEnd(QStringLiteral("[\r\n]+"));
+    for (const QString& line : QString::fromUtf8(user.readAll()).split(lineEnd, Qt::SkipEmptyParts)) {
+        const QString word = line.trimmed();
+        if (!word.isEmpty())
+            addWord(word);
+    }
 }
 
 Speller::~Speller() = default;
@@ -93,13 +99,19 @@ bool Speller::addToUserDictionary(const QString& word)
         return false;
     }
     QFile user(userDictionaryPath);
-    if (!user.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    const QFileInfo info(userDictionaryPath);
+    if ((info.exists() && !info.isFile()) || !user.open(QIODevice::ReadWrite | QIODevice::Append)) {
         qWarning().noquote() << "User dictionary in" << userDictionaryPath
                              << "could not be opened for appending a new word";
         return false;
     }
-    QTextStream stream(&user);
-    stream << word << '\n';
-    stream.flush();
-    return stream.status() == QTextStream::Ok && user.error() == QFileDevice::NoError;
+    // A list whose last line has no line end gets one first: the new word
+    // must not be glued to the last one.
+    QByteArray line = word.trimmed().toUtf8() + '\n';
+    if (user.size() > 0) {
+        char last = '\n';
+        if (user.seek(user.size() - 1) && user.getChar(&last) && last != '\n' && last != '\r')
+            line.prepend('\n');
+    }
+    return user.write(line) == line.size() && user.flush();
 }

@@ -4,6 +4,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 class tst_Speller : public QObject
 {
     Q_OBJECT
@@ -12,7 +16,10 @@ private slots:
     void encodingLine_data();
     void encodingLine();
     void checksAndSuggests();
-    void userDictionaryStopsAtTheFirstEmptyLine();
+    void userDictionaryLines_data();
+    void userDictionaryLines();
+    void appendsOnALineOfItsOwn();
+    void userDictionaryThatIsAPipe();
     void userDictionaryOddContent();
     void appendsWithoutDuplicateCheck();
     void unwritableUserDictionary();
@@ -90,13 +97,55 @@ void tst_Speller::checksAndSuggests()
     QVERIFY(!odd.spell(QStringLiteral("héllo")));
 }
 
-void tst_Speller::userDictionaryStopsAtTheFirstEmptyLine()
+void tst_Speller::userDictionaryLines_data()
 {
-    const QString user = write(QStringLiteral("user.txt"), "zorblat\nquuxly\n\nfrobnitz\n");
+    // Lists edited by hand: every non-empty line is a word, trimmed.
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("blank lines between") << QByteArray("zorblat\n\n\nquuxly\n\nfrobnitz\n");
+    QTest::newRow("spaces around") << QByteArray("  zorblat\nquuxly  \n\tfrobnitz\n");
+    QTest::newRow("old Mac line ends") << QByteArray("zorblat\rquuxly\rfrobnitz\r");
+    QTest::newRow("Windows line ends") << QByteArray("zorblat\r\nquuxly\r\n\r\nfrobnitz");
+}
+
+void tst_Speller::userDictionaryLines()
+{
+    QFETCH(QByteArray, content);
+    const QString user = write(QStringLiteral("user.txt"), content);
     Speller speller(dictionary("SET UTF-8\n"), user);
+    for (const char* word : {"zorblat", "quuxly", "frobnitz"})
+        QVERIFY2(speller.spell(QString::fromLatin1(word)), word);
+}
+
+void tst_Speller::appendsOnALineOfItsOwn()
+{
+    // The last word has no line end: the next one must not join it.
+    const QString user = write(QStringLiteral("user.txt"), "alpha");
+    {
+        Speller speller(dictionary("SET UTF-8\n"), user);
+        QVERIFY(speller.addToUserDictionary(QStringLiteral("beta")));
+    }
+    QFile file(user);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("alpha\nbeta\n"));
+    Speller next(dictionary("SET UTF-8\n"), user);
+    QVERIFY(next.spell(QStringLiteral("alpha")));
+    QVERIFY(next.spell(QStringLiteral("beta")));
+}
+
+void tst_Speller::userDictionaryThatIsAPipe()
+{
+#ifdef Q_OS_UNIX
+    // A pipe named like the list would block reading for ever.
+    const QString user = dir->filePath(QStringLiteral("user.txt"));
+    QVERIFY(::mkfifo(QFile::encodeName(user).constData(), 0600) == 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be opened$")));
+    Speller speller(dictionary("SET UTF-8\n"), user);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be opened for appending")));
+    QVERIFY(!speller.addToUserDictionary(QStringLiteral("zorblat")));
     QVERIFY(speller.spell(QStringLiteral("zorblat")));
-    QVERIFY(speller.spell(QStringLiteral("quuxly")));
-    QVERIFY(!speller.spell(QStringLiteral("frobnitz")));
+#else
+    QSKIP("named pipes are a Unix thing");
+#endif
 }
 
 void tst_Speller::userDictionaryOddContent()
