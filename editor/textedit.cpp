@@ -86,7 +86,7 @@ TextEdit::TextEdit(QWidget* parent)
     // The start-up document: the guide beside the program, or the one file
     // the program was started with.
     const QStringList arguments = QCoreApplication::arguments();
-    const QString startup = arguments.size() == 2 ? arguments.at(1) : QStringLiteral("./skin/default/quorvantel.txt");
+    const QString startup = arguments.size() == 2 ? arguments.at(1) : guidePath;
     if (!loadDocument(startup))
         fileNew();
     skin = new QSkinObject(this);

@@ -9,6 +9,7 @@ class QAction;
 class QSkinObject;
 class QComboBox;
 class QFontComboBox;
+class QTextDocument;
 
 // The dictation pad: a window of its own with one rich-text area and
 // toolbars for files, editing, character and paragraph formatting and the
@@ -34,6 +35,16 @@ public:
     // learner asked to save it. False when they cancel.
     bool confirmClose();
     QString currentFileName() const { return fileName; }
+    // The recording whose transcript is shown; empty for any other document.
+    QString currentRecording() const { return recording; }
+
+    // The guide shown at start. It is the program's: nothing writes it.
+    static const QString guidePath;
+    // The file a recording's transcript lives in: "<media>.html", unless a
+    // file of that name was not written by this program (a page made by
+    // hand, a picture): then "<media>.lenmoss.html", and `besideAnother`.
+    static QString transcriptPathFor(const QString& mediaPath, bool* besideAnother);
+    static bool isOurTranscript(const QString& path);
 
     // The name "save as" writes under: .txt, .odt, .htm and .html (any
     // letter case) stay, anything else gets ".html" added.
@@ -80,9 +91,12 @@ private:
     void showAlignment(Qt::Alignment a);
     void setDocumentFileName(const QString& path);
     bool askSaveChanges();
+    QString saveQuestion() const;
+    bool isGuide() const;
     // Writes the document to `path` (format by suffix) through a save file:
     // the old file stays whole until the new one is complete.
     bool writeDocument(const QString& path, QString* reason) const;
+    bool writeDocument(QTextDocument* document, const QString& path, QString* reason) const;
     void tellSaveFailed(const QString& path, const QString& reason);
 
     QAction* actionSave = nullptr;
@@ -106,6 +120,7 @@ private:
     QFontComboBox* comboFont = nullptr;
     QComboBox* comboSize = nullptr;
     QString fileName;
+    QString recording; // the media file whose transcript this is
     CTextCheckerEdit* textEdit = nullptr;
     QSkinObject* skin = nullptr; // the frame; owned
 };

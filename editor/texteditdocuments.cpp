@@ -14,6 +14,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <QStringDecoder>
 #include <QTextCodec>
 #include <QTextDocumentWriter>
 
@@ -32,7 +34,53 @@ QByteArray formatFor(const QString& path)
     return {};
 }
 
+// Plain text in the encoding it was written in: a byte order mark says so;
+// otherwise UTF-8 where the bytes are valid UTF-8, else the locale's 8-bit
+// encoding (Latin-1 where the locale is UTF-8 itself).
+QString decodePlainText(const QByteArray& bytes)
+{
+    if (std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*marked); // drops the mark itself
+        return decoder(bytes);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QTextCodec* local = QTextCodec::codecForLocale();
+    if (local && local->mibEnum() != 106) // 106: UTF-8
+        return local->toUnicode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
 } // namespace
+
+const QString TextEdit::guidePath = QStringLiteral("./skin/default/quorvantel.txt");
+
+bool TextEdit::isGuide() const
+{
+    return !fileName.isEmpty() && QFileInfo(fileName).absoluteFilePath() == QFileInfo(guidePath).absoluteFilePath();
+}
+
+bool TextEdit::isOurTranscript(const QString& path)
+{
+    // What this program writes as HTML carries the text engine's mark in
+    // its head; a page made by hand, or a picture of that name, does not.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(2048).contains("<meta name=\"qrichtext\" content=\"1\"");
+}
+
+QString TextEdit::transcriptPathFor(const QString& mediaPath, bool* besideAnother)
+{
+    const QString usual = mediaPath + QStringLiteral(".html");
+    *besideAnother = false;
+    if (!QFileInfo::exists(usual) || isOurTranscript(usual))
+        return usual;
+    *besideAnother = true;
+    return mediaPath + QStringLiteral(".lenmoss.html");
+}
 
 QString TextEdit::withSaveSuffix(const QString& name)
 {
@@ -58,14 +106,30 @@ bool TextEdit::loadDocument(const QString& path)
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    QTextCodec* codec = Qt::codecForHtml(bytes);
-    const QString text = codec->toUnicode(bytes);
+    // A charset the page names, or a byte order mark; else the text is read as plain text is.
+    QTextCodec* codec = QTextCodec::codecForHtml(bytes, nullptr);
+    const QString text = codec ? codec->toUnicode(bytes) : decodePlainText(bytes);
     if (Qt::mightBeRichText(text))
         textEdit->setHtml(text);
     else
-        textEdit->setPlainText(QString::fromLocal8Bit(bytes));
+        textEdit->setPlainText(codec ? text : decodePlainText(bytes));
     setDocumentFileName(path);
     return true;
+}
+
+QString TextEdit::saveQuestion() const
+{
+    QString which;
+    if (isGuide())
+        which = tr("The guide has been modified.");
+    else if (fileName.isEmpty())
+        which = tr("The new document has been modified.");
+    else if (!recording.isEmpty() && fileName.startsWith(recording))
+        which = tr("The transcript \u201c%1\u201d of \u201c%2\u201d has been modified.")
+                    .arg(QFileInfo(fileName).fileName(), QFileInfo(recording).fileName());
+    else
+        which = tr("The document \u201c%1\u201d has been modified.").arg(QFileInfo(fileName).fileName());
+    return which + QLatin1Char('\n') + tr("Do you want to save your changes?");
 }
 
 bool TextEdit::askSaveChanges()
@@ -73,12 +137,17 @@ bool TextEdit::askSaveChanges()
     if (!textEdit->document()->isModified() || fileName.startsWith(QLatin1String(":/")))
         return true;
     const QMessageBox::StandardButton answer =
-        QMessageBox::warning(this, tr("Application"),
-                             tr("The document has been modified.\nDo you want to save your changes?"),
+        QMessageBox::warning(this, tr("Lenmoss"), saveQuestion(),
                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Save)
         return fileSave();
-    return answer != QMessageBox::Cancel;
+    if (answer == QMessageBox::Discard) {
+        // Given up: nobody asks about these changes again (quitting closes
+        // the windows once more).
+        textEdit->document()->setModified(false);
+        return true;
+    }
+    return false;
 }
 
 void TextEdit::fileNew()
@@ -87,6 +156,7 @@ void TextEdit::fileNew()
         return;
     textEdit->clear();
     setDocumentFileName(QString());
+    recording.clear();
 }
 
 void TextEdit::fileOpen()
@@ -99,6 +169,11 @@ void TextEdit::fileOpen()
 
 bool TextEdit::writeDocument(const QString& path, QString* reason) const
 {
+    return writeDocument(textEdit->document(), path, reason);
+}
+
+bool TextEdit::writeDocument(QTextDocument* document, const QString& path, QString* reason) const
+{
     const QByteArray format = formatFor(path);
     if (format.isEmpty()) {
         *reason = tr("Only .html, .htm, .odt and .txt files can be written.");
@@ -108,18 +183,25 @@ bool TextEdit::writeDocument(const QString& path, QString* reason) const
     // be: it writes into memory, and the bytes go to the file in one piece.
     QBuffer buffer;
     QTextDocumentWriter writer(&buffer, format);
-    if (!writer.write(textEdit->document())) {
+    if (!writer.write(document)) {
         *reason = tr("The document could not be converted.");
         return false;
     }
     QSaveFile file(path);
+    const auto why = [&file, &buffer, &path] {
+        // "Unknown error" says nothing: a full disk is the common reason.
+        const QStorageInfo storage(QFileInfo(path).absolutePath());
+        if (storage.isValid() && storage.bytesAvailable() < buffer.data().size() + 4096)
+            return tr("The disk is full. Make room on it, or save the text on another disk.");
+        return file.errorString();
+    };
     if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.data().size()) {
-        *reason = file.errorString();
+        *reason = why();
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
-        *reason = file.errorString();
+        *reason = why();
         return false;
     }
     return true;
@@ -135,7 +217,9 @@ void TextEdit::tellSaveFailed(const QString& path, const QString& reason)
 
 bool TextEdit::fileSave()
 {
-    if (fileName.isEmpty())
+    // The guide is the program's, never written: the learner's text typed
+    // into it goes to a file of their own.
+    if (fileName.isEmpty() || isGuide())
         return fileSaveAs();
     QString reason;
     if (!writeDocument(fileName, &reason)) {
@@ -150,7 +234,7 @@ bool TextEdit::fileSaveAs()
 {
     const QString chosen = QFileDialog::getSaveFileName(
         this, tr("Save as..."), QString(),
-        tr("Rich text (*.rtf);;Text files (*.txt);;ODF files (*.odt);;HTML-Files (*.htm *.html);;All Files (*)"));
+        tr("HTML files (*.html *.htm);;ODF files (*.odt);;Text files (*.txt)"));
     if (chosen.isEmpty())
         return false;
     return saveDocumentAs(chosen);
@@ -170,29 +254,48 @@ bool TextEdit::saveDocumentAs(const QString& chosenName)
 
 bool TextEdit::fileSaveDefault(const QString& path)
 {
-    const QString target = path + QStringLiteral(".html");
-    if (target == fileName)
-        return fileSave();
-
-    // What was typed since the last save goes to its own file first.
+    // The recording `path` was opened: the editor shows its transcript.
+    bool besideAnother = false;
+    const QString target = transcriptPathFor(path, &besideAnother);
     QTextDocument* document = textEdit->document();
-    if (document->isModified() && !fileName.isEmpty())
-        fileSave();
-
-    // An earlier transcript of this media is the learner's: it is opened,
-    // never written over.
-    if (QFileInfo::exists(target)) {
-        if (document->isModified() && !askSaveChanges())
-            return false; // the learner keeps the unsaved text in front of them
-        return loadDocument(target);
+    if (target == fileName) {
+        recording = path;
+        return !document->isModified() || fileSave();
     }
 
+    // What was typed since the last save goes to its own file first; a text
+    // without a file of its own (a new one, the guide typed into) is asked
+    // about. Cancelled or failed: the learner keeps it in front of them.
+    if (document->isModified()) {
+        const bool saved = fileName.isEmpty() || isGuide() ? askSaveChanges() : fileSave();
+        if (!saved)
+            return false;
+    }
+
+    if (besideAnother && !QFileInfo::exists(target)) {
+        QMessageBox::information(this, tr("Lenmoss"),
+                                 tr("\u201c%1\u201d beside the recording was not written by Lenmoss, so it is "
+                                    "left as it is.\nYour transcript of this recording is kept in \u201c%2\u201d.")
+                                     .arg(QFileInfo(path + QStringLiteral(".html")).fileName(),
+                                          QFileInfo(target).fileName()));
+    }
+    if (QFileInfo::exists(target)) {
+        if (!loadDocument(target))
+            return false;
+        recording = path;
+        return true;
+    }
+    // A new, empty transcript, written at once so the learner sees where the
+    // work goes; where it cannot be written, the editor stays as it was.
+    QTextDocument empty;
     QString reason;
-    if (!writeDocument(target, &reason)) {
+    if (!writeDocument(&empty, target, &reason)) {
         tellSaveFailed(target, reason);
         return false;
     }
+    textEdit->clear();
     setDocumentFileName(target);
+    recording = path;
     return true;
 }
 

@@ -203,12 +203,13 @@ bool Vk::openFile(const QString& fileName)
     screenWidget->hide();
     glWidget->show();
     emit isPlay(true);
-    emit setDirPath(QFileInfo(fileName).absoluteFilePath());
 
     if (!media->open(fileName, 0, 0)) {
-        backToIdle(); // the message is shown already
+        backToIdle(); // the message is shown already; no transcript is touched
         return false;
     }
+    // The editor shows this recording's transcript.
+    emit setDirPath(info.absoluteFilePath());
     media->start();
     durationLabel->setText(media->formatTime(media->duration()));
     durationLabel->show();

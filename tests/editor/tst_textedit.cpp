@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
@@ -39,8 +40,10 @@ private slots:
     void saveAsSuffixes();
     void loadsRichOrPlainText_data();
     void loadsRichOrPlainText();
-    void defaultSaveWritesBesideTheMedia();
-    void defaultSaveKeepsAnEarlierTranscript();
+    void eachRecordingHasItsOwnTranscript();
+    void theGuideIsNeverWritten();
+    void aPageNotOursIsLeftAlone_data();
+    void aPageNotOursIsLeftAlone();
     void defaultSaveIntoAnUnwritableFolder();
     void promptAnswers_data();
     void promptAnswers();
@@ -52,6 +55,7 @@ private:
     QString file(const QString& name, const QByteArray& content = {});
     // Presses `button` on the next message box that comes up.
     void answerNextMessageBox(QMessageBox::StandardButton button);
+    static QString contentOf(const QString& path);
     QString text() const { return editor->textEdit->toPlainText(); }
 
     QTemporaryDir dir;
@@ -278,6 +282,16 @@ void tst_TextEdit::loadsRichOrPlainText_data()
         table += "<tr><td>a</td><td>b</td><td>c</td><td>d</td></tr>";
     QTest::newRow("an enormous table") << table + "</table>end</body></html>" << "end" << false;
     QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe garbage \x00", 16) << QString() << false;
+    // Plain text in the encoding it was written in.
+    const QString plain = QStringLiteral("Gr\u00fc\u00dfe, caf\u00e9 \u201cquoted\u201d");
+    QTest::newRow("plain UTF-8") << plain.toUtf8() << plain << false;
+    QTest::newRow("plain UTF-8 with a mark") << QByteArray("\xef\xbb\xbf") + plain.toUtf8() << plain << false;
+    QStringEncoder le(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QStringEncoder be(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("plain UTF-16 LE with a mark") << QByteArray(le(plain)) << plain << false;
+    QTest::newRow("plain UTF-16 BE with a mark") << QByteArray(be(plain)) << plain << false;
+    QTest::newRow("plain Latin-1") << QByteArray("Gr\xfc\xdf" "e, caf\xe9") << QStringLiteral("Gr\u00fc\u00dfe, caf\u00e9")
+                                   << false;
 }
 
 void tst_TextEdit::loadsRichOrPlainText()
@@ -299,48 +313,107 @@ void tst_TextEdit::loadsRichOrPlainText()
     QCOMPARE(editor->currentFileName(), path); // a failed load changes nothing
 }
 
-void tst_TextEdit::defaultSaveWritesBesideTheMedia()
+QString tst_TextEdit::contentOf(const QString& path)
 {
-    editor->fileNew();
-    QTest::keyClicks(editor->textEdit, QStringLiteral("First words"));
-    const QString media = dir.filePath(QStringLiteral("lesson1.mp3"));
-    QVERIFY(editor->fileSaveDefault(media));
-    QCOMPARE(editor->currentFileName(), media + QStringLiteral(".html"));
-    QCOMPARE(editor->windowTitle(), QStringLiteral("lesson1.mp3.html[*] - Rich Text"));
-    QFile saved(media + QStringLiteral(".html"));
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QVERIFY(saved.readAll().contains("First words"));
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-void tst_TextEdit::defaultSaveKeepsAnEarlierTranscript()
+void tst_TextEdit::eachRecordingHasItsOwnTranscript()
 {
-    // Yesterday's transcript of this media, and today's notes being typed.
-    const QString media = dir.filePath(QStringLiteral("lesson2.mp3"));
-    file(QStringLiteral("lesson2.mp3.html"), "<html><body>yesterday's transcript</body></html>");
+    // Notes being typed, then two lessons one after the other.
     QVERIFY(editor->saveDocumentAs(dir.filePath(QStringLiteral("notes.html"))));
     QTest::keyClicks(editor->textEdit, QStringLiteral("typed since the last save"));
-    QVERIFY(editor->fileSaveDefault(media));
+    const QString lesson1 = dir.filePath(QStringLiteral("lesson1.mp3"));
+    const QString lesson2 = dir.filePath(QStringLiteral("lesson2.mp3"));
+    QVERIFY(editor->fileSaveDefault(lesson1));
+    QVERIFY(contentOf(dir.filePath(QStringLiteral("notes.html"))).contains(QStringLiteral("typed since"))); // saved first
+    // A new, empty transcript, written beside the recording at once.
+    QCOMPARE(editor->currentFileName(), lesson1 + QStringLiteral(".html"));
+    QCOMPARE(editor->currentRecording(), lesson1);
+    QCOMPARE(text(), QString());
+    QVERIFY(TextEdit::isOurTranscript(lesson1 + QStringLiteral(".html")));
+    QVERIFY(!contentOf(lesson1 + QStringLiteral(".html")).contains(QStringLiteral("typed since")));
 
-    QFile notes(dir.filePath(QStringLiteral("notes.html")));
-    QVERIFY(notes.open(QIODevice::ReadOnly));
-    QVERIFY(notes.readAll().contains("typed since the last save")); // saved first
-    QVERIFY(text().contains(QStringLiteral("yesterday's transcript"))); // opened, not overwritten
-    QCOMPARE(editor->currentFileName(), media + QStringLiteral(".html"));
-    QFile transcript(media + QStringLiteral(".html"));
-    QVERIFY(transcript.open(QIODevice::ReadOnly));
-    QVERIFY(!transcript.readAll().contains("typed since"));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("lesson one words"));
+    QVERIFY(editor->fileSaveDefault(lesson2));
+    QVERIFY(contentOf(lesson1 + QStringLiteral(".html")).contains(QStringLiteral("lesson one words")));
+    QCOMPARE(text(), QString()); // lesson 2 does not start as a copy of lesson 1
+    QVERIFY(!contentOf(lesson2 + QStringLiteral(".html")).contains(QStringLiteral("lesson one")));
+
+    // Back to lesson 1: its transcript, as it was left.
+    QVERIFY(editor->fileSaveDefault(lesson1));
+    QCOMPARE(text(), QStringLiteral("lesson one words"));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("lesson1.mp3.html[*] - Rich Text"));
+}
+
+void tst_TextEdit::theGuideIsNeverWritten()
+{
+    const QString guide = contentOf(TextEdit::guidePath);
+    QVERIFY(guide.startsWith(QStringLiteral("Welcome to Lenmoss")));
+    // Opening the first recording: the guide is not its transcript.
+    const QString lesson = dir.filePath(QStringLiteral("guided.mp3"));
+    QVERIFY(editor->fileSaveDefault(lesson));
+    QVERIFY(!contentOf(lesson + QStringLiteral(".html")).contains(QStringLiteral("Welcome")));
+    QCOMPARE(text(), QString());
+
+    // Typed into: the learner is asked, and the guide stays the program's.
+    QVERIFY(editor->loadDocument(TextEdit::guidePath));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("my words "));
+    answerNextMessageBox(QMessageBox::Discard);
+    QVERIFY(editor->fileSaveDefault(dir.filePath(QStringLiteral("guided2.mp3"))));
+    QVERIFY2(seenMessage.startsWith(QStringLiteral("The guide has been modified.")), qPrintable(seenMessage));
+    QCOMPARE(contentOf(TextEdit::guidePath), guide);
+}
+
+void tst_TextEdit::aPageNotOursIsLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("a page made by hand")
+        << QByteArray("<html><head><style>p{color:red}</style><script>go()</script></head>"
+                      "<body><!-- notes --><form><input name=a></form><p>hand made</p></body></html>");
+    QTest::newRow("a picture with that name") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+}
+
+void tst_TextEdit::aPageNotOursIsLeftAlone()
+{
+    QFETCH(QByteArray, content);
+    const QString media = dir.filePath(
+        QStringLiteral("handmade-%1.mp3").arg(qHash(QString::fromLatin1(QTest::currentDataTag()))));
+    const QString page = file(QFileInfo(media).fileName() + QStringLiteral(".html"), content);
+    answerNextMessageBox(QMessageBox::Ok);
+    QVERIFY(editor->fileSaveDefault(media));
+    QVERIFY2(seenMessage.contains(QStringLiteral("not written by Lenmoss")), qPrintable(seenMessage));
+    const QString kept = media + QStringLiteral(".lenmoss.html");
+    QCOMPARE(editor->currentFileName(), kept);
+    QTest::keyClicks(editor->textEdit, QStringLiteral("my transcript"));
+    QVERIFY(editor->fileSave());
+    QFile original(page);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), content); // untouched
+    QVERIFY(contentOf(kept).contains(QStringLiteral("my transcript")));
+
+    // Told once: the next time the transcript simply opens.
+    editor->fileNew();
+    seenMessage.clear();
+    QVERIFY(editor->fileSaveDefault(media));
+    QCOMPARE(seenMessage, QString());
+    QCOMPARE(text(), QStringLiteral("my transcript"));
 }
 
 void tst_TextEdit::defaultSaveIntoAnUnwritableFolder()
 {
+    const QString notes = dir.filePath(QStringLiteral("precious.html"));
     editor->fileNew();
+    QVERIFY(editor->saveDocumentAs(notes));
     QTest::keyClicks(editor->textEdit, QStringLiteral("precious words"));
+    QVERIFY(editor->fileSave());
     answerNextMessageBox(QMessageBox::Ok);
     QVERIFY(!editor->fileSaveDefault(dir.filePath(QStringLiteral("no such folder/lesson.mp3"))));
     QVERIFY2(seenMessage.contains(QStringLiteral("no such folder")), qPrintable(seenMessage));
-    QCOMPARE(text(), QStringLiteral("precious words")); // still here
-    QVERIFY(editor->textEdit->document()->isModified());
-    QVERIFY(editor->isWindowModified());
+    // The editor stays as it was.
+    QCOMPARE(text(), QStringLiteral("precious words"));
+    QCOMPARE(editor->currentFileName(), notes);
 }
 
 void tst_TextEdit::promptAnswers_data()
@@ -363,7 +436,9 @@ void tst_TextEdit::promptAnswers()
     QTest::keyClicks(editor->textEdit, QStringLiteral("unsaved"));
     answerNextMessageBox(static_cast<QMessageBox::StandardButton>(answer));
     editor->fileNew();
-    QVERIFY2(seenMessage.startsWith(QStringLiteral("The document has been modified.")), qPrintable(seenMessage));
+    // Asked once, naming the document.
+    QVERIFY2(seenMessage.startsWith(QStringLiteral("The document \u201cprompt%1.txt\u201d has been modified.").arg(answer)),
+             qPrintable(seenMessage));
     QCOMPARE(text().isEmpty(), cleared);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

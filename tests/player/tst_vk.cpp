@@ -125,8 +125,11 @@ void tst_Vk::openIgnoresWhatIsNoFile()
 void tst_Vk::openReportsAnUnplayableFile()
 {
     QSignalSpy playing(vk.get(), &Vk::isPlay);
+    QSignalSpy dirPath(vk.get(), &Vk::setDirPath);
     const QString junk = media.write(QStringLiteral("junk.mp4"), QByteArray(4096, 'x'));
     QVERIFY(!vk->openFile(junk));
+    QCOMPARE(dirPath.count(), 0); // no transcript for a file that does not play
+    QVERIFY(!QFileInfo::exists(junk + QStringLiteral(".html")));
     QTRY_VERIFY(vk->errorBox && vk->errorBox->isVisible());
     QVERIFY2(vk->errorBox->text().startsWith(QStringLiteral("Lenmoss could not play \u201cjunk.mp4\u201d.")),
              qPrintable(vk->errorBox->text()));
