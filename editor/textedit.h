@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QTextCharFormat>
 
+#include <memory>
+
 class CTextCheckerEdit;
 class QAction;
 class QSkinObject;
@@ -97,6 +99,8 @@ private:
     // the old file stays whole until the new one is complete.
     bool writeDocument(const QString& path, QString* reason) const;
     bool writeDocument(QTextDocument* document, const QString& path, QString* reason) const;
+    // The document to print or export: its text, without the spell checker's marks.
+    std::unique_ptr<QTextDocument> printableCopy() const;
     void tellSaveFailed(const QString& path, const QString& reason);
 
     QAction* actionSave = nullptr;

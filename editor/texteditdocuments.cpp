@@ -17,6 +17,8 @@
 #include <QStorageInfo>
 #include <QStringDecoder>
 #include <QTextCodec>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocumentWriter>
 
 namespace {
@@ -306,8 +308,23 @@ void TextEdit::filePrint()
     if (textEdit->textCursor().hasSelection())
         dialog.setOption(QAbstractPrintDialog::PrintSelection);
     dialog.setWindowTitle(tr("Print Document"));
-    if (dialog.exec() == QDialog::Accepted)
-        textEdit->print(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.printRange() == QAbstractPrintDialog::Selection) {
+        QTextDocument selection;
+        selection.setDefaultFont(textEdit->document()->defaultFont());
+        QTextCursor(&selection).insertFragment(textEdit->textCursor().selection());
+        selection.print(&printer);
+        return;
+    }
+    printableCopy()->print(&printer);
+}
+
+std::unique_ptr<QTextDocument> TextEdit::printableCopy() const
+{
+    // The checker's underlines live in the shown document's layout; a copy
+    // holds the text alone, which is what a print or a PDF shows.
+    return std::unique_ptr<QTextDocument>(textEdit->document()->clone());
 }
 
 void TextEdit::filePrintPdf()
@@ -326,7 +343,7 @@ bool TextEdit::exportPdf(const QString& chosenName)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(name);
-    textEdit->document()->print(&printer);
+    printableCopy()->print(&printer);
     return QFileInfo(name).size() > 0;
 }
 

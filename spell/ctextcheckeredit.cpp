@@ -127,7 +127,9 @@ void CTextCheckerEdit::addToDictionary()
                                 "your dictionary (./spell/users/userDict.txt).")
                                  .arg(word));
     }
-    insertPlainText(word); // the paragraph is checked again: no underline now
+    // Checked again where it is underlined: the text, its undo history and
+    // its saved state stay as they were.
+    highlighter->rehighlight();
 }
 
 void CTextCheckerEdit::addToDictionaryS()

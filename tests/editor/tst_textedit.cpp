@@ -447,7 +447,9 @@ void tst_TextEdit::promptAnswers()
 
 void tst_TextEdit::pdfExport()
 {
-    editor->textEdit->setHtml(QStringLiteral("<h1>Dictation</h1><p>The quick brown fox jumps over the lazy dog.</p>"));
+    // "Zorblat" is underlined in red on the screen, not on paper.
+    editor->textEdit->setHtml(
+        QStringLiteral("<h1>Dictation</h1><p>The quick brown fox jumps over the lazy dog. Zorblat zorblat.</p>"));
     QVERIFY(editor->exportPdf(dir.filePath(QStringLiteral("out"))));
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     QVERIFY(QFile::exists(pdf));
@@ -469,6 +471,14 @@ void tst_TextEdit::pdfExport()
         for (int x = 0; x < page.width(); ++x)
             dark += qGray(page.pixel(x, y)) < 128;
     QVERIFY2(dark > 50, qPrintable(QString::number(dark))); // the words are drawn
+    int red = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c.red() - c.green() > 60 && c.red() - c.blue() > 60;
+        }
+    }
+    QCOMPARE(red, 0);
 
     // A name with a suffix keeps it.
     QVERIFY(editor->exportPdf(dir.filePath(QStringLiteral("out.txt"))));

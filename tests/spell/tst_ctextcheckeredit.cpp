@@ -69,11 +69,12 @@ void tst_CTextCheckerEdit::cleanup()
 QStringList tst_CTextCheckerEdit::underlined() const
 {
     QStringList pieces;
-    const QTextBlock block = edit->document()->firstBlock();
-    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
-        if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline
-            && range.format.underlineColor() == QColor(Qt::red))
-            pieces.append(block.text().mid(range.start, range.length));
+    for (QTextBlock block = edit->document()->firstBlock(); block.isValid(); block = block.next()) {
+        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline
+                && range.format.underlineColor() == QColor(Qt::red))
+                pieces.append(block.text().mid(range.start, range.length));
+        }
     }
     return pieces;
 }
@@ -181,12 +182,16 @@ void tst_CTextCheckerEdit::choosingASuggestionReplacesTheWord()
 
 void tst_CTextCheckerEdit::addingAWord()
 {
-    edit->setPlainText(QStringLiteral("Zorblat plays it."));
-    QCOMPARE(underlined(), QStringList{QStringLiteral("Zorblat")});
+    edit->setPlainText(QStringLiteral("Zorblat plays it.\nZorblat again."));
+    edit->document()->setModified(false); // a saved transcript
+    QCOMPARE(underlined(), (QStringList{QStringLiteral("Zorblat"), QStringLiteral("Zorblat")}));
     std::unique_ptr<QMenu> menu(edit->createSpellMenu(pointAt(QStringLiteral("Zorblat"))));
     CTextCheckerEdit::addToDictionaryAction->trigger();
-    QCOMPARE(edit->toPlainText(), QStringLiteral("Zorblat plays it."));
-    QCOMPARE(underlined(), QStringList{}); // at once
+    QCOMPARE(edit->toPlainText(), QStringLiteral("Zorblat plays it.\nZorblat again."));
+    QCOMPARE(underlined(), QStringList{}); // at once, in every paragraph
+    // Nothing was typed: still saved, and nothing to undo.
+    QVERIFY(!edit->document()->isModified());
+    QVERIFY(!edit->document()->isUndoAvailable());
     QFile user(QStringLiteral("./spell/users/userDict.txt"));
     QVERIFY(user.open(QIODevice::ReadOnly));
     QCOMPARE(user.readAll(), QByteArray("Zorblat\n"));
