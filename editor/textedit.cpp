@@ -50,6 +50,7 @@ TextEdit::TextEdit(QWidget* parent)
     setupToolActions();
 
     textEdit = new CTextCheckerEdit(this);
+    textEdit->viewport()->installEventFilter(this); // files dropped on the text
     connect(textEdit, &QTextEdit::currentCharFormatChanged, this, &TextEdit::currentCharFormatChanged);
     connect(textEdit, &QTextEdit::cursorPositionChanged, this, &TextEdit::cursorPositionChanged);
     setCentralWidget(textEdit);

@@ -47,6 +47,8 @@ public:
     // hand, a picture): then "<media>.lenmoss.html", and `besideAnother`.
     static QString transcriptPathFor(const QString& mediaPath, bool* besideAnother);
     static bool isOurTranscript(const QString& path);
+    // Whether a file is text the editor can show (HTML or plain text).
+    static bool isTextDocument(const QString& path);
 
     // The name "save as" writes under: .txt, .odt, .htm and .html (any
     // letter case) stay, anything else gets ".html" added.
@@ -81,6 +83,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupFileActions();
@@ -93,6 +96,9 @@ private:
     void showAlignment(Qt::Alignment a);
     void setDocumentFileName(const QString& path);
     bool askSaveChanges();
+    // A file dropped on the text: a text document replaces the document
+    // (after the save question); anything else is refused with a word.
+    void openDroppedFile(const QString& path);
     QString saveQuestion() const;
     bool isGuide() const;
     // Writes the document to `path` (format by suffix) through a save file:

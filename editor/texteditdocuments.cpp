@@ -7,6 +7,8 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -159,6 +161,48 @@ void TextEdit::fileNew()
     textEdit->clear();
     setDocumentFileName(QString());
     recording.clear();
+}
+
+bool TextEdit::isTextDocument(const QString& path)
+{
+    // What loadDocument() can show: HTML or plain text. Pictures, sound,
+    // video and office files hold zero bytes (UTF-16 text has a mark).
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4096);
+    if (QStringConverter::encodingForData(head))
+        return true;
+    return !head.contains('\0');
+}
+
+bool TextEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched != textEdit->viewport()
+        || (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
+        return QMainWindow::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return QMainWindow::eventFilter(watched, event); // text dragged within or from elsewhere
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop)
+        openDroppedFile(urls.first().toLocalFile());
+    return true;
+}
+
+void TextEdit::openDroppedFile(const QString& path)
+{
+    if (!isTextDocument(path)) {
+        QMessageBox::warning(this, tr("Lenmoss"),
+                             tr("\u201c%1\u201d is not a text document. The editor opens HTML and plain text "
+                                "files; recordings open in the player.")
+                                 .arg(QFileInfo(path).fileName()));
+        return;
+    }
+    if (askSaveChanges())
+        loadDocument(path);
 }
 
 void TextEdit::fileOpen()

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -48,6 +49,8 @@ private slots:
     void promptAnswers_data();
     void promptAnswers();
     void pdfExport();
+    void droppedFiles_data();
+    void droppedFiles();
     void spellCheckWalk_data();
     void spellCheckWalk();
 
@@ -443,6 +446,50 @@ void tst_TextEdit::promptAnswers()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll().contains("unsaved"), saved);
+}
+
+void tst_TextEdit::droppedFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a video") << QByteArray("\0\0\0\x20" "ftypisom\0\0\x02\0isomiso2avc1mp41", 32) << false;
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false;
+    QTest::newRow("plain text") << QByteArray("the dropped words\n") << true;
+    QTest::newRow("HTML") << QByteArray("<html><body><p>the dropped words</p></body></html>") << true;
+}
+
+void tst_TextEdit::droppedFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, opens);
+    const QString dropped = file(QStringLiteral("dropped.any"), content);
+    const QString kept = dir.filePath(QStringLiteral("kept.html"));
+    editor->fileNew();
+    QVERIFY(editor->saveDocumentAs(kept));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("unsaved words"));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    QWidget* target = editor->textEdit->viewport();
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    // A text replaces the document after the save question; anything else
+    // is refused and the document stays.
+    answerNextMessageBox(opens ? QMessageBox::Save : QMessageBox::Ok);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    QTRY_VERIFY(!seenMessage.isEmpty());
+    if (opens) {
+        QVERIFY2(seenMessage.contains(QStringLiteral("kept.html")), qPrintable(seenMessage));
+        QCOMPARE(text().trimmed(), QStringLiteral("the dropped words"));
+        QCOMPARE(editor->currentFileName(), dropped);
+        QVERIFY(contentOf(kept).contains(QStringLiteral("unsaved words")));
+    } else {
+        QVERIFY2(seenMessage.contains(QStringLiteral("is not a text document")), qPrintable(seenMessage));
+        QCOMPARE(text(), QStringLiteral("unsaved words"));
+        QCOMPARE(editor->currentFileName(), kept);
+    }
 }
 
 void tst_TextEdit::pdfExport()
