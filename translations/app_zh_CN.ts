@@ -420,16 +420,6 @@
         <translation>富文本</translation>
     </message>
     <message>
-        <source>Application</source>
-        <translation>应用程序</translation>
-    </message>
-    <message>
-        <source>The document has been modified.
-Do you want to save your changes?</source>
-        <translation>文档已修改。
-是否保存更改？</translation>
-    </message>
-    <message>
         <source>Open File...</source>
         <translation>打开文件...</translation>
     </message>
@@ -468,10 +458,6 @@ It is still here: save it elsewhere with &quot;Save as&quot;.</source>
         <translation>另存为...</translation>
     </message>
     <message>
-        <source>Rich text (*.rtf);;Text files (*.txt);;ODF files (*.odt);;HTML-Files (*.htm *.html);;All Files (*)</source>
-        <translation>富文本 (*.rtf);;文本文件 (*.txt);;ODF 文件 (*.odt);;HTML 文件 (*.htm *.html);;所有文件 (*)</translation>
-    </message>
-    <message>
         <source>Print Document</source>
         <translation>打印文档</translation>
     </message>
@@ -482,6 +468,48 @@ It is still here: save it elsewhere with &quot;Save as&quot;.</source>
     <message>
         <source>The spell check has finished.</source>
         <translation>拼写检查已完成。</translation>
+    </message>
+    <message>
+        <source>The guide has been modified.</source>
+        <translation>使用指南已被修改。</translation>
+    </message>
+    <message>
+        <source>The new document has been modified.</source>
+        <translation>新文档已被修改。</translation>
+    </message>
+    <message>
+        <source>The transcript “%1” of “%2” has been modified.</source>
+        <translation>“%2”的听写稿“%1”已被修改。</translation>
+    </message>
+    <message>
+        <source>The document “%1” has been modified.</source>
+        <translation>文档“%1”已被修改。</translation>
+    </message>
+    <message>
+        <source>Do you want to save your changes?</source>
+        <translation>是否保存所做的修改？</translation>
+    </message>
+    <message>
+        <source>Lenmoss</source>
+        <translation>Lenmoss</translation>
+    </message>
+    <message>
+        <source>“%1” is not a text document. The editor opens HTML and plain text files; recordings open in the player.</source>
+        <translation>“%1”不是文本文档。编辑器只能打开 HTML 和纯文本文件；录音请在播放器中打开。</translation>
+    </message>
+    <message>
+        <source>The disk is full. Make room on it, or save the text on another disk.</source>
+        <translation>磁盘已满。请腾出空间，或将文本保存到其他磁盘。</translation>
+    </message>
+    <message>
+        <source>HTML files (*.html *.htm);;ODF files (*.odt);;Text files (*.txt)</source>
+        <translation>HTML 文件 (*.html *.htm);;ODF 文件 (*.odt);;文本文件 (*.txt)</translation>
+    </message>
+    <message>
+        <source>“%1” beside the recording was not written by Lenmoss, so it is left as it is.
+Your transcript of this recording is kept in “%2”.</source>
+        <translation>录音旁的“%1”不是由 Lenmoss 写入的，因此保持原样。
+此录音的听写稿保存在“%2”中。</translation>
     </message>
 </context>
 <context>
