@@ -4,6 +4,7 @@
 #include "phoneticnotation.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -24,8 +25,9 @@ WordDatabase::~WordDatabase()
 bool WordDatabase::initDB()
 {
     // Read-only: a missing database is not created, and nothing is changed.
+    // Only a regular file: a pipe or a device of that name would block.
     const char* vfs = pagecipher::vfsName();
-    if (vfs && sqlite3_open_v2("./dict/words.db", &db, SQLITE_OPEN_READONLY, vfs) == SQLITE_OK
+    if (vfs && QFileInfo(QStringLiteral("./dict/words.db")).isFile() && sqlite3_open_v2("./dict/words.db", &db, SQLITE_OPEN_READONLY, vfs) == SQLITE_OK
         && pagecipher::setKey(db, QByteArray(passPhrase))) {
         // Room for the whole word list: after the first search the pages
         // stay decrypted in SQLite's cache.

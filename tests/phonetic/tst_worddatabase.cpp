@@ -3,8 +3,13 @@
 #include "worddatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include <sqlite3.h>
 
@@ -137,6 +142,9 @@ void tst_WordDatabase::badDatabases_data()
     QTest::newRow("garbage") << "garbage" << QByteArray(8192, '\x33');
     QTest::newRow("truncated") << "truncated" << QByteArray("T"); // replaced below
     QTest::newRow("plain, not encrypted") << "plain" << QByteArray("P");
+#ifdef Q_OS_UNIX
+    QTest::newRow("a named pipe") << "pipe" << QByteArray("F"); // made below; opening it would block
+#endif
 }
 
 void tst_WordDatabase::badDatabases()
@@ -152,7 +160,14 @@ void tst_WordDatabase::badDatabases()
         content = good.readAll().left(3000);
     else if (content == "P")
         content = [&] { QFile f(plain); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }();
-    if (!content.isNull()) {
+    const bool pipe = content == "F";
+#ifdef Q_OS_UNIX
+    if (pipe) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        content = QByteArray(); // no database to open
+    }
+#endif
+    if (!content.isNull() && !pipe) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
@@ -172,7 +187,9 @@ void tst_WordDatabase::badDatabases()
         QVERIFY(words.lookupDetails(QByteArray("example")).isEmpty());
     }
     // Nothing was created or written.
-    if (content.isNull())
+    if (pipe)
+        QVERIFY(!QFileInfo(path).isFile());
+    else if (content.isNull())
         QVERIFY(!QFile::exists(path));
     else {
         QFile f(path);
