@@ -22,6 +22,10 @@
 #include <QTextList>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 class tst_TextEdit : public QObject
 {
     Q_OBJECT
@@ -314,6 +318,15 @@ void tst_TextEdit::loadsRichOrPlainText()
     QCOMPARE(editor->currentFileName(), path);
     QVERIFY(!editor->loadDocument(dir.filePath(QStringLiteral("missing.html"))));
     QCOMPARE(editor->currentFileName(), path); // a failed load changes nothing
+#ifdef Q_OS_UNIX
+    // A pipe named like a document would block reading for ever.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.html"));
+    QFile::remove(pipe);
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    QVERIFY(!editor->loadDocument(pipe));
+    QVERIFY(!TextEdit::isTextDocument(pipe));
+    QCOMPARE(editor->currentFileName(), path);
+#endif
 }
 
 QString tst_TextEdit::contentOf(const QString& path)
