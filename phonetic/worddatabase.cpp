@@ -10,6 +10,18 @@
 
 const char WordDatabase::passPhrase[] = "amber_harbor_sounding_words";
 
+namespace {
+
+// The order of a search's results: rows whose `value` equals `wanted`, then
+// those that start with it, then the rest, each group by caption.
+QByteArray bestFirst(const QByteArray& value, const QByteArray& wanted, bool unlimited)
+{
+    return " ORDER BY CASE WHEN " + value + " = " + wanted + " THEN 0 WHEN substr(" + value + ", 1, length("
+           + wanted + ")) = " + wanted + " THEN 1 ELSE 2 END, w_caption" + (unlimited ? ";" : " LIMIT 100;");
+}
+
+} // namespace
+
 WordDatabase::WordDatabase()
 {
     if (!initDB())
@@ -41,7 +53,7 @@ bool WordDatabase::initDB()
     return false;
 }
 
-void WordDatabase::run(const char* sql, const QByteArray& parameter, int columns,
+void WordDatabase::run(const char* sql, const QList<QByteArray>& parameters, int columns,
                        const std::function<void(const QStringList&)>& row)
 {
     sqlite3_stmt* statement = nullptr;
@@ -49,7 +61,10 @@ void WordDatabase::run(const char* sql, const QByteArray& parameter, int columns
         sqlite3_finalize(statement);
         return;
     }
-    sqlite3_bind_text(statement, 1, parameter.constData(), static_cast<int>(parameter.size()), SQLITE_TRANSIENT);
+    for (int i = 0; i < parameters.size(); ++i) {
+        const QByteArray& parameter = parameters.at(i);
+        sqlite3_bind_text(statement, i + 1, parameter.constData(), static_cast<int>(parameter.size()), SQLITE_TRANSIENT);
+    }
     while (sqlite3_step(statement) == SQLITE_ROW) {
         QStringList values;
         for (int c = 0; c < columns; ++c)
@@ -66,8 +81,10 @@ void WordDatabase::searchByCaption(const QByteArray& text, bool unlimited)
     if (!isOpen || text.isEmpty())
         return;
     // "%" and "_" typed stay wildcards; a quote is just a character.
-    const char* sql = unlimited ? "SELECT w_id, w_caption FROM dict_word WHERE w_caption LIKE ?1"
-                                : "SELECT w_id, w_caption FROM dict_word WHERE w_caption LIKE ?1 LIMIT 100;";
+    // The best matches first, each group in alphabetical order: the word
+    // itself, then words that start with it, then the rest.
+    const QByteArray sql = "SELECT w_id, w_caption FROM dict_word WHERE w_caption LIKE ?1"
+                           + bestFirst("lower(w_caption)", "lower(?2)", unlimited);
     // "%" around every character of the UTF-8 text (for ASCII, around every
     // byte): letters outside Latin-1 keep their bytes together.
     const QString typed = QString::fromUtf8(text);
@@ -77,7 +94,7 @@ void WordDatabase::searchByCaption(const QByteArray& text, bool unlimited)
         pattern += typed.mid(i, n).toUtf8() + '%';
         i += n - 1;
     }
-    run(sql, pattern, 2, [this](const QStringList& row) {
+    run(sql.constData(), {pattern, text}, 2, [this](const QStringList& row) {
         resultIds.append(row[0]);
         resultCaptions.append(row[1]);
     });
@@ -89,9 +106,13 @@ void WordDatabase::searchByPhonetic(const QString& text, bool unlimited)
     resultCaptions.clear();
     if (!isOpen || !phonetic::validatePhonetic(text))
         return;
-    const char* sql = unlimited ? "SELECT w_id, w_caption FROM dict_word WHERE w_phonetic LIKE ?1;"
-                                : "SELECT w_id, w_caption FROM dict_word WHERE w_phonetic LIKE ?1 LIMIT 100;";
-    run(sql, phonetic::phoneticPattern(text), 2, [this](const QStringList& row) {
+    // The best matches first, each group in alphabetical order: the same
+    // pronunciation (stress aside), then those that start with it, then the rest.
+    const QByteArray sql = "SELECT w_id, w_caption FROM dict_word WHERE w_phonetic LIKE ?1"
+                           + bestFirst("replace(replace(w_phonetic, '&#712;', ''), '&#716;', '')", "?2", unlimited);
+    QByteArray unstressed = phonetic::storedForm(text);
+    unstressed.replace("&#712;", QByteArray()).replace("&#716;", QByteArray());
+    run(sql.constData(), {phonetic::phoneticPattern(text), unstressed}, 2, [this](const QStringList& row) {
         resultIds.append(row[0]);
         resultCaptions.append(row[1]);
     });
@@ -104,7 +125,7 @@ const QStringList& WordDatabase::lookupDetails(const QByteArray& caption)
     details.clear();
     if (!isOpen || key.isEmpty())
         return details;
-    run("SELECT w_caption, w_phonetic, w_explain FROM dict_word WHERE w_id=?1", key.toUtf8(), 3,
+    run("SELECT w_caption, w_phonetic, w_explain FROM dict_word WHERE w_id=?1", {key.toUtf8()}, 3,
         [this](const QStringList& row) {
             details.append(row[0]);
             details.append(QLatin1Char('[') + phonetic::decodeEntities(row[1]) + QLatin1Char(']'));

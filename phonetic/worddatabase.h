@@ -34,7 +34,10 @@ public:
 
 private:
     // Runs a statement with one bound text; `row` gets the columns of each row.
-    void run(const char* sql, const QByteArray& parameter, int columns, const std::function<void(const QStringList&)>& row);
+    // Runs `sql` with `parameters` bound as ?1, ?2, …, handing each row's
+    // first `columns` values to `row`.
+    void run(const char* sql, const QList<QByteArray>& parameters, int columns,
+             const std::function<void(const QStringList&)>& row);
 
     sqlite3* db = nullptr;
     bool isOpen = false;

@@ -46,6 +46,9 @@ void tst_WordDatabase::initTestCase()
                           "INSERT INTO dict_word VALUES(5, 'bank', 'b&#230;&#331;k', 'for money');"
                           "INSERT INTO dict_word VALUES(6, 'café', 'k&#230;fei', 'a small restaurant');"
                           "INSERT INTO dict_word VALUES(7, 'say \"hi\"', 'sei', 'a greeting');"
+                          "INSERT INTO dict_word VALUES(8, 'harbinger', 'h&#712;&#593;&#720;bind&#658;&#601;', 'a sign');"
+                          "INSERT INTO dict_word VALUES(9, 'harbingers', 'h&#712;&#593;&#720;bind&#658;&#601;z', 'signs');"
+                          "INSERT INTO dict_word VALUES(10, 'harbour', 'h&#712;&#593;&#720;b&#601;', 'a port');"
                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<150) "
                           "INSERT INTO dict_word(w_caption, w_phonetic, w_explain) SELECT 'zzword' || i, 'z&#601;z', '' FROM n;"));
 }
@@ -59,7 +62,13 @@ void tst_WordDatabase::captionSearch_data()
 {
     QTest::addColumn<QByteArray>("typed");
     QTest::addColumn<QStringList>("found");
-    QTest::newRow("exm") << QByteArray("exm") << QStringList{QStringLiteral("example"), QStringLiteral("exam")};
+    // The word itself first, then words that start with it, then the rest,
+    // each group in alphabetical order.
+    QTest::newRow("exm") << QByteArray("exm") << QStringList{QStringLiteral("exam"), QStringLiteral("example")};
+    QTest::newRow("exam: the word first") << QByteArray("exam") << QStringList{QStringLiteral("exam"), QStringLiteral("example")};
+    QTest::newRow("harbour: the word first") << QByteArray("Harbour") << QStringList{QStringLiteral("harbour")};
+    QTest::newRow("harb: words that start with it")
+        << QByteArray("harb") << QStringList{QStringLiteral("harbinger"), QStringLiteral("harbingers"), QStringLiteral("harbour")};
     QTest::newRow("case does not matter") << QByteArray("THOUGHT") << QStringList{QStringLiteral("thought")};
     QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9") << QStringList{QStringLiteral("café")};
     // Bound, not pasted into SQL: a quote is just a character.
@@ -85,6 +94,9 @@ void tst_WordDatabase::phoneticSearch()
     WordDatabase words;
     words.searchByPhonetic(QStringLiteral("igzɑ:mpl"), false);
     QCOMPARE(words.captions(), QStringList{QStringLiteral("example")});
+    // The same pronunciation first, stress aside, though others sort before it.
+    words.searchByPhonetic(QStringLiteral("hɑːbə"), false);
+    QCOMPARE(words.captions(), (QStringList{QStringLiteral("harbour"), QStringLiteral("harbinger"), QStringLiteral("harbingers")}));
     words.searchByPhonetic(QStringLiteral("θɔːt"), false);
     QCOMPARE(words.captions(), QStringList{QStringLiteral("thought")});
     words.searchByPhonetic(QStringLiteral("cat"), false); // not units: no query
