@@ -292,6 +292,11 @@ void TextEdit::checkSpelling()
 void TextEdit::lookupPhonetic()
 {
     auto* dialog = new PhoneticDialog(this); // lives until the editor goes
+    connect(dialog, &PhoneticDialog::wordChosen, this, [this](const QString& word) {
+        textEdit->textCursor().insertText(word); // at the cursor, as if typed
+        activateWindow();
+        textEdit->setFocus();
+    });
     dialog->show();
 }
 

@@ -163,6 +163,12 @@ void PhoneticDialog::showDetails(const QString& caption)
     displayFull->setText(database.lookupDetails(caption.toUtf8()).join(QLatin1Char('\n')));
 }
 
+void PhoneticDialog::on_displayResult_itemDoubleClicked(QListWidgetItem* item)
+{
+    if (item)
+        emit wordChosen(item->text());
+}
+
 void PhoneticDialog::on_displayResult_itemClicked(QListWidgetItem* item)
 {
     if (item)

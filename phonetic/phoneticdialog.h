@@ -26,6 +26,10 @@ class PhoneticDialog : public QDialog
 public:
     explicit PhoneticDialog(QWidget* parent = nullptr);
 
+signals:
+    // A result was double-clicked: the word goes into the text being typed.
+    void wordChosen(const QString& word);
+
 public slots:
     void displaySlot(const QString& text);
     void lazyLoad(const QString& text);
@@ -35,6 +39,7 @@ private slots:
     void on_captionMode_toggled(bool checked);
     void on_inputPhonetic_returnPressed();
     void on_displayResult_itemClicked(QListWidgetItem* item);
+    void on_displayResult_itemDoubleClicked(QListWidgetItem* item);
     void on_displayResult_currentRowChanged(int row);
     void triggerDisplay();
 

@@ -1,5 +1,6 @@
 #include "ctextcheckeredit.h"
 #include "speller.h"
+#include "phoneticdialog.h"
 #include "textedit.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QMimeData>
@@ -53,6 +55,7 @@ private slots:
     void promptAnswers_data();
     void promptAnswers();
     void pdfExport();
+    void lookedUpWordGoesIntoTheText();
     void droppedFiles_data();
     void droppedFiles();
     void spellCheckWalk_data();
@@ -459,6 +462,21 @@ void tst_TextEdit::promptAnswers()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll().contains("unsaved"), saved);
+}
+
+void tst_TextEdit::lookedUpWordGoesIntoTheText()
+{
+    editor->fileNew();
+    QTest::keyClicks(editor->textEdit, QStringLiteral("For "));
+    editor->lookupPhonetic();
+    auto* dialog = editor->findChild<PhoneticDialog*>();
+    QVERIFY(dialog);
+    auto* results = dialog->findChild<QListWidget*>(QStringLiteral("displayResult"));
+    QVERIFY(results && results->count() > 0);
+    const QString word = results->item(0)->text();
+    emit results->itemDoubleClicked(results->item(0));
+    QCOMPARE(text(), QStringLiteral("For ") + word);
+    delete dialog;
 }
 
 void tst_TextEdit::droppedFiles_data()
