@@ -9,6 +9,7 @@
 #include "qseekslider.h"
 #include "qskinobject.h"
 #include "textedit.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -36,6 +37,8 @@ namespace {
 constexpr int64_t sharpStepMs = 100;
 
 const QString openFolderKey = QStringLiteral("player/openFolder");
+const QString playerGeometryKey = QStringLiteral("player/geometry");
+const QString editorGeometryKey = QStringLiteral("editor/geometry");
 
 } // namespace
 
@@ -53,11 +56,13 @@ Vk::Vk(QWidget* parent)
         move(desktop.x() + desktop.width() / 2 - width() / 2,
              desktop.y() + desktop.height() / 2 - height() / 2);
     }
+    restoreGeometry(QSettings().value(playerGeometryKey).toByteArray()); // where the learner left it
 
     buildLayout();
     editor = new TextEdit;
     editor->resize(610, 400);
     editor->hide();
+    editorPlaced = editor->restoreGeometry(QSettings().value(editorGeometryKey).toByteArray());
     connect(this, &Vk::setDirPath, editor, &TextEdit::fileSaveDefault);
     connect(editor, &TextEdit::keyDelegate, this, &Vk::keyDelegateTrigger);
 
@@ -74,6 +79,11 @@ Vk::Vk(QWidget* parent)
 
 Vk::~Vk()
 {
+    // Both windows open where they were, the next time.
+    QSettings settings;
+    settings.setValue(playerGeometryKey, saveGeometry());
+    if (editor && editorPlaced)
+        settings.setValue(editorGeometryKey, editor->saveGeometry());
     // The engine's threads stop before the picture they feed goes away.
     delete media;
     media = nullptr;
@@ -440,8 +450,25 @@ void Vk::on_actionVolume(double left, double right)
 
 void Vk::on_actionEidtor()
 {
-    if (editor)
-        editor->setVisible(editor->isHidden());
+    if (!editor)
+        return;
+    if (editor->isHidden())
+        placeEditor();
+    editor->setVisible(editor->isHidden());
+}
+
+void Vk::placeEditor()
+{
+    // The first time, beside the player where the screen allows; after
+    // that where the learner put it.
+    if (editorPlaced)
+        return;
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect placed = editorPlacement(frameGeometry(), editor->frameGeometry().size(), screen->availableGeometry());
+    editor->move(placed.topLeft());
+    editorPlaced = true;
 }
 
 void Vk::pauseAfterFrame()

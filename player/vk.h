@@ -90,6 +90,8 @@ protected:
 
 private:
     void buildLayout();
+    // Puts the editor beside the player when it has no place yet.
+    void placeEditor();
     void createActions();
     void createTray();
     // The window shown again from the tray: normal size, with its frame.
@@ -132,6 +134,7 @@ private:
     QPointer<QMessageBox> errorBox; // the last report shown
     QPointer<QTextBrowser> helpWindow; // the help, where no browser shows it
     bool skipNextRefresh = false;
+    bool editorPlaced = false; // the editor has a place: restored, or put beside the player
 
 };
 

@@ -130,7 +130,10 @@ void Vk::on_actionFullscreen_toggled(bool on)
 
 bool Vk::confirmQuit()
 {
-    return !editor || editor->confirmClose();
+    if (!editor)
+        return true;
+    placeEditor(); // the question may show it
+    return editor->confirmClose();
 }
 
 void Vk::quitApplication()

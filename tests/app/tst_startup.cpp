@@ -121,7 +121,10 @@ QProcess* tst_Startup::launch(const QString& locale, const QStringList& extraEnv
         return entry.startsWith(QLatin1String("LC_")) || entry.startsWith(QLatin1String("LANG="))
                || entry.startsWith(QLatin1String("LANGUAGE=")) || entry.startsWith(QLatin1String("QT_QPA_PLATFORM="));
     });
-    environment << QStringLiteral("LC_ALL=") + locale << extraEnvironment;
+    environment.removeIf([](const QString& entry) { return entry.startsWith(QLatin1String("XDG_CONFIG_HOME=")); });
+    // The program's settings go to a folder of the test's, not the user's.
+    environment << QStringLiteral("LC_ALL=") + locale
+                << QStringLiteral("XDG_CONFIG_HOME=") + elsewhere.filePath(QStringLiteral("config")) << extraEnvironment;
     process->setEnvironment(environment);
     process->setWorkingDirectory(elsewhere.path());
     process->start(executable, {});

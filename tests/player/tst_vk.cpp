@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -84,6 +85,7 @@ void tst_Vk::initTestCase()
 
 void tst_Vk::init()
 {
+    QSettings().remove(QStringLiteral("player/geometry")); // each test starts with the window at its first place
     vk = std::make_unique<Vk>();
     vk->show();
     QVERIFY(QTest::qWaitForWindowExposed(vk.get()));

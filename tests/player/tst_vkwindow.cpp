@@ -95,6 +95,7 @@ private slots:
     void escapeLeavesFullScreen();
     void shrinkingStopsWhereTheControlsStillFit();
     void openDialogStartsWhereTheLastFileWas();
+    void windowsOpenBesideEachOtherAndKeepTheirPlaces();
 
 private:
     void typeIntoEditor(const QString& text);
@@ -141,6 +142,9 @@ void tst_VkWindow::cleanupTestCase()
 
 void tst_VkWindow::init()
 {
+    // Each test starts with the windows at their first places.
+    QSettings().remove(QStringLiteral("player/geometry"));
+    QSettings().remove(QStringLiteral("editor/geometry"));
     vk = std::make_unique<Vk>();
     QVERIFY(QTest::qWaitForWindowExposed(vk.get()));
 }
@@ -451,6 +455,29 @@ void tst_VkWindow::openDialogStartsWhereTheLastFileWas()
     QVERIFY(vk->openFile(inside));
     QVERIFY(gone.remove());
     QCOMPARE(Vk::openFolder(), QDir::homePath());
+}
+
+void tst_VkWindow::windowsOpenBesideEachOtherAndKeepTheirPlaces()
+{
+    // Room on the right of the player: the editor opens there, level with it.
+    vk->move(20, 100);
+    QTRY_COMPARE(vk->pos(), QPoint(20, 100));
+    vk->on_actionEidtor();
+    QVERIFY(vk->editor->isVisible());
+    QTRY_COMPARE(vk->editor->pos(), QPoint(vk->frameGeometry().right() + 1, 100));
+    QVERIFY(!vk->editor->frameGeometry().intersects(vk->frameGeometry()));
+
+    // The learner puts both elsewhere; the next run opens them there.
+    vk->setGeometry(60, 80, 700, 520);
+    vk->editor->move(200, 500);
+    QTRY_COMPARE(vk->editor->pos(), QPoint(200, 500));
+    QTRY_COMPARE(vk->geometry(), QRect(60, 80, 700, 520));
+    const QRect player = vk->geometry();
+    vk.reset();
+    vk = std::make_unique<Vk>();
+    QCOMPARE(vk->geometry(), player);
+    vk->on_actionEidtor();
+    QTRY_COMPARE(vk->editor->pos(), QPoint(200, 500));
 }
 
 QTEST_MAIN(tst_VkWindow)
