@@ -4,6 +4,7 @@
 #include "textedit.h"
 
 #include "ctextcheckeredit.h"
+#include "htmlguard.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -113,7 +114,16 @@ bool TextEdit::loadDocument(const QString& path)
     // A charset the page names, or a byte order mark; else the text is read as plain text is.
     QTextCodec* codec = QTextCodec::codecForHtml(bytes, nullptr);
     const QString text = codec ? codec->toUnicode(bytes) : decodePlainText(bytes);
-    if (Qt::mightBeRichText(text))
+    const bool rich = Qt::mightBeRichText(text);
+    if (const QString why = rich ? htmlguard::refusal(text) : QString(); !why.isEmpty()) {
+        // It would take the program minutes, or all its memory, to show.
+        QMessageBox::warning(this, tr("Lenmoss"),
+                             tr("Lenmoss did not open \u201c%1\u201d: %2\nThis is not a page a dictation needs; "
+                                "it was left as it is.")
+                                 .arg(QFileInfo(path).fileName(), why));
+        return false;
+    }
+    if (rich)
         textEdit->setHtml(text);
     else
         textEdit->setPlainText(codec ? text : decodePlainText(bytes));

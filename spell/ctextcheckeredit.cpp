@@ -7,8 +7,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QUrl>
 
 Speller* CTextCheckerEdit::sharedSpeller = nullptr;
 QString CTextCheckerEdit::selectedWord;
@@ -98,6 +102,26 @@ QMenu* CTextCheckerEdit::createSpellMenu(const QPoint& pos)
         menu->addAction(addToDictionaryAction);
     }
     return menu;
+}
+
+QVariant CTextCheckerEdit::loadResource(int type, const QUrl& name)
+{
+    // A refused resource is answered with an empty value, not a null one:
+    // the document would otherwise read the file itself.
+    const QVariant refused = type == QTextDocument::ImageResource ? QVariant(QImage()) : QVariant(QString());
+    if (name.scheme() == QLatin1String("data"))
+        return QTextEdit::loadResource(type, name);
+    QUrl url = name;
+    if (url.isRelative())
+        url = document()->baseUrl().resolved(url);
+    if (!url.isLocalFile() && !url.scheme().isEmpty())
+        return refused; // remote: never fetched
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.isFile() || info.size() > maxImageBytes || !file.open(QIODevice::ReadOnly))
+        return refused;
+    return file.read(maxImageBytes);
 }
 
 void CTextCheckerEdit::contextMenuEvent(QContextMenuEvent* event)

@@ -37,8 +37,16 @@ public slots:
     void addToDictionaryS();
     void clipboardDataChanged();
 
+public:
+    // The largest picture file a document may show.
+    static constexpr qint64 maxImageBytes = 16 * 1024 * 1024;
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Pictures come only from regular local files of a sane size: a page
+    // naming /dev/zero, a pipe or a huge file would hold the program; nothing
+    // remote is fetched.
+    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     CTextSyntaxHighlighter* highlighter = nullptr;

@@ -511,6 +511,12 @@ Your transcript of this recording is kept in “%2”.</source>
         <translation>录音旁的“%1”不是由 Lenmoss 写入的，因此保持原样。
 此录音的听写稿保存在“%2”中。</translation>
     </message>
+    <message>
+        <source>Lenmoss did not open “%1”: %2
+This is not a page a dictation needs; it was left as it is.</source>
+        <translation>Lenmoss 没有打开“%1”：%2
+听写不需要这样的页面；文件保持原样。</translation>
+    </message>
 </context>
 <context>
     <name>VideoDecodeThread</name>
@@ -584,6 +590,21 @@ Your transcript of this recording is kept in “%2”.</source>
     <message>
         <source>Lenmoss Help</source>
         <translation>Lenmoss 帮助</translation>
+    </message>
+</context>
+<context>
+    <name>htmlguard</name>
+    <message>
+        <source>it holds more than %1 elements.</source>
+        <translation>其中的元素超过 %1 个。</translation>
+    </message>
+    <message>
+        <source>its elements are nested more than %1 deep.</source>
+        <translation>其元素嵌套超过 %1 层。</translation>
+    </message>
+    <message>
+        <source>it has tables inside tables more than %1 deep.</source>
+        <translation>其表格嵌套超过 %1 层。</translation>
     </message>
 </context>
 <context>

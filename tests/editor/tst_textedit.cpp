@@ -56,6 +56,10 @@ private slots:
     void promptAnswers();
     void pdfExport();
     void lookedUpWordGoesIntoTheText();
+    void hostileDocuments_data();
+    void hostileDocuments();
+    void picturesOnlyFromOrdinaryFiles_data();
+    void picturesOnlyFromOrdinaryFiles();
     void droppedFiles_data();
     void droppedFiles();
     void spellCheckWalk_data();
@@ -477,6 +481,81 @@ void tst_TextEdit::lookedUpWordGoesIntoTheText()
     emit results->itemDoubleClicked(results->item(0));
     QCOMPARE(text(), QStringLiteral("For ") + word);
     delete dialog;
+}
+
+void tst_TextEdit::hostileDocuments_data()
+{
+    // Pages that would take the text engine minutes, or its stack: refused
+    // with a word, at once. An ordinary page still opens.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("opens");
+    const auto repeat = [](const char* piece, int times) {
+        QByteArray out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    QTest::newRow("20 nested tables") << "<html><body>" + repeat("<table><tr><td>", 20) + "deep"
+                                             + repeat("</td></tr></table>", 20) + "</body></html>"
+                                      << false;
+    QTest::newRow("10,000 unclosed tables") << "<html><body>" + repeat("<table><tr><td>", 10000) << false;
+    QTest::newRow("100,000 nested divs") << "<html><body>" + repeat("<div>", 100000) + "x" << false;
+    QTest::newRow("100,000 nested spans") << "<html><body>" + repeat("<span>", 100000) + "x" << false;
+    QTest::newRow("a 10 MB paragraph of coloured spans")
+        << "<html><body><p>" + repeat("<span style=\"color:#c00\">word </span>", 300000) + "</p></body></html>"
+        << false;
+    QTest::newRow("an ordinary page: tables 3 deep, unclosed p and td")
+        << QByteArray("<html><body><p>one<p>two<table><tr><td>a<td>b<table><tr><td>c<table><tr><td>the end"
+                      "</table></table></table><ul><li>x<li>y</ul><br><img src=\"none.png\"/></body></html>")
+        << true;
+}
+
+void tst_TextEdit::hostileDocuments()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, opens);
+    editor->fileNew();
+    const QString path = file(QStringLiteral("hostile.html"), content);
+    if (!opens)
+        answerNextMessageBox(QMessageBox::Ok);
+    QCOMPARE(editor->loadDocument(path), opens);
+    if (opens) {
+        QVERIFY(text().contains(QStringLiteral("the end")));
+        return;
+    }
+    QTRY_VERIFY(!seenMessage.isEmpty());
+    QVERIFY2(seenMessage.contains(QStringLiteral("hostile.html")), qPrintable(seenMessage));
+    QCOMPARE(text(), QString()); // the document before it stays
+    QCOMPARE(editor->currentFileName(), QString());
+}
+
+void tst_TextEdit::picturesOnlyFromOrdinaryFiles_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("shown");
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString png = dir.filePath(QStringLiteral("red.png"));
+    QVERIFY(red.save(png));
+    QTest::newRow("a picture beside it") << QUrl::fromLocalFile(png).toString() << true;
+#ifdef Q_OS_UNIX
+    QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero") << false;
+    QTest::newRow("file:///dev/urandom") << QStringLiteral("file:///dev/urandom") << false;
+#endif
+    QTest::newRow("a remote picture") << QStringLiteral("http://192.0.2.1/x.png") << false;
+}
+
+void tst_TextEdit::picturesOnlyFromOrdinaryFiles()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, shown);
+    const QString path = file(QStringLiteral("pictured.html"),
+                              "<html><body><p>ok <img src=\"" + source.toUtf8() + "\"></p></body></html>");
+    QVERIFY(editor->loadDocument(path));
+    editor->textEdit->grab(); // lays the page out: the picture is asked for
+    const QVariant picture = editor->textEdit->document()->resource(QTextDocument::ImageResource, QUrl(source));
+    QCOMPARE(!picture.value<QImage>().isNull() || !picture.toByteArray().isEmpty(), shown);
+    QVERIFY(text().startsWith(QStringLiteral("ok")));
 }
 
 void tst_TextEdit::droppedFiles_data()
