@@ -23,16 +23,19 @@ add_custom_command(OUTPUT ${LENMOSS_PROGRAM_DIR}/font/mensch.ttf
     DEPENDS ${PROJECT_SOURCE_DIR}/tools/makefont.py ${LENMOSS_FONT_SOURCE}
     COMMENT "Building font/mensch.ttf")
 
-# The English Hunspell dictionary, in the folder the speller opens.
-set(LENMOSS_HUNSPELL_DIR /usr/share/hunspell CACHE PATH "Folder holding en_US.aff and en_US.dic")
+# The English Hunspell dictionaries, British and American, in the folder the
+# speller opens.
+set(LENMOSS_HUNSPELL_DIR /usr/share/hunspell CACHE PATH "Folder holding en_GB and en_US .aff and .dic")
 set(lenmoss_dictionary_outputs)
-foreach(suffix aff dic)
-    set(out ${LENMOSS_PROGRAM_DIR}/spell/dict/en_US.${suffix})
-    add_custom_command(OUTPUT ${out}
-        COMMAND ${CMAKE_COMMAND} -E copy ${LENMOSS_HUNSPELL_DIR}/en_US.${suffix} ${out}
-        DEPENDS ${LENMOSS_HUNSPELL_DIR}/en_US.${suffix}
-        COMMENT "Copying the Hunspell dictionary en_US.${suffix}")
-    list(APPEND lenmoss_dictionary_outputs ${out})
+foreach(dictionary en_GB en_US)
+    foreach(suffix aff dic)
+        set(out ${LENMOSS_PROGRAM_DIR}/spell/dict/${dictionary}.${suffix})
+        add_custom_command(OUTPUT ${out}
+            COMMAND ${CMAKE_COMMAND} -E copy ${LENMOSS_HUNSPELL_DIR}/${dictionary}.${suffix} ${out}
+            DEPENDS ${LENMOSS_HUNSPELL_DIR}/${dictionary}.${suffix}
+            COMMENT "Copying the Hunspell dictionary ${dictionary}.${suffix}")
+        list(APPEND lenmoss_dictionary_outputs ${out})
+    endforeach()
 endforeach()
 
 # The learner's own word list lives in spell/users/userDict.txt: the folder

@@ -1,6 +1,7 @@
 #include "textedit.h"
 
 #include "ctextcheckeredit.h"
+#include "dictionarychoice.h"
 #include "diffdialog.h"
 #include "phoneticdialog.h"
 #include "qskinobject.h"
@@ -225,11 +226,24 @@ void TextEdit::setupToolActions()
                                           tr("&PhoneticLookup"), this, &TextEdit::lookupPhonetic);
     actionDiffText = bar->addAction(QIcon(QPixmap(iconFolder + QStringLiteral("/diff.png"))), tr("&DiffText"), this,
                                     &TextEdit::diffText);
+
+    // Which English the spelling follows; remembered for the next run.
+    comboDictionary = new QComboBox(bar);
+    comboDictionary->setToolTip(tr("Spelling"));
+    comboDictionary->addItem(tr("English (UK)"), QStringLiteral("en_GB"));
+    comboDictionary->addItem(tr("English (US)"), QStringLiteral("en_US"));
+    comboDictionary->setCurrentIndex(comboDictionary->findData(dictionarychoice::chosen()));
+    bar->addWidget(comboDictionary);
+    connect(comboDictionary, &QComboBox::activated, this, [this](int index) {
+        const QString code = comboDictionary->itemData(index).toString();
+        dictionarychoice::choose(code);
+        textEdit->setDictionary(code);
+    });
 }
 
 void TextEdit::checkSpelling()
 {
-    Speller runSpeller(QStringLiteral("./spell/dict/en_US"), QStringLiteral("./spell/users/userDict.txt"));
+    Speller runSpeller(dictionarychoice::dictionaryPath(dictionarychoice::chosen()), dictionarychoice::userWordList());
     SpellCheckDialog dialog(&runSpeller, this);
     connect(&dialog, &SpellCheckDialog::newDictSig, textEdit, &CTextCheckerEdit::addToDictionaryS);
 

@@ -129,6 +129,7 @@ private:
     QComboBox* comboStyle = nullptr;
     QFontComboBox* comboFont = nullptr;
     QComboBox* comboSize = nullptr;
+    QComboBox* comboDictionary = nullptr;
     QString fileName;
     QString recording; // the media file whose transcript this is
     CTextCheckerEdit* textEdit = nullptr;

@@ -1,6 +1,7 @@
 #include "ctextcheckeredit.h"
 
 #include "ctextsyntaxhighlighter.h"
+#include "dictionarychoice.h"
 #include "speller.h"
 
 #include <QAction>
@@ -43,18 +44,30 @@ CTextCheckerEdit::CTextCheckerEdit(QWidget* parent)
         connect(clipboard, &QClipboard::dataChanged, this, &CTextCheckerEdit::clipboardDataChanged);
     clipboardDataChanged();
 
-    speller = std::make_unique<Speller>(QStringLiteral("./spell/dict/en_US"),
-                                        QStringLiteral("./spell/users/userDict.txt"));
+    loadSpeller(dictionarychoice::chosen());
+    addToDictionaryAction = new QAction(tr("Add to dictionary"), this);
+    connect(addToDictionaryAction, &QAction::triggered, this, &CTextCheckerEdit::addToDictionary);
+
+    highlighter = new CTextSyntaxHighlighter(document());
+}
+
+void CTextCheckerEdit::loadSpeller(const QString& dictionary)
+{
+    speller = std::make_unique<Speller>(dictionarychoice::dictionaryPath(dictionary),
+                                        dictionarychoice::userWordList());
     sharedSpeller = speller.get();
     // The program's own words, which its guide uses: not the learner's
     // misspellings, and not written to the learner's dictionary.
     sharedSpeller->addWord(QStringLiteral("Lenmoss"));
     for (int key = 1; key <= 12; ++key)
         sharedSpeller->addWord(QStringLiteral("F%1").arg(key));
-    addToDictionaryAction = new QAction(tr("Add to dictionary"), this);
-    connect(addToDictionaryAction, &QAction::triggered, this, &CTextCheckerEdit::addToDictionary);
+}
 
-    highlighter = new CTextSyntaxHighlighter(document());
+void CTextCheckerEdit::setDictionary(const QString& dictionary)
+{
+    loadSpeller(dictionary);
+    if (highlighter)
+        highlighter->rehighlight(); // the underlines follow at once
 }
 
 CTextCheckerEdit::~CTextCheckerEdit()

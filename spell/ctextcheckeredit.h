@@ -25,6 +25,9 @@ public:
     // The menu a right click at `pos` (viewport coordinates) shows; the
     // caller runs and deletes it.
     QMenu* createSpellMenu(const QPoint& pos);
+    // Spells with another dictionary ("en_GB", "en_US"); the learner's own
+    // words stay.
+    void setDictionary(const QString& dictionary);
 
     static Speller* sharedSpeller;
     static QString selectedWord;
@@ -49,6 +52,7 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
+    void loadSpeller(const QString& dictionary);
     CTextSyntaxHighlighter* highlighter = nullptr;
     QAction* cutAction = nullptr;
     QAction* copyAction = nullptr;

@@ -12,7 +12,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libhunspell-dev libsqlite3-dev libssl-dev libglu1-mesa-dev
   # data the program ships or builds
-  hunspell-en-us fonts-dejavu-core python3-fonttools
+  hunspell-en-us hunspell-en-gb fonts-dejavu-core python3-fonttools
   # the interface has Chinese text (the window title, the zh_CN translation)
   fonts-wqy-microhei
   libespeak-ng-dev wbritish wordnet-base

@@ -517,6 +517,18 @@ This is not a page a dictation needs; it was left as it is.</source>
         <translation>Lenmoss 没有打开“%1”：%2
 听写不需要这样的页面；文件保持原样。</translation>
     </message>
+    <message>
+        <source>Spelling</source>
+        <translation>拼写检查</translation>
+    </message>
+    <message>
+        <source>English (UK)</source>
+        <translation>英式英语</translation>
+    </message>
+    <message>
+        <source>English (US)</source>
+        <translation>美式英语</translation>
+    </message>
 </context>
 <context>
     <name>VideoDecodeThread</name>

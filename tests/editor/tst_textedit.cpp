@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QStringEncoder>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
@@ -85,9 +86,11 @@ void tst_TextEdit::initTestCase()
     QDir home(dir.path());
     QVERIFY(home.mkpath(QStringLiteral("spell/dict")) && home.mkpath(QStringLiteral("spell/users"))
             && home.mkpath(QStringLiteral("skin/default")));
-    for (const char* file : {"spell/dict/en_US.aff", "spell/dict/en_US.dic", "skin/default/quorvantel.txt"})
+    for (const char* file : {"spell/dict/en_US.aff", "spell/dict/en_US.dic", "spell/dict/en_GB.aff",
+                             "spell/dict/en_GB.dic", "skin/default/quorvantel.txt"})
         QVERIFY(QFile::copy(QStringLiteral(LENMOSS_PROGRAM_DIR "/") + QLatin1String(file), dir.filePath(QLatin1String(file))));
     QVERIFY(QDir::setCurrent(dir.path()));
+    QStandardPaths::setTestModeEnabled(true); // the learner's settings are not this test's
 }
 
 void tst_TextEdit::init()

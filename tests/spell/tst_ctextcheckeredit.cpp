@@ -1,4 +1,5 @@
 #include "ctextcheckeredit.h"
+#include "dictionarychoice.h"
 #include "ctextsyntaxhighlighter.h"
 #include "speller.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -28,6 +30,7 @@ private slots:
     void addingAWord();
     void addingForTheDialog();
     void pasteNeedsText();
+    void britishOrAmerican();
 
 private:
     // The underlined pieces of the first paragraph.
@@ -45,10 +48,13 @@ void tst_CTextCheckerEdit::initTestCase()
     QDir folder(home.path());
     QVERIFY(folder.mkpath(QStringLiteral("spell/dict")));
     QVERIFY(folder.mkpath(QStringLiteral("spell/users")));
-    for (const char* suffix : {".aff", ".dic"})
-        QVERIFY(QFile::copy(QStringLiteral(LENMOSS_PROGRAM_DIR "/spell/dict/en_US") + QLatin1String(suffix),
-                            home.filePath(QStringLiteral("spell/dict/en_US") + QLatin1String(suffix))));
+    for (const char* file : {"en_US.aff", "en_US.dic", "en_GB.aff", "en_GB.dic"})
+        QVERIFY(QFile::copy(QStringLiteral(LENMOSS_PROGRAM_DIR "/spell/dict/") + QLatin1String(file),
+                            home.filePath(QStringLiteral("spell/dict/") + QLatin1String(file))));
     QVERIFY(QDir::setCurrent(home.path()));
+    // These tests spell American English; the choice is kept in test settings.
+    QStandardPaths::setTestModeEnabled(true);
+    dictionarychoice::choose(QStringLiteral("en_US"));
 }
 
 void tst_CTextCheckerEdit::init()
@@ -218,6 +224,19 @@ void tst_CTextCheckerEdit::pasteNeedsText()
     QVERIFY(!menu->actions()[2]->isEnabled());
     QApplication::clipboard()->setText(QStringLiteral("some text"));
     QTRY_VERIFY(menu->actions()[2]->isEnabled());
+}
+
+void tst_CTextCheckerEdit::britishOrAmerican()
+{
+    edit->setPlainText(QStringLiteral("The colour of the harbour.\nThe color of the harbor."));
+    QCOMPARE(underlined(), (QStringList{QStringLiteral("colour"), QStringLiteral("harbour")}));
+    edit->setDictionary(QStringLiteral("en_GB"));
+    QCOMPARE(underlined(), (QStringList{QStringLiteral("color"), QStringLiteral("harbor")}));
+    // The learner's own words are known in either.
+    QVERIFY(CTextCheckerEdit::sharedSpeller->addToUserDictionary(QStringLiteral("Zorblat")));
+    edit->setDictionary(QStringLiteral("en_US"));
+    QVERIFY(CTextCheckerEdit::sharedSpeller->spell(QStringLiteral("Zorblat")));
+    QCOMPARE(underlined(), (QStringList{QStringLiteral("colour"), QStringLiteral("harbour")}));
 }
 
 QTEST_MAIN(tst_CTextCheckerEdit)
