@@ -66,6 +66,7 @@ int main(int argc, char* argv[])
     const QString text = makeDocument(words);
 
     CTextCheckerEdit edit;
+    edit.setDictionary(QStringLiteral("en_US")); // the dictionary hunspell is given below
     edit.resize(800, 600);
     edit.show();
     QElapsedTimer timer;
