@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QStringEncoder>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
@@ -61,6 +62,7 @@ private slots:
     void hostileDocuments();
     void picturesOnlyFromOrdinaryFiles_data();
     void picturesOnlyFromOrdinaryFiles();
+    void fullDiskIsNamed();
     void droppedFiles_data();
     void droppedFiles();
     void spellCheckWalk_data();
@@ -559,6 +561,27 @@ void tst_TextEdit::picturesOnlyFromOrdinaryFiles()
     const QVariant picture = editor->textEdit->document()->resource(QTextDocument::ImageResource, QUrl(source));
     QCOMPARE(!picture.value<QImage>().isNull() || !picture.toByteArray().isEmpty(), shown);
     QVERIFY(text().startsWith(QStringLiteral("ok")));
+}
+
+void tst_TextEdit::fullDiskIsNamed()
+{
+    // A file system of 16 KB, mounted for the test where that is allowed
+    // (as root, on Linux): the text does not fit.
+    QTemporaryDir small;
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=16k"), QStringLiteral("tmpfs"), small.path()});
+    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        QSKIP("cannot mount a small file system here (needs root)");
+    const auto unmount = qScopeGuard([&small] {
+        QProcess::execute(QStringLiteral("umount"), {small.path()});
+    });
+    editor->fileNew();
+    editor->textEdit->setPlainText(QString(40000, QLatin1Char('w')));
+    answerNextMessageBox(QMessageBox::Ok);
+    QVERIFY(!editor->saveDocumentAs(QDir(small.path()).filePath(QStringLiteral("lesson.txt"))));
+    QVERIFY2(seenMessage.contains(QStringLiteral("The disk is full")), qPrintable(seenMessage));
+    QCOMPARE(text().size(), 40000); // still here
 }
 
 void tst_TextEdit::droppedFiles_data()
