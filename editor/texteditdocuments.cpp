@@ -126,7 +126,7 @@ bool TextEdit::loadDocument(const QString& path)
     if (rich)
         textEdit->setHtml(text);
     else
-        textEdit->setPlainText(codec ? text : decodePlainText(bytes));
+        textEdit->setPlainText(text);
     setDocumentFileName(path);
     return true;
 }

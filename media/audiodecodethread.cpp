@@ -148,31 +148,40 @@ void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
     }
 }
 
+bool AudioDecodeThread::roundStillFits() const
+{
+    // Looping still, between the same marks, to the same output.
+    const Media& m = *media;
+    return m.loop && m.markIn() == roundIn && m.markOut() == roundOut && m.audio->format() == roundFormat;
+}
+
 bool AudioDecodeThread::replayStillValid() const
 {
     const Media& m = *media;
-    // A seek of the learner's (the replay's own keep the pictures) or a
-    // moved mark: the kept round is no longer what is to be heard.
-    return !m.stopped && m.loop && m.markIn() == roundIn && m.markOut() == roundOut
-           && !(m.seekRequest && !m.seekKeepsPictures) && m.audio->format() == roundFormat;
+    // A seek of the learner's (the replay's own keep the pictures) ends it too.
+    return !m.stopped && roundStillFits() && !(m.seekRequest && !m.seekKeepsPictures);
+}
+
+void AudioDecodeThread::restartPictures()
+{
+    // The pictures start again at the mark in, without a word to the sound.
+    Media& m = *media;
+    if (m.videoCodec)
+        m.requestSeek(m.markIn(), true);
 }
 
 void AudioDecodeThread::endOfRound()
 {
-    Media& m = *media;
-    const bool kept = keepingRound && !round.empty() && m.loop && m.markIn() == roundIn
-                      && m.markOut() == roundOut && m.audio->format() == roundFormat;
+    const bool kept = keepingRound && !round.empty() && roundStillFits();
     keepingRound = false;
     if (!kept) {
         replaying = false;
-        m.loopBack();
+        media->loopBack();
         return;
     }
     replaying = true;
     replayOffset = 0;
-    // The pictures start again at the mark in, without a word to the sound.
-    if (m.videoCodec)
-        m.requestSeek(m.markIn(), true);
+    restartPictures();
 }
 
 void AudioDecodeThread::drainQueue(AVPacket* packet)
@@ -218,8 +227,7 @@ void AudioDecodeThread::replayPiece(const QAudioFormat& out)
     m.audioClock = (in + static_cast<double>(replayOffset) / bytesPerSecond) / m.playSpeed;
     if (replayOffset >= round.size()) {
         replayOffset = 0;
-        if (m.videoCodec)
-            m.requestSeek(m.markIn(), true);
+        restartPictures();
     }
 }
 

@@ -45,7 +45,9 @@ private:
     // One piece of the kept round to the device, unless the replay ends
     // meanwhile; the next round starts after its last piece.
     void replayPiece(const QAudioFormat& out);
+    bool roundStillFits() const;
     bool replayStillValid() const;
+    void restartPictures();
     void drainQueue(AVPacket* packet);
     int64_t inAudioUnits(int64_t position) const;
 

@@ -141,7 +141,7 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
 
     AVFormatContext* opened = avformat_alloc_context();
     if (!opened)
-        return fail(tr("there was not enough memory. Close other programs and try again."));
+        return fail(mediaerrors::outOfMemory());
     opened->interrupt_callback = {&Media::interruptCallback, this};
     const int result = avformat_open_input(&opened, localFileName().constData(), nullptr, nullptr);
     if (result < 0) // the context is freed by the failed call

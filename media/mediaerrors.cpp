@@ -53,6 +53,11 @@ QString cannotRead(const QString& fileName, const QString& detail)
                       detail);
 }
 
+QString outOfMemory()
+{
+    return tr("there was not enough memory. Close other programs and try again.");
+}
+
 QString libraryReason(int result)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -91,7 +96,7 @@ QString openReason(int result, const QString& path)
     if (info.size() == 0)
         return tr("it is empty.");
     if (result == AVERROR(ENOMEM))
-        return tr("there was not enough memory. Close other programs and try again.");
+        return outOfMemory();
     if (result == AVERROR(EIO))
         return tr("it could not be read. It may be damaged, or lie on a drive that went away.");
     QFile file(path);

@@ -18,6 +18,8 @@ QString openReason(int result, const QString& path);
 // What the first bytes of a file that is no media look like ("text", "a
 // picture", …), or an empty string.
 QString looksLike(const QByteArray& head);
+// The reason when memory ran out.
+QString outOfMemory();
 // FFmpeg's text for an error code.
 QString libraryReason(int result);
 // The message of a read error that ended playback.

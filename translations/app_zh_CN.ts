@@ -186,10 +186,6 @@
         <translation>这是一个文件夹或设备，而不是文件。</translation>
     </message>
     <message>
-        <source>there was not enough memory. Close other programs and try again.</source>
-        <translation>内存不足。请关闭其他程序后重试。</translation>
-    </message>
-    <message>
         <source>it is damaged or incomplete: its sound and picture could not be found.</source>
         <translation>文件已损坏或不完整：找不到其中的声音和画面。</translation>
     </message>
