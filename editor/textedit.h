@@ -96,6 +96,10 @@ private:
     void showAlignment(Qt::Alignment a);
     void setDocumentFileName(const QString& path);
     bool askSaveChanges();
+    // New while a recording's transcript is shown: an empty transcript in
+    // its place, the earlier one kept under a free name beside it.
+    bool startTranscriptAnew();
+    static QString freeEarlierName(const QString& mediaPath);
     // A file dropped on the text: a text document replaces the document
     // (after the save question); anything else is refused with a word.
     void openDroppedFile(const QString& path);

@@ -17,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QStorageInfo>
 #include <QStringDecoder>
 #include <QTextCodec>
@@ -99,6 +100,7 @@ QString TextEdit::withSaveSuffix(const QString& name)
 void TextEdit::setDocumentFileName(const QString& path)
 {
     fileName = path;
+    recording.clear(); // a transcript again only where the caller says so
     textEdit->document()->setModified(false);
     const QString shown = fileName.isEmpty() ? QStringLiteral("untitled.html") : QFileInfo(fileName).fileName();
     setWindowTitle(tr("%1[*] - %2").arg(shown, tr("Rich Text")));
@@ -168,9 +170,69 @@ void TextEdit::fileNew()
 {
     if (!askSaveChanges())
         return;
+    if (!recording.isEmpty()) {
+        startTranscriptAnew();
+        return;
+    }
     textEdit->clear();
     setDocumentFileName(QString());
-    recording.clear();
+}
+
+QString TextEdit::freeEarlierName(const QString& mediaPath)
+{
+    QString name = mediaPath + QStringLiteral(".earlier.html");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = mediaPath + QStringLiteral(".earlier-%1.html").arg(n);
+    return name;
+}
+
+bool TextEdit::startTranscriptAnew()
+{
+    // The recording keeps a transcript under its usual name, so the next
+    // session opens the new one; what was written before is kept aside
+    // (unless there is nothing in it), never overwritten.
+    const QString media = recording;
+    const QString transcript = fileName;
+    QString earlier;
+    bool holdsText = true;
+    QFile file(transcript);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString html = QString::fromUtf8(file.read(16 << 20));
+        if (htmlguard::refusal(html).isEmpty()) {
+            QTextDocument saved;
+            saved.setHtml(html);
+            holdsText = !saved.toPlainText().trimmed().isEmpty();
+        }
+        file.close();
+    } else {
+        holdsText = file.exists();
+    }
+    if (holdsText) {
+        earlier = freeEarlierName(media);
+        if (!file.rename(earlier)) {
+            QMessageBox::warning(this, tr("Lenmoss"),
+                                 tr("A new transcript was not started: \u201c%1\u201d could not be renamed to keep "
+                                    "it.\n%2")
+                                     .arg(QFileInfo(transcript).fileName(), file.errorString()));
+            return false;
+        }
+    }
+    QTextDocument empty;
+    QString reason;
+    if (!writeDocument(&empty, transcript, &reason)) {
+        if (!earlier.isEmpty())
+            QFile::rename(earlier, transcript);
+        tellSaveFailed(transcript, reason);
+        return false;
+    }
+    textEdit->clear();
+    setDocumentFileName(transcript);
+    recording = media;
+    if (!earlier.isEmpty())
+        statusBar()->showMessage(tr("A new transcript of \u201c%1\u201d is started; the earlier one is kept as "
+                                    "\u201c%2\u201d.")
+                                     .arg(QFileInfo(media).fileName(), QFileInfo(earlier).fileName()));
+    return true;
 }
 
 bool TextEdit::isTextDocument(const QString& path)

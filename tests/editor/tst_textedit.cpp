@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QStringEncoder>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
@@ -51,6 +52,7 @@ private slots:
     void loadsRichOrPlainText();
     void eachRecordingHasItsOwnTranscript();
     void theGuideIsNeverWritten();
+    void newStartsTheTranscriptAnew();
     void aPageNotOursIsLeftAlone_data();
     void aPageNotOursIsLeftAlone();
     void defaultSaveIntoAnUnwritableFolder();
@@ -394,6 +396,55 @@ void tst_TextEdit::theGuideIsNeverWritten()
     QCOMPARE(contentOf(TextEdit::guidePath), guide);
 }
 
+void tst_TextEdit::newStartsTheTranscriptAnew()
+{
+    const QString lesson = dir.filePath(QStringLiteral("again.mp3"));
+    const QString transcript = lesson + QStringLiteral(".html");
+    const QString earlier = lesson + QStringLiteral(".earlier.html");
+    QVERIFY(editor->fileSaveDefault(lesson));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("first attempt"));
+
+    // Cancelled: nothing changes.
+    answerNextMessageBox(QMessageBox::Cancel);
+    editor->fileNew();
+    QCOMPARE(text(), QStringLiteral("first attempt"));
+
+    // Saved, then kept aside: the recording's transcript is a new, empty one.
+    answerNextMessageBox(QMessageBox::Save);
+    editor->fileNew();
+    QVERIFY2(seenMessage.startsWith(QStringLiteral("The transcript \u201cagain.mp3.html\u201d of \u201cagain.mp3\u201d")),
+             qPrintable(seenMessage));
+    QCOMPARE(text(), QString());
+    QCOMPARE(editor->currentFileName(), transcript);
+    QCOMPARE(editor->currentRecording(), lesson);
+    QVERIFY(contentOf(earlier).contains(QStringLiteral("first attempt")));
+    QVERIFY(TextEdit::isOurTranscript(transcript));
+    QVERIFY(!contentOf(transcript).contains(QStringLiteral("attempt")));
+    QVERIFY(editor->statusBar()->currentMessage().contains(QStringLiteral("again.mp3.earlier.html")));
+
+    // Discarded over an empty transcript: there is nothing to keep.
+    QTest::keyClicks(editor->textEdit, QStringLiteral("second attempt"));
+    answerNextMessageBox(QMessageBox::Discard);
+    editor->fileNew();
+    QCOMPARE(text(), QString());
+    QVERIFY(!QFileInfo::exists(lesson + QStringLiteral(".earlier-2.html")));
+
+    // Saved work is never overwritten: the next one finds a free name.
+    QTest::keyClicks(editor->textEdit, QStringLiteral("third attempt"));
+    QVERIFY(editor->fileSave());
+    editor->fileNew();
+    QVERIFY(contentOf(lesson + QStringLiteral(".earlier-2.html")).contains(QStringLiteral("third attempt")));
+    QVERIFY(contentOf(earlier).contains(QStringLiteral("first attempt")));
+
+    // The next session opens the new transcript.
+    QTest::keyClicks(editor->textEdit, QStringLiteral("fourth"));
+    QVERIFY(editor->fileSave());
+    QVERIFY(editor->loadDocument(TextEdit::guidePath));
+    QCOMPARE(editor->currentRecording(), QString());
+    QVERIFY(editor->fileSaveDefault(lesson));
+    QCOMPARE(text(), QStringLiteral("fourth"));
+}
+
 void tst_TextEdit::aPageNotOursIsLeftAlone_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -422,7 +473,7 @@ void tst_TextEdit::aPageNotOursIsLeftAlone()
     QVERIFY(contentOf(kept).contains(QStringLiteral("my transcript")));
 
     // Told once: the next time the transcript simply opens.
-    editor->fileNew();
+    QVERIFY(editor->loadDocument(TextEdit::guidePath));
     seenMessage.clear();
     QVERIFY(editor->fileSaveDefault(media));
     QCOMPARE(seenMessage, QString());
