@@ -20,7 +20,10 @@ int main(int argc, char* argv[])
     startup::installApplicationFont();
 
     QTranslator translator;
-    startup::loadTranslation(translator, QLocale::system().name());
+    // A language without a translation of its own gets English (the look-up
+    // and comparison dialogs are written in Chinese).
+    if (!startup::loadTranslation(translator, QLocale::system().name()))
+        startup::loadTranslation(translator, QStringLiteral("en"));
     QCoreApplication::installTranslator(&translator);
 
     if (!startup::openGLAvailable()) {

@@ -2,7 +2,9 @@
 
 #include "nofocusrectanglestyle.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +12,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -30,75 +33,97 @@ PhoneticDialog::PhoneticDialog(QWidget* parent)
         setObjectName(QStringLiteral("PhoneticDialog"));
     setWindowTitle(tr("quorvantel 听音查词 V1.2"));
 
+    // Laid out, not placed: the same arrangement at any font size, scaling
+    // and language, and the dialog may grow. Left: the symbol keys, the
+    // input, the words found; right: how to use it, the two modes, the
+    // chosen word.
     captionMode = new QRadioButton(tr("模糊查词"), this);
     captionMode->setObjectName(QStringLiteral("captionMode"));
-    captionMode->setGeometry(380, 130, 89, 17);
 
     keyGroup = new QGroupBox(tr("特殊音标符号"), this);
     keyGroup->setObjectName(QStringLiteral("keyGroup"));
-    keyGroup->setGeometry(10, 10, 257, 101);
+    auto* keyGrid = new QGridLayout(keyGroup);
+    keyGrid->setSpacing(3);
     // Created in this order; each key shows and inserts its symbol.
     const struct {
         char16_t symbol;
-        int x, y;
-    } keys[] = {{u'\u014B', 130, 20}, {u'\u03B8', 90, 20}, {u'\u00F0', 50, 20}, {u'\u0251', 170, 20},
-                {u'\u028C', 130, 60}, {u'\u025B', 210, 60}, {u'\u0254', 50, 60}, {u'\u00E6', 10, 20},
-                {u'\u0259', 210, 20}, {u'\u0261', 10, 60}, {u'\u0283', 90, 60}, {u'\u0292', 170, 60}};
+        int row, column;
+    } keys[] = {{u'\u014B', 0, 3}, {u'\u03B8', 0, 2}, {u'\u00F0', 0, 1}, {u'\u0251', 0, 4},
+                {u'\u028C', 1, 3}, {u'\u025B', 1, 5}, {u'\u0254', 1, 1}, {u'\u00E6', 0, 0},
+                {u'\u0259', 0, 5}, {u'\u0261', 1, 0}, {u'\u0283', 1, 2}, {u'\u0292', 1, 4}};
     for (const auto& key : keys) {
         const QChar symbol(key.symbol);
         auto* button = new QPushButton(QString(symbol), keyGroup);
         button->setObjectName(QStringLiteral("k%1").arg(int(key.symbol)));
-        button->setGeometry(key.x, key.y, 37, 31);
         QFont font = mensch(12);
         font.setBold(false);
         button->setFont(font);
         button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+        keyGrid->addWidget(button, key.row, key.column);
         connect(button, &QPushButton::clicked, this, [this, symbol] { insertSymbol(symbol); });
     }
 
     phoneticMode = new QRadioButton(tr("听音查词"), this);
     phoneticMode->setObjectName(QStringLiteral("phoneticMode"));
-    phoneticMode->setGeometry(280, 130, 89, 17);
     phoneticMode->setChecked(true);
 
     displayResult = new QListWidget(this);
     displayResult->setObjectName(QStringLiteral("displayResult"));
-    displayResult->setGeometry(10, 170, 257, 191);
     QFont listFont = displayResult->font();
     listFont.setPointSize(10);
     displayResult->setFont(listFont);
 
     manualGroup = new QGroupBox(tr("使用说明"), this);
     manualGroup->setObjectName(QStringLiteral("manualGroup"));
-    manualGroup->setGeometry(280, 10, 271, 101);
     manualLabel = new QLabel(tr("\n  输入音标后，软件会根据读音，搜索出单词！\n\n  特殊音标点击按钮，其它用键盘输入。\n\n  如输入[igzɑ:mpl]即可查得example"),
                              manualGroup);
     manualLabel->setObjectName(QStringLiteral("manualLabel"));
-    manualLabel->setGeometry(10, 10, 251, 81);
     manualLabel->setFont(mensch());
+    manualLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* manualBox = new QVBoxLayout(manualGroup);
+    manualBox->addWidget(manualLabel);
 
     displayFull = new QTextEdit(this);
     displayFull->setObjectName(QStringLiteral("displayFull"));
-    displayFull->setGeometry(280, 170, 321, 191);
     displayFull->setFont(mensch(11));
     displayFull->setContextMenuPolicy(Qt::NoContextMenu);
 
     inputPhonetic = new QLineEdit(this);
     inputPhonetic->setObjectName(QStringLiteral("inputPhonetic"));
-    inputPhonetic->setGeometry(10, 130, 257, 20);
     inputPhonetic->setFont(mensch(10));
     inputPhonetic->setContextMenuPolicy(Qt::NoContextMenu);
     inputPhonetic->setText(QStringLiteral("igzɑ:mpl"));
 
+    auto* modes = new QHBoxLayout;
+    modes->addWidget(phoneticMode);
+    modes->addWidget(captionMode);
+    modes->addStretch();
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(keyGroup, 0, 0);
+    grid->addWidget(manualGroup, 0, 1);
+    grid->addWidget(inputPhonetic, 1, 0);
+    grid->addLayout(modes, 1, 1);
+    grid->addWidget(displayResult, 2, 0);
+    grid->addWidget(displayFull, 2, 1);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 257);
+    grid->setColumnStretch(1, 321);
+    grid->setVerticalSpacing(12);
+
     QMetaObject::connectSlotsByName(this);
 
-    setFixedSize(613, 372);
     setAutoFillBackground(true);
-    setStyleSheet(toolDialogButtonStyleSheet());
+    // The keys are small squares around their symbol, not the tool dialogs'
+    // wide buttons.
+    setStyleSheet(toolDialogButtonStyleSheet()
+                  + QStringLiteral("\nQGroupBox#keyGroup QPushButton { min-width: 1.6em; min-height: 1.3em; }"));
     displayFull->setReadOnly(true);
     auto* style = new NoFocusRectangleStyle;
     style->setParent(this);
     keyGroup->setStyle(style);
+    // The designed size, or larger where the fonts need it.
+    resize(sizeHint().expandedTo(QSize(613, 372)));
 
     displayResult->addItems({QStringLiteral("example"), QStringLiteral("exampling")});
     displayResult->setCurrentRow(0);

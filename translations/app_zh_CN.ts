@@ -525,6 +525,16 @@ This is not a page a dictation needs; it was left as it is.</source>
         <source>English (US)</source>
         <translation>美式英语</translation>
     </message>
+    <message>
+        <source>A new transcript was not started: “%1” could not be renamed to keep it.
+%2</source>
+        <translation>没有开始新的听写稿：无法重命名“%1”以保留它。
+%2</translation>
+    </message>
+    <message>
+        <source>A new transcript of “%1” is started; the earlier one is kept as “%2”.</source>
+        <translation>已为“%1”开始新的听写稿；之前的保留为“%2”。</translation>
+    </message>
 </context>
 <context>
     <name>VideoDecodeThread</name>

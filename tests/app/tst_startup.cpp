@@ -30,7 +30,7 @@ private slots:
     void loadsTranslation();
     void singleInstance();
     void quitsFromTheTrayMenu();
-    void startsUntranslatedForUnknownLocale();
+    void startsInEnglishForUnknownLocale();
     void refusesToRunWithoutOpenGL();
 
 private:
@@ -90,26 +90,35 @@ void tst_Startup::recognisesTheProgramFolder()
 void tst_Startup::loadsTranslation_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<bool>("loaded");
-    QTest::newRow("zh_CN") << "zh_CN" << true;
-    QTest::newRow("fall-back from a longer name") << "zh_CN_Hans" << true;
-    QTest::newRow("no such translation") << "xx_YY" << false;
+    QTest::addColumn<QByteArray>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("shown"); // null: nothing loaded
+    const QString empty = QStringLiteral("it is empty.");
+    QTest::newRow("zh_CN") << "zh_CN" << QByteArray("mediaerrors") << empty << QStringLiteral("文件是空的。");
+    QTest::newRow("fall-back from a longer name") << "zh_CN_Hans" << QByteArray("mediaerrors") << empty
+                                                  << QStringLiteral("文件是空的。");
+    QTest::newRow("no such translation") << "xx_YY" << QByteArray("mediaerrors") << empty << QString();
+    // The texts written in Chinese in the sources have an English translation.
+    QTest::newRow("English") << "en_GB" << QByteArray("Vk") << QStringLiteral("Lenmoss复读机软件")
+                             << QStringLiteral("Lenmoss Dictation Player");
+    QTest::newRow("English look-up dialog") << "en_US" << QByteArray("PhoneticDialog") << QStringLiteral("听音查词")
+                                            << QStringLiteral("By sound");
 }
 
 void tst_Startup::loadsTranslation()
 {
     QFETCH(QString, locale);
-    QFETCH(bool, loaded);
+    QFETCH(QByteArray, context);
+    QFETCH(QString, source);
+    QFETCH(QString, shown);
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(programDir));
     QTranslator translator;
     const bool result = startup::loadTranslation(translator, locale);
     QDir::setCurrent(previous);
-    QCOMPARE(result, loaded);
-    if (loaded) {
-        const QString text = translator.translate("mediaerrors", "it is empty.");
-        QCOMPARE(text, QStringLiteral("文件是空的。"));
-    }
+    QCOMPARE(result, !shown.isNull());
+    if (result)
+        QCOMPARE(translator.translate(context.constData(), source.toUtf8().constData()), shown);
 }
 
 QProcess* tst_Startup::launch(const QString& locale, const QStringList& extraEnvironment)
@@ -148,6 +157,7 @@ void tst_Startup::singleInstance()
         QSKIP("needs an X server (the test script runs one)");
     const QStringList one{QStringLiteral("Lenmoss复读机软件")};
     const QStringList none;
+    const QStringList oneInEnglish{QStringLiteral("Lenmoss Dictation Player")};
 
     // Started from a folder without the program's data, it still finds its
     // translation beside the executable.
@@ -170,13 +180,13 @@ void tst_Startup::singleInstance()
 
     // A crashed instance leaves its segment behind; the next start clears it.
     QProcess* crashing = launch(QStringLiteral("C"));
-    QTRY_COMPARE_WITH_TIMEOUT(windows(), one, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), oneInEnglish, 20000);
     crashing->kill();
     QVERIFY(crashing->waitForFinished(10000));
     QTRY_COMPARE_WITH_TIMEOUT(windows(), none, 10000);
 
     QProcess* next = launch(QStringLiteral("C"));
-    QTRY_COMPARE_WITH_TIMEOUT(windows(), one, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), oneInEnglish, 20000);
     QCOMPARE(next->state(), QProcess::Running);
 }
 
@@ -186,7 +196,7 @@ void tst_Startup::quitsFromTheTrayMenu()
     if (qEnvironmentVariableIsEmpty("DISPLAY") || !tray.isInstalled())
         QSKIP("needs an X server and the trayer system tray");
     QVERIFY(tray.start());
-    const QStringList one{QStringLiteral("Lenmoss复读机软件")};
+    const QStringList one{QStringLiteral("Lenmoss Dictation Player")};
 
     QProcess* first = launch(QStringLiteral("C"));
     QTRY_COMPARE_WITH_TIMEOUT(windows(), one, 20000);
@@ -224,16 +234,16 @@ void tst_Startup::quitsFromTheTrayMenu()
     QCOMPARE(next->state(), QProcess::Running);
 }
 
-void tst_Startup::startsUntranslatedForUnknownLocale()
+void tst_Startup::startsInEnglishForUnknownLocale()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X server (the test script runs one)");
     QProcess* process = launch(QStringLiteral("xx_YY.UTF-8"));
-    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{QStringLiteral("Lenmoss复读机软件")}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{QStringLiteral("Lenmoss Dictation Player")}, 20000);
     QCOMPARE(process->state(), QProcess::Running);
     const QByteArray log = process->readAllStandardError();
     QVERIFY2(log.contains("No translation for ./translations/app_"), log.constData());
-    QVERIFY(!log.contains("Translation loaded"));
+    QVERIFY2(log.contains("Translation loaded: ./translations/app_en.qm"), log.constData());
 }
 
 void tst_Startup::refusesToRunWithoutOpenGL()
@@ -243,7 +253,7 @@ void tst_Startup::refusesToRunWithoutOpenGL()
     // The OpenGL check comes before the instance lock: the message shows
     // even while another instance runs.
     QProcess* running = launch(QStringLiteral("C"));
-    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{QStringLiteral("Lenmoss复读机软件")}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{QStringLiteral("Lenmoss Dictation Player")}, 20000);
 
     QProcess* withoutGL = launch(QStringLiteral("C"), {QStringLiteral("QT_XCB_GL_INTEGRATION=none")});
     const QString boxTitle = QStringLiteral("OpenGL is needed");

@@ -8,8 +8,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QTranslator>
 
 #include <sqlite3.h>
 
@@ -23,6 +27,8 @@ private slots:
     void symbolKeysInsertAtTheCursor();
     void captionMode();
     void detailsOfAChosenWord();
+    void everyKeyAndLineIsWhole_data();
+    void everyKeyAndLineIsWhole();
 
 private:
     static QStringList listed(const PhoneticDialog& d);
@@ -60,6 +66,8 @@ void tst_PhoneticDialog::initTestCase()
                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<150) "
                           "INSERT INTO dict_word(w_caption, w_phonetic, w_explain) SELECT 'example' || i, 'i&#609;z&#593;&#720;mp&#601;l' || i, '' FROM n;"));
     QVERIFY(QDir::setCurrent(dir.path()));
+    // The program's own font, as the program installs it.
+    QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(LENMOSS_PROGRAM_DIR "/font/mensch.ttf")) >= 0);
 }
 
 void tst_PhoneticDialog::nothingBeforeTheFirstSearch()
@@ -131,6 +139,76 @@ void tst_PhoneticDialog::detailsOfAChosenWord()
     QTest::keyClicks(d.inputPhonetic, QStringLiteral("1"));
     QTest::qWait(50);
     QVERIFY(d.displayFull->toPlainText().startsWith(QStringLiteral("example")));
+}
+
+void tst_PhoneticDialog::everyKeyAndLineIsWhole_data()
+{
+    // The dialog's texts are written in Chinese; other languages get English.
+    // The test also runs with fonts at twice the size (as at 200 % scaling).
+    QTest::addColumn<QString>("translation");
+    QTest::newRow("Chinese") << QString();
+    QTest::newRow("English") << QStringLiteral(LENMOSS_PROGRAM_DIR "/translations/app_en.qm");
+}
+
+void tst_PhoneticDialog::everyKeyAndLineIsWhole()
+{
+    QFETCH(QString, translation);
+    QTranslator translator;
+    if (!translation.isEmpty()) {
+        QVERIFY(translator.load(translation));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    PhoneticDialog d;
+    QCOMPARE(d.phoneticMode->text() == QStringLiteral("听音查词"), translation.isEmpty());
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+
+    const auto checkWhole = [&d] {
+        // Each key holds its symbol within its border and padding, and no
+        // two keys overlap.
+        const QList<QPushButton*> keys = d.keyGroup->findChildren<QPushButton*>();
+        for (QPushButton* key : keys) {
+            const QFontMetrics metrics(key->font());
+            const QRect glyph = metrics.boundingRect(key->text());
+            QVERIFY2(key->width() >= glyph.width() + 10 && key->height() >= metrics.height() + 10,
+                     qPrintable(key->objectName()));
+            QVERIFY2(d.keyGroup->contentsRect().contains(key->geometry()), qPrintable(key->objectName()));
+            for (QPushButton* other : keys)
+                QVERIFY(other == key || !other->geometry().intersects(key->geometry()));
+        }
+        // Texts are shown whole: every line of the usage, the titles, the modes.
+        QVERIFY(d.manualLabel->width() >= d.manualLabel->sizeHint().width());
+        QVERIFY(d.manualLabel->height() >= d.manualLabel->sizeHint().height());
+        QVERIFY(d.manualGroup->contentsRect().contains(d.manualLabel->geometry()));
+        for (QRadioButton* mode : {d.phoneticMode, d.captionMode})
+            QVERIFY2(mode->width() >= mode->sizeHint().width() && mode->height() >= mode->sizeHint().height(),
+                     qPrintable(mode->text()));
+        for (QGroupBox* group : {d.keyGroup, d.manualGroup})
+            QVERIFY(group->width() > QFontMetrics(group->font()).horizontalAdvance(group->title()) + 10);
+        QVERIFY(d.inputPhonetic->height() >= d.inputPhonetic->sizeHint().height());
+        // Nothing lies over anything else, and everything is inside the dialog.
+        const QList<QWidget*> parts{d.keyGroup,      d.manualGroup,   d.inputPhonetic, d.phoneticMode,
+                                    d.captionMode,   d.displayResult, d.displayFull};
+        for (QWidget* part : parts) {
+            QVERIFY2(d.rect().contains(part->geometry()), qPrintable(part->objectName()));
+            for (QWidget* other : parts)
+                QVERIFY2(other == part || !other->geometry().intersects(part->geometry()),
+                         qPrintable(part->objectName() + QLatin1Char('/') + other->objectName()));
+        }
+    };
+    checkWhole();
+    if (QTest::currentTestFailed())
+        return;
+
+    // It may grow: the lists take the room.
+    const QSize listBefore = d.displayResult->size();
+    const QSize detailsBefore = d.displayFull->size();
+    QVERIFY(d.minimumSize() != d.maximumSize());
+    d.resize(d.size() + QSize(200, 150));
+    QTRY_VERIFY(d.displayResult->height() > listBefore.height() + 100);
+    QVERIFY(d.displayFull->width() > detailsBefore.width() + 50);
+    checkWhole();
 }
 
 QTEST_MAIN(tst_PhoneticDialog)
