@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QSharedMemory>
+#include <QTimer>
 #include <QTranslator>
 
 #include <memory>
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
 
     Vk window;
     window.show();
+    QTimer::singleShot(0, &window, &Vk::offerRecovery);
     {
         SignalQuitter quitter;
         QApplication::exec();

@@ -5,6 +5,7 @@
 #include "diffdialog.h"
 #include "phoneticdialog.h"
 #include "qskinobject.h"
+#include "recoveryjournal.h"
 #include "spellcheckdialog.h"
 #include "speller.h"
 
@@ -56,6 +57,8 @@ TextEdit::TextEdit(QWidget* parent)
     connect(textEdit, &QTextEdit::cursorPositionChanged, this, &TextEdit::cursorPositionChanged);
     setCentralWidget(textEdit);
     textEdit->setFocus();
+    journal = new recovery::RecoveryJournal(textEdit->document(), recovery::RecoveryJournal::defaultFolder(), this);
+    connect(journal, &recovery::RecoveryJournal::failed, this, &TextEdit::tellJournalFailed);
     setDocumentFileName(QString());
 
     showFont(textEdit->font());
@@ -97,6 +100,8 @@ TextEdit::TextEdit(QWidget* parent)
 
 TextEdit::~TextEdit()
 {
+    delete journal; // what is still gathered reaches the disk while the text exists
+    journal = nullptr;
     delete skin; // its filters come off while the window still exists
 }
 

@@ -12,6 +12,10 @@ class QSkinObject;
 class QComboBox;
 class QFontComboBox;
 class QTextDocument;
+namespace recovery {
+class RecoveryJournal;
+struct Journal;
+}
 
 // The dictation pad: a window of its own with one rich-text area and
 // toolbars for files, editing, character and paragraph formatting and the
@@ -32,10 +36,16 @@ public:
     // document was written (or loaded).
     bool saveDocumentAs(const QString& chosenName);
     bool exportPdf(const QString& chosenName);
-    bool loadDocument(const QString& path);
+    // `media`: the recording whose transcript the document is, if any.
+    bool loadDocument(const QString& path, const QString& media = QString());
     // Before the program ends: a modified transcript is shown and the
     // learner asked to save it. False when they cancel.
     bool confirmClose();
+    // At start: the texts an earlier run left unsaved (it crashed, or was
+    // killed) are offered one by one: restore, discard or keep for later.
+    // Returns how many were restored; the last one is in the editor,
+    // modified.
+    int offerRecovery();
     QString currentFileName() const { return fileName; }
     // The recording whose transcript is shown; empty for any other document.
     QString currentRecording() const { return recording; }
@@ -94,7 +104,7 @@ private:
     void showFont(const QFont& f);
     void showColor(const QColor& c);
     void showAlignment(Qt::Alignment a);
-    void setDocumentFileName(const QString& path);
+    void setDocumentFileName(const QString& path, const QString& media = QString());
     bool askSaveChanges();
     // New while a recording's transcript is shown: an empty transcript in
     // its place, the earlier one kept under a free name beside it.
@@ -112,6 +122,9 @@ private:
     // The document to print or export: its text, without the spell checker's marks.
     std::unique_ptr<QTextDocument> printableCopy() const;
     void tellSaveFailed(const QString& path, const QString& reason);
+    void tellJournalFailed(const QString& reason);
+    // One journal offered: true when its text is now in the editor.
+    bool offerJournal(const recovery::Journal& found);
 
     QAction* actionSave = nullptr;
     QAction* actionTextBold = nullptr;
@@ -137,6 +150,7 @@ private:
     QString fileName;
     QString recording; // the media file whose transcript this is
     CTextCheckerEdit* textEdit = nullptr;
+    recovery::RecoveryJournal* journal = nullptr; // every change, on the disk within a second
     QSkinObject* skin = nullptr; // the frame; owned
 };
 

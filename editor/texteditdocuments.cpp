@@ -5,6 +5,7 @@
 
 #include "ctextcheckeredit.h"
 #include "htmlguard.h"
+#include "recoveryjournal.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -13,7 +14,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -97,17 +101,19 @@ QString TextEdit::withSaveSuffix(const QString& name)
     return name + QStringLiteral(".html");
 }
 
-void TextEdit::setDocumentFileName(const QString& path)
+void TextEdit::setDocumentFileName(const QString& path, const QString& media)
 {
     fileName = path;
-    recording.clear(); // a transcript again only where the caller says so
+    recording = media;
     textEdit->document()->setModified(false);
+    if (journal)
+        journal->documentReplaced(isGuide() ? QString() : fileName, recording);
     const QString shown = fileName.isEmpty() ? QStringLiteral("untitled.html") : QFileInfo(fileName).fileName();
     setWindowTitle(tr("%1[*] - %2").arg(shown, tr("Rich Text")));
     setWindowModified(false);
 }
 
-bool TextEdit::loadDocument(const QString& path)
+bool TextEdit::loadDocument(const QString& path, const QString& media)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
@@ -129,7 +135,7 @@ bool TextEdit::loadDocument(const QString& path)
         textEdit->setHtml(text);
     else
         textEdit->setPlainText(text);
-    setDocumentFileName(path);
+    setDocumentFileName(path, media);
     return true;
 }
 
@@ -226,8 +232,7 @@ bool TextEdit::startTranscriptAnew()
         return false;
     }
     textEdit->clear();
-    setDocumentFileName(transcript);
-    recording = media;
+    setDocumentFileName(transcript, media);
     if (!earlier.isEmpty())
         statusBar()->showMessage(tr("A new transcript of \u201c%1\u201d is started; the earlier one is kept as "
                                     "\u201c%2\u201d.")
@@ -281,7 +286,7 @@ void TextEdit::fileOpen()
 {
     const QString chosen = QFileDialog::getOpenFileName(this, tr("Open File..."), QString(),
                                                         tr("HTML-Files (*.htm *.html);;All Files (*)"));
-    if (!chosen.isEmpty())
+    if (!chosen.isEmpty() && askSaveChanges())
         loadDocument(chosen);
 }
 
@@ -398,10 +403,7 @@ bool TextEdit::fileSaveDefault(const QString& path)
                                           QFileInfo(target).fileName()));
     }
     if (QFileInfo::exists(target)) {
-        if (!loadDocument(target))
-            return false;
-        recording = path;
-        return true;
+        return loadDocument(target, path);
     }
     // A new, empty transcript, written at once so the learner sees where the
     // work goes; where it cannot be written, the editor stays as it was.
@@ -412,8 +414,7 @@ bool TextEdit::fileSaveDefault(const QString& path)
         return false;
     }
     textEdit->clear();
-    setDocumentFileName(target);
-    recording = path;
+    setDocumentFileName(target, path);
     return true;
 }
 
@@ -478,4 +479,99 @@ void TextEdit::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void TextEdit::tellJournalFailed(const QString& reason)
+{
+    // Told once, without taking the keyboard from the text.
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Lenmoss"),
+                                tr("Lenmoss cannot keep a recovery copy of your text in\n%1\n\n%2\n\nYou can go on "
+                                   "typing; save your text to keep it.")
+                                    .arg(QDir::toNativeSeparators(journal->folder()), reason),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("journalFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setModal(false);
+    box->show();
+}
+
+int TextEdit::offerRecovery()
+{
+    QStringList setAside;
+    const QList<recovery::Journal> journals = recovery::RecoveryJournal::pending(journal->folder(), &setAside);
+    if (!setAside.isEmpty()) {
+        QMessageBox::warning(this, tr("Lenmoss"),
+                             tr("A recovery file could not be read. It was kept, renamed, and nothing was "
+                                "deleted:\n\n%1")
+                                 .arg(setAside.join(QLatin1Char('\n'))));
+    }
+    int restored = 0;
+    for (const recovery::Journal& found : journals)
+        restored += offerJournal(found) ? 1 : 0;
+    return restored;
+}
+
+bool TextEdit::offerJournal(const recovery::Journal& found)
+{
+    const QString transcriptName =
+        found.transcript.isEmpty() ? tr("a new document") : QFileInfo(found.transcript).fileName();
+    const QString mediaName = found.media.isEmpty() ? tr("none") : QFileInfo(found.media).fileName();
+    QStringList lines = found.firstLines(3).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = QFontMetrics(font()).elidedText(line, Qt::ElideRight, 480);
+    QMessageBox box(QMessageBox::Question, tr("Recover unsaved text"),
+                    tr("Lenmoss ended before this text was saved.\n\nTranscript: %1\nRecording: %2\nLast "
+                       "change: %3\n\n%4")
+                        .arg(transcriptName, mediaName,
+                             QLocale().toString(found.written.toLocalTime(), QLocale::ShortFormat),
+                             lines.join(QLatin1Char('\n'))),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("recoveryOffer"));
+    QPushButton* restore = box.addButton(tr("Restore"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* later = box.addButton(tr("Later"), QMessageBox::RejectRole);
+    box.setDefaultButton(restore);
+    box.setEscapeButton(later);
+    box.exec();
+
+    if (box.clickedButton() == discard) {
+        const auto sure = QMessageBox::warning(
+            this, tr("Recover unsaved text"),
+            tr("Delete this unsaved text for good? It cannot be brought back."),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (sure == QMessageBox::Yes)
+            recovery::RecoveryJournal::removeJournal(journal->folder(), found.id);
+        return false;
+    }
+    if (box.clickedButton() != restore)
+        return false; // kept for later
+
+    recovery::Journal restored = found;
+    if (!found.transcript.isEmpty() && !found.baseUnchanged()) {
+        // Its file holds newer text (or is gone): never put this text where
+        // a save would write over it without the learner knowing.
+        const auto answer = QMessageBox::question(
+            this, tr("Recover unsaved text"),
+            tr("\u201c%1\u201d was changed after this text was typed. Restore the text as a new document (it "
+               "leaves the file as it is)?")
+                .arg(transcriptName),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes)
+            return false;
+        restored.transcript.clear();
+        restored.media.clear();
+    }
+    if (const QString why = htmlguard::refusal(found.html); !why.isEmpty()) {
+        QMessageBox::warning(this, tr("Lenmoss"), tr("The unsaved text cannot be shown: %1").arg(why));
+        return false;
+    }
+    if (!askSaveChanges())
+        return false;
+    textEdit->setHtml(found.html);
+    setDocumentFileName(restored.transcript, restored.media);
+    journal->adopt(restored);
+    textEdit->document()->setModified(true);
+    textEdit->moveCursor(QTextCursor::End);
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "controlwidget.h"
 #include "controlzones.h"
 #include "glrenderwidget.h"
+#include "lessonstore.h"
 #include "media.h"
 #include "qscreenwidget.h"
 #include "qseekslider.h"
@@ -20,6 +21,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -29,6 +31,8 @@
 extern "C" {
 #include <libswscale/swscale.h>
 }
+
+Q_LOGGING_CATEGORY(lcPlayer, "lenmoss.player")
 
 namespace {
 
@@ -70,6 +74,18 @@ Vk::Vk(QWidget* parent)
     timingTimer->setInterval(250);
     connect(timingTimer, &QTimer::timeout, this, &Vk::refreshTiming);
 
+    lessons = std::make_unique<LessonStore>();
+    if (!lessons->isOpen())
+        qCWarning(lcPlayer) << "lesson data unavailable:" << lessons->errorString();
+    lessonTimer = new QTimer(this);
+    lessonTimer->setSingleShot(true);
+    lessonTimer->setInterval(1000);
+    connect(lessonTimer, &QTimer::timeout, this, &Vk::saveLesson);
+    noticeTimer = new QTimer(this);
+    noticeTimer->setSingleShot(true);
+    noticeTimer->setInterval(6000);
+    connect(noticeTimer, &QTimer::timeout, notice, &QWidget::hide);
+
     createActions();
     setWindowTitle(tr("Lenmoss复读机软件"));
     createTray();
@@ -84,6 +100,7 @@ Vk::~Vk()
     settings.setValue(playerGeometryKey, saveGeometry());
     if (editor && editorPlaced)
         settings.setValue(editorGeometryKey, editor->saveGeometry());
+    saveLesson();
     // The engine's threads stop before the picture they feed goes away.
     delete media;
     media = nullptr;
@@ -108,6 +125,12 @@ void Vk::buildLayout()
     connect(screenWidget, &QScreenWidget::click, this, &Vk::on_actionOpen_activated);
     connect(screenWidget, &QScreenWidget::doubleClick, this, &Vk::on_actionOpen_activated);
     controlWidget = new ControlWidget(central);
+    notice = new QLabel(glWidget);
+    notice->setObjectName(QStringLiteral("notice"));
+    notice->setStyleSheet(QStringLiteral("QLabel { background: rgba(0, 0, 0, 170); color: white; padding: 6px; "
+                                         "border-radius: 4px; }"));
+    notice->move(12, 12);
+    notice->hide();
     // Narrower than the strip's buttons need, they would lie on each other;
     // the picture keeps a little room above the bar.
     controlWidget->setMinimumWidth(controlzones::minimumWidth + 10);
@@ -196,6 +219,9 @@ bool Vk::openFile(const QString& fileName)
     // The next Open dialog starts here, also after a restart.
     QSettings().setValue(openFolderKey, info.absolutePath());
 
+    saveLesson();
+    lessonPath.clear();
+    notice->hide();
     delete media;
     media = nullptr;
     const bool anySize = GLRenderWidget::hasExtension(QStringLiteral("GL_EXT_texture_non_power_of_two"))
@@ -207,6 +233,7 @@ bool Vk::openFile(const QString& fileName)
     connect(media, &Media::running, this, &Vk::updateRefreshTimerState);
     connect(media, &Media::paused, this, &Vk::updateRefreshTimerState);
     connect(media, &Media::error, this, &Vk::showError);
+    connect(media, &Media::markingChanged, lessonTimer, qOverload<>(&QTimer::start));
 
     seekSlider->resetMark();
     seekSlider->setEnabled(true);
@@ -221,6 +248,8 @@ bool Vk::openFile(const QString& fileName)
     // The editor shows this recording's transcript.
     emit setDirPath(info.absoluteFilePath());
     media->start();
+    lessonPath = info.absoluteFilePath();
+    continueLesson();
     durationLabel->setText(media->formatTime(media->duration()));
     durationLabel->show();
     elapsedLabel->show();
@@ -284,6 +313,8 @@ void Vk::refreshTiming()
     if (!media)
         return;
     const int64_t p = media->currentPosition();
+    if (++ticksSinceLessonSaved >= 20)
+        saveLesson(); // every five seconds of playing: a crash loses little
     seekSlider->setValue(span().fraction(p));
     // Time into the file, also for files whose stamps start late.
     elapsedLabel->setText(media->formatTime(p - media->startPosition()));
@@ -329,6 +360,62 @@ void Vk::on_actionMarkOutSeek()
     const int64_t p = media->currentPosition();
     seekSlider->setMarkOutFlag(span().fraction(p));
     media->setMarkOutAt(p);
+}
+
+void Vk::saveLesson()
+{
+    lessonTimer->stop();
+    ticksSinceLessonSaved = 0;
+    if (!media || lessonPath.isEmpty() || !lessons)
+        return;
+    LessonState state;
+    state.markIn = media->markIn();
+    state.markOut = media->markOut();
+    state.position = media->currentPosition();
+    if (!lessons->save(lessonPath, state))
+        qCWarning(lcPlayer) << "lesson state not kept:" << lessons->errorString();
+}
+
+void Vk::continueLesson()
+{
+    // The recording as the learner left it: marks and place. The file
+    // changed since gives no state (it would point into other sound).
+    const std::optional<LessonState> state = lessons ? lessons->find(lessonPath) : std::nullopt;
+    if (!state || !media)
+        return;
+    const int64_t start = media->startPosition();
+    const int64_t end = media->endPosition();
+    const auto inside = [start, end](int64_t p) { return p >= start && p <= end; };
+    if (!inside(state->markIn) || !inside(state->markOut) || !inside(state->position)
+        || state->markIn > state->markOut)
+        return;
+    const bool marked = state->markIn > start || state->markOut < end;
+    if (!marked && state->position <= start)
+        return; // nothing to take up
+    media->setMarkInAt(state->markIn);
+    media->setMarkOutAt(state->markOut);
+    if (marked) {
+        seekSlider->setMarkInFlag(span().fraction(state->markIn));
+        seekSlider->setMarkOutFlag(span().fraction(state->markOut));
+    }
+    if (state->position > start)
+        media->seek(state->position);
+    lessonTimer->stop(); // as it was: nothing new to keep
+    notice->setText(tr("Continuing where you left off, at %1. Home: from the beginning.")
+                        .arg(media->formatTime(state->position - start)));
+    notice->adjustSize();
+    notice->show();
+    notice->raise();
+    noticeTimer->start();
+}
+
+void Vk::on_actionFromBeginning()
+{
+    if (!media)
+        return;
+    on_actionMarkReset();
+    media->seek(media->startPosition());
+    notice->hide();
 }
 
 void Vk::on_actionMarkReset()
@@ -420,6 +507,8 @@ void Vk::on_actionPlayPause()
 
 void Vk::on_actionStop()
 {
+    saveLesson();
+    lessonPath.clear();
     if (media) {
         media->stop();
         delete media;
@@ -495,6 +584,7 @@ void Vk::keyPressEvent(QKeyEvent* event)
             media->seekSeconds(-30.0);
         break;
     case Qt::Key_Right: on_actionForward(); break;
+    case Qt::Key_Home: on_actionFromBeginning(); break;
     case Qt::Key_F1: on_actionMarkInSharpL(); break;
     case Qt::Key_F2: on_actionMarkInSharpR(); break;
     case Qt::Key_F3: on_actionMarkOutSharpL(); break;

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <memory>
+
 class ControlButton;
 class ControlWidget;
 class GLRenderWidget;
@@ -21,6 +23,7 @@ class QSkinObject;
 class QTimer;
 class QTextBrowser;
 class TextEdit;
+class LessonStore;
 
 // The player's main window. It owns everything the learner works with: the
 // media being played, the picture, the controls, the dictation editor, the
@@ -73,6 +76,9 @@ public slots:
     void on_actionBackward();
     void on_actionVolume(double left, double right);
     void on_actionEidtor();
+    // Home: the recording from its beginning, without marks (the way back
+    // when a lesson continued where it was left).
+    void on_actionFromBeginning();
     void refreshTiming();
     void updateRefreshTimerState();
     void pauseAfterFrame();
@@ -82,6 +88,9 @@ public slots:
     // "&Quit" of the tray menu: ends the program once the editor's
     // transcript is saved or given up; Cancel keeps it running.
     void quitApplication();
+    // At start: text an earlier run left unsaved is offered back; a
+    // restored text is shown in the editor.
+    void offerRecovery();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -109,6 +118,10 @@ private:
     // unclamped value, the mark clamped by Media.
     void moveMarkIn(int64_t milliseconds);
     void moveMarkOut(int64_t milliseconds);
+    // Where the learner is in the recording, kept for the next time it is
+    // opened; and taken up again when it is.
+    void saveLesson();
+    void continueLesson();
 
     Media* media = nullptr;
     GLRenderWidget* glWidget = nullptr;
@@ -133,6 +146,12 @@ private:
     QPointer<TextEdit> editor; // the dictation editor, a window of its own
     QPointer<QMessageBox> errorBox; // the last report shown
     QPointer<QTextBrowser> helpWindow; // the help, where no browser shows it
+    std::unique_ptr<LessonStore> lessons;
+    QString lessonPath;          // the recording whose state is kept
+    QTimer* lessonTimer = nullptr; // a changed mark is kept a moment later
+    int ticksSinceLessonSaved = 0;
+    QLabel* notice = nullptr;    // a word over the picture, for a few seconds
+    QTimer* noticeTimer = nullptr;
     bool skipNextRefresh = false;
     bool editorPlaced = false; // the editor has a place: restored, or put beside the player
 

@@ -136,6 +136,16 @@ bool Vk::confirmQuit()
     return editor->confirmClose();
 }
 
+void Vk::offerRecovery()
+{
+    if (!editor || editor->offerRecovery() == 0)
+        return;
+    placeEditor();
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+}
+
 void Vk::quitApplication()
 {
     if (confirmQuit())

@@ -2,11 +2,14 @@
 #include "speller.h"
 #include "phoneticdialog.h"
 #include "textedit.h"
+#include "journalfile.h"
+#include "recoveryjournal.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -67,6 +70,11 @@ private slots:
     void fullDiskIsNamed();
     void droppedFiles_data();
     void droppedFiles();
+    void openAsksAboutUnsavedText();
+    void recoveryOffer_data();
+    void recoveryOffer();
+    void recoveryOffersOneByOne();
+    void typedTextReachesTheJournal();
     void spellCheckWalk_data();
     void spellCheckWalk();
 
@@ -74,12 +82,19 @@ private:
     QString file(const QString& name, const QByteArray& content = {});
     // Presses `button` on the next message box that comes up.
     void answerNextMessageBox(QMessageBox::StandardButton button);
+    // Answers the message boxes that come up one after another, pressing
+    // the button of each answer's text; what they said goes to `seenMessages`.
+    void answerMessageBoxes(const QStringList& answers);
+    // A journal left by an earlier run, in the editor's journal folder.
+    recovery::Journal leaveJournal(const QString& id, const QString& transcript, const QString& text,
+                                   int secondsAgo = 60);
     static QString contentOf(const QString& path);
     QString text() const { return editor->textEdit->toPlainText(); }
 
     QTemporaryDir dir;
     std::unique_ptr<TextEdit> editor;
     QString seenMessage;
+    QStringList seenMessages;
 };
 
 void tst_TextEdit::initTestCase()
@@ -103,6 +118,9 @@ void tst_TextEdit::init()
     editor->show();
     QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
     seenMessage.clear();
+    seenMessages.clear();
+    // No journal of another test is offered here.
+    QDir(editor->journal->folder()).removeRecursively();
 }
 
 void tst_TextEdit::cleanup()
@@ -130,6 +148,49 @@ void tst_TextEdit::answerNextMessageBox(QMessageBox::StandardButton button)
         seenMessage = box->text();
         box->button(button)->click();
     });
+}
+
+void tst_TextEdit::answerMessageBoxes(const QStringList& answers)
+{
+    auto* timer = new QTimer(this);
+    auto remaining = std::make_shared<QStringList>(answers);
+    auto previous = std::make_shared<QPointer<QMessageBox>>();
+    connect(timer, &QTimer::timeout, this, [this, timer, remaining, previous] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == *previous)
+            return;
+        *previous = box;
+        seenMessages.append(box->text());
+        const QString answer = remaining->takeFirst();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove(QLatin1Char('&')) == answer) {
+                button->click();
+                break;
+            }
+        }
+        if (remaining->isEmpty())
+            timer->deleteLater();
+    });
+    timer->start(20);
+}
+
+recovery::Journal tst_TextEdit::leaveJournal(const QString& id, const QString& transcript, const QString& text,
+                                             int secondsAgo)
+{
+    recovery::Journal journal;
+    journal.id = id;
+    journal.transcript = transcript;
+    journal.media = transcript.isEmpty() ? QString() : transcript.chopped(5);
+    journal.written = QDateTime::currentDateTimeUtc().addSecs(-secondsAgo);
+    recovery::describeFile(transcript, &journal.baseSize, &journal.baseModified);
+    QTextDocument document;
+    document.setPlainText(text);
+    journal.html = document.toHtml();
+    QDir().mkpath(editor->journal->folder());
+    QFile file(editor->journal->folder() + QLatin1Char('/') + id + QStringLiteral(".journal"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(recovery::encode(journal));
+    return journal;
 }
 
 void tst_TextEdit::startsWithTheGuide()
@@ -633,6 +694,142 @@ void tst_TextEdit::fullDiskIsNamed()
     QVERIFY(!editor->saveDocumentAs(QDir(small.path()).filePath(QStringLiteral("lesson.txt"))));
     QVERIFY2(seenMessage.contains(QStringLiteral("The disk is full")), qPrintable(seenMessage));
     QCOMPARE(text().size(), 40000); // still here
+}
+
+void tst_TextEdit::openAsksAboutUnsavedText()
+{
+    // Open... over a modified text: the save question first; Cancel keeps it.
+    const QString other = file(QStringLiteral("other.txt"), "another text");
+    editor->fileNew();
+    QTest::keyClicks(editor->textEdit, QStringLiteral("unsaved words"));
+    QTimer::singleShot(0, this, [other] {
+        QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        dialog->selectFile(other);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    answerMessageBoxes({QStringLiteral("Cancel")});
+    editor->fileOpen();
+    QCOMPARE(seenMessages.size(), 1);
+    QVERIFY2(seenMessages.first().startsWith(QStringLiteral("The new document has been modified.")),
+             qPrintable(seenMessages.first()));
+    QCOMPARE(text(), QStringLiteral("unsaved words"));
+}
+
+void tst_TextEdit::recoveryOffer_data()
+{
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("changedSince"); // the transcript's file was written after the journal began
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<bool>("linked");        // restored under the transcript's name
+    QTest::addColumn<bool>("journalKept");
+    QTest::newRow("Restore") << QStringList{QStringLiteral("Restore")} << false << true << true << true;
+    QTest::newRow("Later") << QStringList{QStringLiteral("Later")} << false << false << false << true;
+    QTest::newRow("Discard, not sure") << QStringList{QStringLiteral("Discard"), QStringLiteral("No")} << false
+                                       << false << false << true;
+    QTest::newRow("Discard, sure") << QStringList{QStringLiteral("Discard"), QStringLiteral("Yes")} << false
+                                   << false << false << false;
+    QTest::newRow("newer text on the disk: as a new document")
+        << QStringList{QStringLiteral("Restore"), QStringLiteral("Yes")} << true << true << false << true;
+    QTest::newRow("newer text on the disk: not now")
+        << QStringList{QStringLiteral("Restore"), QStringLiteral("No")} << true << false << false << true;
+}
+
+void tst_TextEdit::recoveryOffer()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(bool, changedSince);
+    QFETCH(bool, restored);
+    QFETCH(bool, linked);
+    QFETCH(bool, journalKept);
+    const QString transcript = file(QStringLiteral("kept.mp3.html"), "<p>saved before</p>");
+    const recovery::Journal left = leaveJournal(QStringLiteral("left"), transcript,
+                                                QStringLiteral("first line\nsecond line\nthird\nfourth"));
+    if (changedSince) {
+        QFile newer(transcript);
+        QVERIFY(newer.open(QIODevice::Append));
+        newer.write("<p>typed elsewhere</p>");
+    }
+    const QByteArray onDisk = contentOf(transcript).toUtf8();
+    answerMessageBoxes(answers);
+    QCOMPARE(editor->offerRecovery(), restored ? 1 : 0);
+    QCOMPARE(seenMessages.size(), answers.size());
+    // The offer names the transcript and the recording and shows the first lines.
+    for (const char* shown : {"kept.mp3.html", "kept.mp3\n", "first line\nsecond line\nthird"})
+        QVERIFY2(seenMessages.first().contains(QString::fromUtf8(shown)), qPrintable(seenMessages.first()));
+    QVERIFY(!seenMessages.first().contains(QStringLiteral("fourth")));
+
+    QCOMPARE(text() == QStringLiteral("first line\nsecond line\nthird\nfourth"), restored);
+    if (restored) {
+        QVERIFY(editor->textEdit->document()->isModified());
+        QCOMPARE(editor->currentFileName(), linked ? transcript : QString());
+        QCOMPARE(editor->currentRecording(), linked ? left.media : QString());
+        QCOMPARE(editor->textEdit->textCursor().position(), text().size()); // typing goes on at the end
+    } else {
+        QCOMPARE(editor->currentFileName(), TextEdit::guidePath);
+    }
+    QCOMPARE(contentOf(transcript).toUtf8(), onDisk); // nothing is written by a restore
+    QCOMPARE(QFile::exists(editor->journal->folder() + QStringLiteral("/left.journal")), journalKept);
+}
+
+void tst_TextEdit::recoveryOffersOneByOne()
+{
+    leaveJournal(QStringLiteral("newer"), QString(), QStringLiteral("the newer text"), 30);
+    leaveJournal(QStringLiteral("older"), QString(), QStringLiteral("the older text"), 90);
+    QFile damaged(editor->journal->folder() + QStringLiteral("/damaged.journal"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("LENMOSS-JOURNAL 1\n0000\n{\"cut");
+    damaged.close();
+    // The damaged one is named first, then each text, oldest first.
+    answerMessageBoxes({QStringLiteral("OK"), QStringLiteral("Later"), QStringLiteral("Restore")});
+    QCOMPARE(editor->offerRecovery(), 1);
+    QCOMPARE(seenMessages.size(), 3);
+    QVERIFY2(seenMessages.at(0).contains(QStringLiteral("damaged.journal")), qPrintable(seenMessages.at(0)));
+    QVERIFY(seenMessages.at(1).contains(QStringLiteral("the older text")));
+    QVERIFY(seenMessages.at(2).contains(QStringLiteral("the newer text")));
+    QCOMPARE(text(), QStringLiteral("the newer text"));
+    QVERIFY(QFile::exists(editor->journal->folder() + QStringLiteral("/damaged.journal.damaged")));
+
+    // The restored text goes on in its own journal; saved, it is gone, and
+    // the one kept for later is offered at the next start.
+    QTest::keyClicks(editor->textEdit, QStringLiteral(" and more"));
+    editor->journal->flush();
+    QStringList setAside;
+    QList<recovery::Journal> pending = recovery::RecoveryJournal::pending(editor->journal->folder(), &setAside);
+    QCOMPARE(pending.size(), 2);
+    QVERIFY(pending.last().html.contains(QStringLiteral("the newer text and more")));
+    QVERIFY(editor->saveDocumentAs(dir.filePath(QStringLiteral("recovered.html"))));
+    editor->journal->flush();
+    pending = recovery::RecoveryJournal::pending(editor->journal->folder(), &setAside);
+    QCOMPARE(pending.size(), 1);
+    QCOMPARE(pending.first().id, QStringLiteral("older"));
+}
+
+void tst_TextEdit::typedTextReachesTheJournal()
+{
+    // Typing into a recording's transcript: within a second on the disk,
+    // with the transcript and the recording named; saved, nothing is left.
+    const QString lesson = dir.filePath(QStringLiteral("journalled.mp3"));
+    QVERIFY(editor->fileSaveDefault(lesson));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("heard words"));
+    QStringList setAside;
+    QTRY_COMPARE_WITH_TIMEOUT(recovery::RecoveryJournal::pending(editor->journal->folder(), &setAside).size(), 1, 1000);
+    const recovery::Journal journal = recovery::RecoveryJournal::pending(editor->journal->folder(), &setAside).first();
+    QCOMPARE(journal.transcript, lesson + QStringLiteral(".html"));
+    QCOMPARE(journal.media, lesson);
+    QVERIFY(journal.baseUnchanged());
+    QVERIFY(editor->fileSave());
+    editor->journal->flush();
+    QVERIFY(recovery::RecoveryJournal::pending(editor->journal->folder(), &setAside).isEmpty());
+
+    // Given up at the quit question: gone as well.
+    QTest::keyClicks(editor->textEdit, QStringLiteral(" more"));
+    editor->journal->flush();
+    QCOMPARE(recovery::RecoveryJournal::pending(editor->journal->folder(), &setAside).size(), 1);
+    answerNextMessageBox(QMessageBox::Discard);
+    QVERIFY(editor->confirmClose());
+    editor->journal->flush();
+    QVERIFY(recovery::RecoveryJournal::pending(editor->journal->folder(), &setAside).isEmpty());
 }
 
 void tst_TextEdit::droppedFiles_data()

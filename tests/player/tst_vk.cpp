@@ -1,4 +1,5 @@
 #include "vk.h"
+#include "lessonstore.h"
 
 #include "controlbutton.h"
 #include "glrenderwidget.h"
@@ -45,8 +46,10 @@ private slots:
     void timerRunsExactlyWhilePlaying();
     void marksOnALateStartingFile();
     void wholeExerciseThroughTheDialog();
+    void lessonContinuesWhereItWasLeft();
 
 private:
+    void startProgram();
     // Opens `file` and waits until it has played past `seconds`.
     bool openAndPlayTo(const QString& file, double seconds);
     int64_t units(double seconds) const;
@@ -86,6 +89,12 @@ void tst_Vk::initTestCase()
 void tst_Vk::init()
 {
     QSettings().remove(QStringLiteral("player/geometry")); // each test starts with the window at its first place
+    QFile::remove(LessonStore::defaultPath()); // and every recording from its beginning
+    startProgram();
+}
+
+void tst_Vk::startProgram()
+{
     vk = std::make_unique<Vk>();
     vk->show();
     QVERIFY(QTest::qWaitForWindowExposed(vk.get()));
@@ -510,6 +519,53 @@ void tst_Vk::wholeExerciseThroughTheDialog()
     QCOMPARE(playing.last().first().toBool(), true);
     QTest::keyClick(vk.get(), Qt::Key_F4);
     QCOMPARE(m->markOut(), out);
+}
+
+void tst_Vk::lessonContinuesWhereItWasLeft()
+{
+    // A lesson left with marks and a place in it: reopened, it takes up there.
+    const QString lesson = media.make(QStringLiteral("continued.mp4"), TestMedia::testVideo(160, 120, 3.0),
+                                      {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
+                                       QStringLiteral("10")});
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(vk->openFile(lesson));
+    const int64_t start = vk->media->startPosition();
+    vk->media->setMarkInAt(start + units(1.0));
+    vk->media->setMarkOutAt(start + units(2.5));
+    vk->media->seek(start + units(1.2));
+    QTRY_VERIFY(qAbs(vk->media->currentPosition() - (start + units(1.2))) < units(0.6));
+    vk->on_actionPlayPause(); // paused: the place stays put
+    const int64_t left = vk->media->currentPosition();
+    vk.reset(); // the program ends
+    startProgram();
+
+    QVERIFY(vk->openFile(lesson));
+    QCOMPARE(vk->media->markIn(), start + units(1.0));
+    QCOMPARE(vk->media->markOut(), start + units(2.5));
+    QTRY_VERIFY(qAbs(vk->media->currentPosition() - left) < units(0.6));
+    const double width = vk->seekSlider->width(); // the flags stand where the marks are
+    QVERIFY(vk->seekSlider->markInFlag() > 0.3 * width && vk->seekSlider->markOutFlag() < 0.9 * width);
+    QVERIFY(vk->notice->isVisible());
+    QVERIFY2(vk->notice->text().contains(QStringLiteral("Home")), qPrintable(vk->notice->text()));
+
+    // Home: the way back to the beginning, without marks.
+    QTest::keyClick(vk.get(), Qt::Key_Home);
+    QCOMPARE(vk->media->markIn(), start);
+    QCOMPARE(vk->media->markOut(), vk->media->endPosition());
+    QTRY_VERIFY(vk->media->currentPosition() < start + units(0.6));
+    QVERIFY(!vk->notice->isVisible());
+
+    // The file changed on the disk: its old state is not taken up.
+    vk->media->setMarkInAt(start + units(1.0));
+    vk.reset();
+    startProgram();
+    QFile file(lesson);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(vk->openFile(lesson));
+    QCOMPARE(vk->media->markIn(), start);
+    QVERIFY(!vk->notice->isVisible());
 }
 
 QTEST_MAIN(tst_Vk)

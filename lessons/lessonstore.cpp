@@ -1,0 +1,203 @@
+#include "lessonstore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Each step takes the schema from the version before it to its own; a new
+// version appends a step, never changes one.
+const char* const migrations[] = {
+    // 1: where the learner was in each recording.
+    "CREATE TABLE lesson ("
+    " path TEXT NOT NULL,"
+    " size INTEGER NOT NULL,"
+    " modified INTEGER NOT NULL," // milliseconds since 1970, UTC
+    " mark_in INTEGER NOT NULL DEFAULT 0,"
+    " mark_out INTEGER NOT NULL DEFAULT 0,"
+    " position INTEGER NOT NULL DEFAULT 0,"
+    " speed REAL NOT NULL DEFAULT 1.0,"
+    " sentence INTEGER NOT NULL DEFAULT -1,"
+    " drill TEXT NOT NULL DEFAULT '',"
+    " updated INTEGER NOT NULL,"
+    " PRIMARY KEY (path)"
+    ");",
+};
+static_assert(sizeof(migrations) / sizeof(migrations[0]) == LessonStore::schemaVersion,
+              "one migration per schema version");
+
+struct FileKey
+{
+    QString path;
+    qint64 size = -1;
+    qint64 modified = 0;
+};
+
+FileKey keyOf(const QString& mediaPath)
+{
+    const QFileInfo info(mediaPath);
+    return {info.absoluteFilePath(), info.isFile() ? info.size() : -1,
+            info.lastModified().toUTC().toMSecsSinceEpoch()};
+}
+
+class Statement
+{
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
+    ~Statement() { sqlite3_finalize(statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return statement != nullptr; }
+    void bind(int index, const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int index, qint64 value) { sqlite3_bind_int64(statement, index, value); }
+    void bind(int index, double value) { sqlite3_bind_double(statement, index, value); }
+    int step() { return sqlite3_step(statement); }
+    qint64 integer(int column) const { return sqlite3_column_int64(statement, column); }
+    double real(int column) const { return sqlite3_column_double(statement, column); }
+    QString text(int column) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+    }
+
+private:
+    sqlite3_stmt* statement = nullptr;
+};
+
+} // namespace
+
+QString LessonStore::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/lessons.sqlite");
+}
+
+LessonStore::LessonStore(const QString& path)
+{
+    const QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
+    if (info.exists() && !info.isFile()) {
+        error = QCoreApplication::translate("lessons", "%1 is not a database file.").arg(path);
+        return;
+    }
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
+        != SQLITE_OK) {
+        error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        db = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    if (!migrate()) {
+        sqlite3_close(db);
+        db = nullptr;
+    }
+}
+
+LessonStore::~LessonStore()
+{
+    sqlite3_close(db);
+}
+
+bool LessonStore::exec(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    return false;
+}
+
+int LessonStore::version() const
+{
+    if (!db)
+        return 0;
+    Statement query(db, "PRAGMA user_version;");
+    return query.ok() && query.step() == SQLITE_ROW ? int(query.integer(0)) : 0;
+}
+
+bool LessonStore::migrate()
+{
+    // A database that is not one (a damaged or foreign file) fails here.
+    const int found = version();
+    if (!exec("SELECT count(*) FROM sqlite_master;"))
+        return false;
+    if (found > schemaVersion) {
+        error = QCoreApplication::translate("lessons", "The lesson data was written by a newer Lenmoss.");
+        return false;
+    }
+    for (int step = found; step < schemaVersion; ++step) {
+        if (!exec("BEGIN IMMEDIATE;"))
+            return false;
+        const QByteArray setVersion = "PRAGMA user_version = " + QByteArray::number(step + 1) + ';';
+        if (!exec(migrations[step]) || !exec(setVersion.constData())) {
+            exec("ROLLBACK;");
+            return false;
+        }
+        if (!exec("COMMIT;"))
+            return false;
+    }
+    return true;
+}
+
+std::optional<LessonState> LessonStore::find(const QString& mediaPath)
+{
+    if (!db)
+        return std::nullopt;
+    const FileKey key = keyOf(mediaPath);
+    Statement query(db, "SELECT mark_in, mark_out, position, speed, sentence, drill FROM lesson "
+                        "WHERE path = ?1 AND size = ?2 AND modified = ?3;");
+    if (!query.ok())
+        return std::nullopt;
+    query.bind(1, key.path);
+    query.bind(2, key.size);
+    query.bind(3, key.modified);
+    if (query.step() != SQLITE_ROW)
+        return std::nullopt;
+    LessonState state;
+    state.markIn = query.integer(0);
+    state.markOut = query.integer(1);
+    state.position = query.integer(2);
+    state.speed = query.real(3);
+    state.sentence = int(query.integer(4));
+    state.drill = query.text(5);
+    return state;
+}
+
+bool LessonStore::save(const QString& mediaPath, const LessonState& state)
+{
+    if (!db)
+        return false;
+    const FileKey key = keyOf(mediaPath);
+    // A file changed since its row was written starts afresh: the row is replaced.
+    Statement update(db, "INSERT OR REPLACE INTO lesson (path, size, modified, mark_in, mark_out, position, speed, "
+                         "sentence, drill, updated) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10);");
+    if (!update.ok()) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    update.bind(1, key.path);
+    update.bind(2, key.size);
+    update.bind(3, key.modified);
+    update.bind(4, qint64(state.markIn));
+    update.bind(5, qint64(state.markOut));
+    update.bind(6, qint64(state.position));
+    update.bind(7, state.speed);
+    update.bind(8, qint64(state.sentence));
+    update.bind(9, state.drill);
+    update.bind(10, QDateTime::currentMSecsSinceEpoch());
+    if (update.step() != SQLITE_DONE) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,55 @@
+#ifndef LESSONSTORE_H
+#define LESSONSTORE_H
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+struct sqlite3;
+
+// Where the learner was in each recording: the marks, the playback
+// position and, as the player learns them, the speed, the sentence and the
+// drill's settings. One row per media file, found by its path, size and
+// time of change: a file changed since gives nothing (its old state would
+// point into other sound). Kept in a SQLite database in the user's data
+// folder ("lessons.sqlite"), which later per-lesson data shares; the
+// schema carries its version and is migrated forward on open.
+struct LessonState
+{
+    int64_t markIn = 0;  // stream units of the file's main stream
+    int64_t markOut = 0;
+    int64_t position = 0;
+    double speed = 1.0;
+    int sentence = -1;  // none
+    QString drill;      // the drill's settings, as JSON
+};
+
+class LessonStore
+{
+public:
+    static constexpr int schemaVersion = 1;
+
+    explicit LessonStore(const QString& path = defaultPath());
+    ~LessonStore();
+    LessonStore(const LessonStore&) = delete;
+    LessonStore& operator=(const LessonStore&) = delete;
+
+    static QString defaultPath();
+    bool isOpen() const { return db != nullptr; }
+    // Why the database is not open, or why the last call failed.
+    QString errorString() const { return error; }
+    int version() const;
+
+    std::optional<LessonState> find(const QString& mediaPath);
+    bool save(const QString& mediaPath, const LessonState& state);
+
+private:
+    bool migrate();
+    bool exec(const char* sql);
+
+    sqlite3* db = nullptr;
+    QString error;
+};
+
+#endif // LESSONSTORE_H
