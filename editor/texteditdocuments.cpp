@@ -5,6 +5,7 @@
 
 #include "ctextcheckeredit.h"
 #include "htmlguard.h"
+#include "journalwriter.h"
 #include "recoveryjournal.h"
 
 #include <QBuffer>
@@ -22,7 +23,6 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStatusBar>
-#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QTextCodec>
 #include <QTextCursor>
@@ -312,11 +312,7 @@ bool TextEdit::writeDocument(QTextDocument* document, const QString& path, QStri
     }
     QSaveFile file(path);
     const auto why = [&file, &buffer, &path] {
-        // "Unknown error" says nothing: a full disk is the common reason.
-        const QStorageInfo storage(QFileInfo(path).absolutePath());
-        if (storage.isValid() && storage.bytesAvailable() < buffer.data().size() + 4096)
-            return tr("The disk is full. Make room on it, or save the text on another disk.");
-        return file.errorString();
+        return recovery::writeFailure(path, buffer.data().size(), file.errorString());
     };
     if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.data().size()) {
         *reason = why();

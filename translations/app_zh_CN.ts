@@ -494,10 +494,6 @@ It is still here: save it elsewhere with &quot;Save as&quot;.</source>
         <translation>“%1”不是文本文档。编辑器只能打开 HTML 和纯文本文件；录音请在播放器中打开。</translation>
     </message>
     <message>
-        <source>The disk is full. Make room on it, or save the text on another disk.</source>
-        <translation>磁盘已满。请腾出空间，或将文本保存到其他磁盘。</translation>
-    </message>
-    <message>
         <source>HTML files (*.html *.htm);;ODF files (*.odt);;Text files (*.txt)</source>
         <translation>HTML 文件 (*.html *.htm);;ODF 文件 (*.odt);;文本文件 (*.txt)</translation>
     </message>
@@ -534,6 +530,80 @@ This is not a page a dictation needs; it was left as it is.</source>
     <message>
         <source>A new transcript of “%1” is started; the earlier one is kept as “%2”.</source>
         <translation>已为“%1”开始新的听写稿；之前的保留为“%2”。</translation>
+    </message>
+    <message>
+        <source>Lenmoss cannot keep a recovery copy of your text in
+%1
+
+%2
+
+You can go on typing; save your text to keep it.</source>
+        <translation>Lenmoss 无法在以下位置保存文本的恢复副本：
+%1
+
+%2
+
+您可以继续输入；请保存文本以免丢失。</translation>
+    </message>
+    <message>
+        <source>A recovery file could not be read. It was kept, renamed, and nothing was deleted:
+
+%1</source>
+        <translation>有一个恢复文件无法读取。它已被改名保留，没有删除任何内容：
+
+%1</translation>
+    </message>
+    <message>
+        <source>a new document</source>
+        <translation>新文档</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Recover unsaved text</source>
+        <translation>恢复未保存的文本</translation>
+    </message>
+    <message>
+        <source>Lenmoss ended before this text was saved.
+
+Transcript: %1
+Recording: %2
+Last change: %3
+
+%4</source>
+        <translation>Lenmoss 在保存这段文本之前退出了。
+
+听写稿：%1
+录音：%2
+最后修改：%3
+
+%4</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>放弃</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>以后再说</translation>
+    </message>
+    <message>
+        <source>Delete this unsaved text for good? It cannot be brought back.</source>
+        <translation>永久删除这段未保存的文本？删除后无法找回。</translation>
+    </message>
+    <message>
+        <source>“%1” was changed after this text was typed. Restore the text as a new document (it leaves the file as it is)?</source>
+        <translation>输入这段文本之后，“%1”已被修改。是否将文本恢复为新文档（该文件保持原样）？</translation>
+    </message>
+    <message>
+        <source>The unsaved text cannot be shown: %1</source>
+        <translation>无法显示未保存的文本：%1</translation>
     </message>
 </context>
 <context>
@@ -609,6 +679,10 @@ This is not a page a dictation needs; it was left as it is.</source>
         <source>Lenmoss Help</source>
         <translation>Lenmoss 帮助</translation>
     </message>
+    <message>
+        <source>Continuing where you left off, at %1. Home: from the beginning.</source>
+        <translation>从上次停下的地方继续：%1。按 Home 键从头开始。</translation>
+    </message>
 </context>
 <context>
     <name>htmlguard</name>
@@ -623,6 +697,17 @@ This is not a page a dictation needs; it was left as it is.</source>
     <message>
         <source>it has tables inside tables more than %1 deep.</source>
         <translation>其表格嵌套超过 %1 层。</translation>
+    </message>
+</context>
+<context>
+    <name>lessons</name>
+    <message>
+        <source>%1 is not a database file.</source>
+        <translation>%1 不是数据库文件。</translation>
+    </message>
+    <message>
+        <source>The lesson data was written by a newer Lenmoss.</source>
+        <translation>课程数据由更新版本的 Lenmoss 写入。</translation>
     </message>
 </context>
 <context>
@@ -690,6 +775,41 @@ The file could not be read any further: it may be damaged, or it lies on a drive
     <message>
         <source>it is not a video or audio file Lenmoss can play, or it is damaged or incomplete.</source>
         <translation>它不是 Lenmoss 能播放的视频或音频文件，或者已损坏或不完整。</translation>
+    </message>
+</context>
+<context>
+    <name>recovery</name>
+    <message>
+        <source>it is not a recovery file of this program.</source>
+        <translation>它不是本程序的恢复文件。</translation>
+    </message>
+    <message>
+        <source>it is incomplete or damaged.</source>
+        <translation>它不完整或已损坏。</translation>
+    </message>
+    <message>
+        <source>it is damaged.</source>
+        <translation>它已损坏。</translation>
+    </message>
+    <message>
+        <source>The disk is full. Make room on it, or save the text on another disk.</source>
+        <translation>磁盘已满。请腾出空间，或将文本保存到其他磁盘。</translation>
+    </message>
+    <message>
+        <source>The recovery file could not be removed.</source>
+        <translation>无法删除恢复文件。</translation>
+    </message>
+    <message>
+        <source>it is far too large.</source>
+        <translation>它太大了。</translation>
+    </message>
+    <message>
+        <source>its name does not match its contents.</source>
+        <translation>它的文件名与内容不符。</translation>
+    </message>
+    <message>
+        <source>“%1” was set aside as “%2”: %3</source>
+        <translation>“%1”已改名保留为“%2”：%3</translation>
     </message>
 </context>
 </TS>

@@ -1,4 +1,5 @@
 #include "startup.h"
+#include "launchedprogram.h"
 #include "systemtray.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ private:
     QStringList windows(const QString& prefix = QStringLiteral("Lenmoss")) const;
 
     QTemporaryDir elsewhere; // a working directory without the program's data
-    QList<QProcess*> processes;
+    LaunchedProgram program{executable, elsewhere.path()};
 };
 
 void tst_Startup::initTestCase()
@@ -51,14 +52,7 @@ void tst_Startup::initTestCase()
 
 void tst_Startup::cleanup()
 {
-    for (QProcess* process : std::as_const(processes)) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-        delete process;
-    }
-    processes.clear();
+    program.killAll();
 }
 
 void tst_Startup::needsApplicationFont_data()
@@ -123,32 +117,12 @@ void tst_Startup::loadsTranslation()
 
 QProcess* tst_Startup::launch(const QString& locale, const QStringList& extraEnvironment)
 {
-    auto* process = new QProcess;
-    processes.append(process);
-    QStringList environment = QProcess::systemEnvironment();
-    environment.removeIf([](const QString& entry) {
-        return entry.startsWith(QLatin1String("LC_")) || entry.startsWith(QLatin1String("LANG="))
-               || entry.startsWith(QLatin1String("LANGUAGE=")) || entry.startsWith(QLatin1String("QT_QPA_PLATFORM="));
-    });
-    environment.removeIf([](const QString& entry) { return entry.startsWith(QLatin1String("XDG_CONFIG_HOME=")); });
-    // The program's settings go to a folder of the test's, not the user's.
-    environment << QStringLiteral("LC_ALL=") + locale
-                << QStringLiteral("XDG_CONFIG_HOME=") + elsewhere.filePath(QStringLiteral("config")) << extraEnvironment;
-    process->setEnvironment(environment);
-    process->setWorkingDirectory(elsewhere.path());
-    process->start(executable, {});
-    return process;
+    return program.start(locale, extraEnvironment);
 }
 
 QStringList tst_Startup::windows(const QString& prefix) const
 {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                   QLatin1Char('^') + prefix, QStringLiteral("getwindowname"), QStringLiteral("%@")});
-    if (!xdotool.waitForFinished(10000))
-        return {QStringLiteral("xdotool hangs")};
-    return QString::fromUtf8(xdotool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return LaunchedProgram::windows(prefix);
 }
 
 void tst_Startup::singleInstance()

@@ -1,0 +1,40 @@
+#ifndef LAUNCHEDPROGRAM_H
+#define LAUNCHEDPROGRAM_H
+
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+
+// The real program, started as a learner starts it, but with its settings
+// and data in folders under `home` (a folder of the test's) and its working
+// directory there, away from the program's data. Processes still running
+// are killed when this goes.
+class LaunchedProgram
+{
+public:
+    LaunchedProgram(const QString& executable, const QString& home);
+    ~LaunchedProgram();
+    LaunchedProgram(const LaunchedProgram&) = delete;
+    LaunchedProgram& operator=(const LaunchedProgram&) = delete;
+
+    // `locale` as LC_ALL; `extraEnvironment` as NAME=value entries.
+    QProcess* start(const QString& locale, const QStringList& extraEnvironment = {});
+    void killAll();
+    // Where the started program keeps the learner's data (XDG_DATA_HOME).
+    QString dataFolder() const;
+
+    // Titles of the visible windows whose title starts with `prefix`.
+    static QStringList windows(const QString& prefix);
+    // The X window id of the first visible window whose title matches the
+    // regular expression `pattern`; empty when there is none.
+    static QString windowId(const QString& pattern);
+    // Runs xdotool with `arguments`; true when it succeeded.
+    static bool xdotool(const QStringList& arguments);
+
+private:
+    QString executable;
+    QString home;
+    QList<QProcess*> processes;
+};
+
+#endif // LAUNCHEDPROGRAM_H
