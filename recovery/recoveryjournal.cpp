@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QUuid>
@@ -108,14 +109,18 @@ void RecoveryJournal::writeNow()
     if (!document || !document->isModified())
         return;
     if (id.isEmpty()) {
-        // One journal per transcript file, whatever the run; a new document
-        // gets a name of its own.
-        id = transcript.isEmpty()
-                 ? QUuid::createUuid().toString(QUuid::WithoutBraces)
-                 : QString::fromLatin1(QCryptographicHash::hash(QDir::cleanPath(transcript).toUtf8(),
-                                                                QCryptographicHash::Sha256)
-                                           .toHex()
-                                           .left(32));
+        // Named after the transcript's file; a new document gets a name of
+        // its own. A journal of that name kept from an earlier run (the
+        // learner said "Later") is never written over.
+        const QString base = transcript.isEmpty()
+                                 ? QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                 : QString::fromLatin1(QCryptographicHash::hash(QDir::cleanPath(transcript).toUtf8(),
+                                                                                QCryptographicHash::Sha256)
+                                                           .toHex()
+                                                           .left(32));
+        id = base;
+        for (int n = 2; QFileInfo::exists(pathOf(id)); ++n)
+            id = base + QStringLiteral("-%1").arg(n);
     }
     Journal journal;
     journal.id = id;

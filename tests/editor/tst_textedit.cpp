@@ -75,6 +75,7 @@ private slots:
     void recoveryOffer();
     void recoveryOffersOneByOne();
     void typedTextReachesTheJournal();
+    void journalFailureIsToldOnce();
     void spellCheckWalk_data();
     void spellCheckWalk();
 
@@ -121,6 +122,7 @@ void tst_TextEdit::init()
     seenMessages.clear();
     // No journal of another test is offered here.
     QDir(editor->journal->folder()).removeRecursively();
+    QFile::remove(editor->journal->folder());
 }
 
 void tst_TextEdit::cleanup()
@@ -830,6 +832,31 @@ void tst_TextEdit::typedTextReachesTheJournal()
     QVERIFY(editor->confirmClose());
     editor->journal->flush();
     QVERIFY(recovery::RecoveryJournal::pending(editor->journal->folder(), &setAside).isEmpty());
+}
+
+void tst_TextEdit::journalFailureIsToldOnce()
+{
+    // A file where the journal's folder should be: nothing can be kept
+    // there (even by root). The learner is told once, and types on.
+    const QString folder = editor->journal->folder();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto unblock = qScopeGuard([folder] { QFile::remove(folder); });
+    editor->fileNew();
+    QTest::keyClicks(editor->textEdit, QStringLiteral("first"));
+    editor->journal->flush();
+    QTRY_VERIFY(editor->findChild<QMessageBox*>(QStringLiteral("journalFailed")));
+    auto* box = editor->findChild<QMessageBox*>(QStringLiteral("journalFailed"));
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QVERIFY2(box->text().contains(QDir::toNativeSeparators(folder)), qPrintable(box->text()));
+    QTest::keyClicks(editor->textEdit, QStringLiteral(" second"));
+    editor->journal->flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(editor->findChildren<QMessageBox*>(QStringLiteral("journalFailed")).size(), 1);
+    QCOMPARE(text(), QStringLiteral("first second"));
 }
 
 void tst_TextEdit::droppedFiles_data()

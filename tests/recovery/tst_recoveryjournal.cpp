@@ -1,6 +1,7 @@
 #include "journalfile.h"
 #include "recoveryjournal.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -143,6 +144,24 @@ void tst_RecoveryJournal::followsTheDocument()
     cursor.insertText(QStringLiteral("!"));
     journal.flush();
     QCOMPARE(journalsIn(folder).size(), 2);
+
+    // The next run opens that document again while its journal is kept for
+    // later: the new text gets a journal of its own, the kept one stays.
+    const QString other = dir.filePath(QStringLiteral("other.html"));
+    const QString kept = folder + QLatin1Char('/')
+                         + QString::fromLatin1(QCryptographicHash::hash(other.toUtf8(), QCryptographicHash::Sha256)
+                                                   .toHex()
+                                                   .left(32))
+                         + QStringLiteral(".journal");
+    const QString keptText = textOf(kept);
+    QTextDocument nextRun;
+    RecoveryJournal nextJournal(&nextRun, folder);
+    nextJournal.documentReplaced(other, QString());
+    QTextCursor(&nextRun).insertText(QStringLiteral("fresh"));
+    nextJournal.flush();
+    QCOMPARE(journalsIn(folder).size(), 3);
+    QCOMPARE(textOf(kept), keptText);
+    QVERIFY(keptText.endsWith(QLatin1Char('!')));
 }
 
 void tst_RecoveryJournal::pendingOldestFirstAndDamagedSetAside()
