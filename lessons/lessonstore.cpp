@@ -96,7 +96,10 @@ LessonStore::LessonStore(const QString& path)
         return;
     }
     sqlite3_busy_timeout(db, 2000);
-    if (!migrate()) {
+    // The player keeps its place every few seconds from the GUI thread: a
+    // write-ahead log without a flush per change costs it no pause, and a
+    // power cut loses at most the last few changes, never the database.
+    if (!migrate() || !exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;")) {
         sqlite3_close(db);
         db = nullptr;
     }

@@ -89,7 +89,8 @@ void tst_Vk::initTestCase()
 void tst_Vk::init()
 {
     QSettings().remove(QStringLiteral("player/geometry")); // each test starts with the window at its first place
-    QFile::remove(LessonStore::defaultPath()); // and every recording from its beginning
+    for (const char* part : {"", "-wal", "-shm"}) // and every recording from its beginning
+        QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
     startProgram();
 }
 
