@@ -67,14 +67,31 @@ bool AudioDecodeThread::convert(const AVFrame* frame, const QAudioFormat& out)
     return true;
 }
 
-void AudioDecodeThread::writeSamples(const QAudioFormat& out, int offset, int remaining)
+void AudioDecodeThread::playSamples(const QAudioFormat& out, int offset, int length)
+{
+    stretcher.configure(out.sampleRate(), out.channelCount(), media->playSpeed.load());
+    if (stretcher.isBypassed()) {
+        writeSamples(out, reinterpret_cast<const char*>(sampleBuffer.data()) + offset, length);
+        return;
+    }
+    stretched.clear();
+    stretcher.process(reinterpret_cast<const int16_t*>(sampleBuffer.data() + offset), length / out.bytesPerFrame(),
+                      stretched);
+    writeSamples(out, reinterpret_cast<const char*>(stretched.data()),
+                 static_cast<int>(stretched.size() * sizeof(int16_t)));
+}
+
+void AudioDecodeThread::writeSamples(const QAudioFormat& out, const char* data, int remaining)
 {
     Media& m = *media;
     const int bytesPerSecond = out.sampleRate() * out.channelCount() * 2;
+    // The output scales the volume in place: it writes a copy.
+    outgoing.assign(data, data + std::max(0, remaining));
+    int offset = 0;
     QElapsedTimer stalled;
     stalled.start();
     while (remaining > 0 && !m.stopped && !isStale()) {
-        const int written = m.audio->write(reinterpret_cast<char*>(sampleBuffer.data()) + offset, remaining);
+        const int written = m.audio->write(outgoing.data() + offset, remaining);
         if (written > 0) {
             remaining -= written;
             offset += written;
@@ -142,7 +159,7 @@ void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
                     round.shrink_to_fit();
                 }
             }
-            writeSamples(out, first * frameBytes, (last - first) * frameBytes);
+            playSamples(out, first * frameBytes, (last - first) * frameBytes);
         }
         av_frame_unref(frame);
     }
@@ -204,10 +221,17 @@ void AudioDecodeThread::replayPiece(const QAudioFormat& out)
     const int frameBytes = out.channelCount() * 2;
     const size_t piece = static_cast<size_t>(out.sampleRate() * replayPieceMs / 1000 * frameBytes);
     const size_t length = std::min(piece, round.size() - replayOffset);
-    sampleBuffer.resize(std::max(sampleBuffer.size(), length));
-    std::memcpy(sampleBuffer.data(), round.data() + replayOffset, length);
+    // At any speed: the stretcher is fed on from the end of the round to
+    // its start again, without a break.
+    stretched.clear();
+    stretcher.configure(out.sampleRate(), out.channelCount(), m.playSpeed.load());
+    stretcher.process(reinterpret_cast<const int16_t*>(round.data() + replayOffset),
+                      static_cast<int>(length) / frameBytes, stretched);
+    const size_t bytes = stretched.size() * sizeof(int16_t);
+    sampleBuffer.resize(std::max(sampleBuffer.size(), bytes));
+    std::memcpy(sampleBuffer.data(), stretched.data(), bytes);
     // Written whole unless the replay ends meanwhile.
-    int remaining = static_cast<int>(length);
+    int remaining = static_cast<int>(bytes);
     int offset = 0;
     while (remaining > 0 && replayStillValid()) {
         const int written = m.audio->write(reinterpret_cast<char*>(sampleBuffer.data()) + offset, remaining);
@@ -215,7 +239,8 @@ void AudioDecodeThread::replayPiece(const QAudioFormat& out)
             remaining -= written;
             offset += written;
         } else if (!m.audio->isOpen()) {
-            msleep(static_cast<unsigned long>(replayPieceMs));
+            // Silent, at the pace of the sound it stands for.
+            msleep(static_cast<unsigned long>(1000.0 * bytes / (double(out.sampleRate()) * frameBytes)));
             break;
         } else {
             msleep(1);
@@ -281,6 +306,7 @@ void AudioDecodeThread::run()
             m.appendLog(tr("AudioThread:: Flushing the buffers.\n"));
             avcodec_flush_buffers(m.audioCodec.get());
             flushesTaken = m.audioQueue.flushCount();
+            stretcher.reset(); // what it holds is from before the jump
             // A round that starts at the mark in is kept for the rounds after it.
             round.clear();
             keepingRound = m.loop && m.seekTarget == m.markIn() && m.markIn() < m.markOut();

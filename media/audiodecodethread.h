@@ -2,6 +2,7 @@
 #define AUDIODECODETHREAD_H
 
 #include "avhandles.h"
+#include "timestretcher.h"
 
 #include <QAudioFormat>
 #include <QThread>
@@ -16,6 +17,11 @@ class Media;
 // format the output was opened with, and pushes them to the output, whose
 // free space paces this thread. It keeps the audio clock and, when the file
 // has sound, ends each round of the segment: the pictures follow it.
+//
+// At any speed but 1.0 the sound goes through a time stretcher (its pitch
+// kept); the marks apply to what goes in, and the stretcher is fed on
+// across a loop's jump back, so that no round loses its start. A seek or a
+// flush empties it.
 //
 // A round that started at the mark in is kept as it was played; every
 // round after it plays from that copy, so that the jump back costs no seek
@@ -37,7 +43,10 @@ protected:
 private:
     void decodePacket(AVPacket* packet, AVFrame* frame);
     bool convert(const AVFrame* frame, const QAudioFormat& out);
-    void writeSamples(const QAudioFormat& out, int offset, int length);
+    // The converted samples [offset, offset + length) of sampleBuffer, at
+    // the speed of the moment, to the device.
+    void playSamples(const QAudioFormat& out, int offset, int length);
+    void writeSamples(const QAudioFormat& out, const char* data, int length);
     bool isStale() const;
     // The segment has played to its mark out: replay it from the kept round,
     // or go back by a seek.
@@ -61,6 +70,9 @@ private:
     int sampleBytes = 0;
     int flushesTaken = 0;
 
+    TimeStretcher stretcher;
+    std::vector<int16_t> stretched;
+    std::vector<char> outgoing;
     std::vector<uint8_t> round;   // the samples of the round being kept or replayed
     bool keepingRound = false;    // this round started at the mark in
     bool replaying = false;

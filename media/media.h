@@ -88,7 +88,12 @@ public slots:
     void setMarkIn();
     void setMarkOut();
     void setLoop(bool loop = true);
+    // One of the engine's own speeds: 0.25, 0.333, 0.5, 1, 2 or 3 (index 0-5;
+    // anything else is 1).
     void setPlaySpeed(int playspeed);
+    // Any speed, clamped to 0.25-3: pictures and sound (its pitch kept) follow.
+    void setSpeed(double speed);
+    double speed() const { return playSpeed.load(); }
     void seekBackward();
     void seekForward();
     void seekBegin();

@@ -8,6 +8,7 @@
 #include "mediaerrors.h"
 #include "medialog.h"
 #include "parsingthread.h"
+#include "timestretcher.h"
 #include "videodecodethread.h"
 
 #include <QMediaDevices>
@@ -161,7 +162,12 @@ void Media::setLoop(bool on)
 void Media::setPlaySpeed(int playspeed)
 {
     static constexpr double speeds[] = {0.25, 0.333, 0.5, 1.0, 2.0, 3.0};
-    playSpeed = (playspeed >= 0 && playspeed < 6) ? speeds[playspeed] : 1.0;
+    setSpeed((playspeed >= 0 && playspeed < 6) ? speeds[playspeed] : 1.0);
+}
+
+void Media::setSpeed(double speed)
+{
+    playSpeed = std::isfinite(speed) ? std::clamp(speed, TimeStretcher::slowest, TimeStretcher::fastest) : 1.0;
     appendLog(tr("Playing speed set to %2.\n").arg(playSpeed.load(), 0, 'g'));
 }
 

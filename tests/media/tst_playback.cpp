@@ -77,6 +77,8 @@ private slots:
     void destroyWhilePlaying();
     void loopIsSeamlessUnderLoad_data();
     void loopIsSeamlessUnderLoad();
+    void stretchedLoopKeepsPitchAndLength_data();
+    void stretchedLoopKeepsPitchAndLength();
     void loopsOnStreamContainers_data();
     void loopsOnStreamContainers();
 
@@ -623,6 +625,57 @@ void tst_Playback::loopIsSeamlessUnderLoad()
                             .arg(heard.trace())));
     QVERIFY2(heard.runs.size() >= 2 * rounds, qPrintable(heard.trace()));
     QCOMPARE(heard.runs.first().frequency, 1320); // from the mark in
+}
+
+void tst_Playback::stretchedLoopKeepsPitchAndLength_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("speed");
+    const QStringList tones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=48000:d=1.4")};
+    const QString wav = media.make(QStringLiteral("fast-tones.wav"), tones, {QStringLiteral("-ac"), QStringLiteral("2")});
+    QTest::newRow("0.7x") << wav << 0.7;
+    QTest::newRow("0.5x") << wav << 0.5;
+    QTest::newRow("0.7x, H.264 and AAC") << media.make(
+        QStringLiteral("fast-tones.mp4"), TestMedia::testVideo(160, 120, 1.4) + tones,
+        {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("10"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+         QStringLiteral("-b:a"), QStringLiteral("192k"), QStringLiteral("-ac"), QStringLiteral("2")}) << 0.7;
+}
+
+void tst_Playback::stretchedLoopKeepsPitchAndLength()
+{
+    // The segment 0.4-0.8 s (1320 Hz, then 1760 Hz, a fifth of a second
+    // each) slowed down: each tone keeps its pitch (it is found among the
+    // candidates) and lasts 0.2 s / speed, round after round, with nothing
+    // from outside the segment and no gap.
+    QFETCH(QString, file);
+    QFETCH(double, speed);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    if (!SoundRecorder::serverAvailable())
+        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    constexpr int rounds = 8;
+    auto m = newMedia();
+    QVERIFY(openWithMarks(*m, file, 0.4, 0.8));
+    m->setSpeed(speed);
+    m->setVolume(1.0, 1.0);
+    SoundRecorder recorder;
+    QVERIFY(recorder.start());
+    m->start();
+    QTest::qWait(static_cast<int>((rounds + 1.5) * 400 / speed));
+    m->stop();
+    const QByteArray sound = recorder.stop();
+    const int toneMs = static_cast<int>(std::lround(200 / speed));
+    const LoopRounds heard = LoopRounds::read(sound, {440, 880, 1320, 1760, 2200, 2640}, 1320, 1760, toneMs);
+    QVERIFY2(!heard.runs.isEmpty(), "nothing heard");
+    QVERIFY2(heard.gaps == 0 && heard.fragments == 0 && heard.wrongLengths == 0,
+             qPrintable(QStringLiteral("%1 gaps, %2 fragments, %3 tones of the wrong length:%4")
+                            .arg(heard.gaps)
+                            .arg(heard.fragments)
+                            .arg(heard.wrongLengths)
+                            .arg(heard.trace())));
+    QVERIFY2(heard.runs.size() >= 2 * rounds, qPrintable(heard.trace()));
+    QCOMPARE(heard.runs.first().frequency, 1320);
 }
 
 void tst_Playback::loopsOnStreamContainers_data()
