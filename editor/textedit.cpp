@@ -474,8 +474,15 @@ void TextEdit::showAlignment(Qt::Alignment a)
 
 void TextEdit::keyPressEvent(QKeyEvent* event)
 {
-    // Keys the text area left alone: unmodified ones go to the player.
+    // Keys the text area left alone: unmodified ones go to the player, and
+    // the speed keys (Ctrl+[, Ctrl+], Ctrl+\\) with their modifier.
+    const int key = event->key();
+    if (event->modifiers() == Qt::ControlModifier
+        && (key == Qt::Key_BracketLeft || key == Qt::Key_BracketRight || key == Qt::Key_Backslash)) {
+        emit keyDelegate(key | int(Qt::ControlModifier));
+        return;
+    }
     if (event->modifiers() != Qt::NoModifier)
         return;
-    emit keyDelegate(event->key());
+    emit keyDelegate(key);
 }

@@ -39,6 +39,13 @@ void TimeStretcher::configure(int sampleRate, int channels, double speed)
     if (sampleRate == rate && channels == channelCount && speed == currentSpeed)
         return;
     const bool sameFormat = sampleRate == rate && channels == channelCount && stretcher;
+    if (sameFormat && speed != 1.0 && currentSpeed != 1.0) {
+        // From one slowed or hastened speed to another: the stretcher takes
+        // the new ratio on the fly, without a break in the sound.
+        currentSpeed = speed;
+        stretcher->setTimeRatio(1.0 / speed);
+        return;
+    }
     rate = sampleRate;
     channelCount = channels;
     currentSpeed = speed;

@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QLocale>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
 
 using controlzones::Command;
 
@@ -87,6 +91,31 @@ void ControlButton::paintEvent(QPaintEvent* event)
     painter.drawLine(knob, h / 2, knob, h / 2);
 
     draw(Command::Editor, editorImage);
+
+    // The speed, as the learner reads it: "0.7×".
+    QFont font = painter.font();
+    font.setBold(speed != 1.0);
+    painter.setFont(font);
+    painter.setPen(speed != 1.0 ? QColor(255, 214, 90) : QColor(220, 220, 220));
+    painter.drawText(controlzones::speedRect(w, h), Qt::AlignCenter,
+                     QLocale().toString(speed, 'f', speed * 10 == std::floor(speed * 10) ? 1 : 2) + QChar(0x00d7));
+}
+
+void ControlButton::showSpeed(double shown)
+{
+    speed = shown;
+    update();
+}
+
+void ControlButton::wheelEvent(QWheelEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (!controlzones::speedRect(width(), height()).contains(at) || event->angleDelta().y() == 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit speedStep(event->angleDelta().y() > 0 ? 1 : -1);
 }
 
 void ControlButton::resizeEvent(QResizeEvent* event)
@@ -101,8 +130,12 @@ void ControlButton::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF point = event->position();
-    for (Command command : controlzones::pressedAt(point, width(), height()))
-        trigger(command, point.x());
+    for (Command command : controlzones::pressedAt(point, width(), height())) {
+        if (command == Command::Speed)
+            emit speedMenu(mapToGlobal(controlzones::speedRect(width(), height()).bottomLeft()));
+        else
+            trigger(command, point.x());
+    }
 }
 
 void ControlButton::mouseMoveEvent(QMouseEvent* event)
@@ -150,6 +183,7 @@ void ControlButton::trigger(Command command, double x)
     case Command::ResetMarkOut: emit resetMarkOut(); break;
     case Command::Mute: emit volumeChanged(0.0, 0.0); break;
     case Command::Editor: emit controlEditor(); break;
-    case Command::Volume: break; // handled above
+    case Command::Volume: // handled above
+    case Command::Speed: break;
     }
 }

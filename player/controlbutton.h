@@ -17,9 +17,11 @@ public:
     explicit ControlButton(QWidget* parent = nullptr);
 
     double volumeKnob() const { return volumePos; }
+    double shownSpeed() const { return speed; }
 
 public slots:
     void playIcon(bool playing);
+    void showSpeed(double shown);
 
 signals:
     void playPause();
@@ -37,17 +39,23 @@ signals:
     void endSharpL();
     void endSharpR();
     void controlEditor();
+    // The speed was clicked: a choice of speeds opens at `where` (global).
+    void speedMenu(const QPoint& where);
+    // The wheel over the speed: one step slower (-1) or faster (+1).
+    void speedStep(int steps);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void trigger(controlzones::Command command, double x);
     void setVolumeAt(double x);
 
+    double speed = 1.0;
     QPixmap playImage;
     QPixmap stopImage;
     QPixmap forwardImage;

@@ -40,6 +40,8 @@ QVector<Zone> zones(double width, double height)
          QT_TRANSLATE_NOOP("ControlButton", "Volume")},
         {Command::Editor, x(width - 30, width - 6), full, x(width - 30, width - 6), full,
          QT_TRANSLATE_NOOP("ControlButton", "Show or hide the editor")},
+        {Command::Speed, x(2, l - 64), full, x(2, l - 64), full,
+         QT_TRANSLATE_NOOP("ControlButton", "Speed: click to choose, or Ctrl+[ slower, Ctrl+] faster, Ctrl+\\ normal")},
     };
 }
 
@@ -98,8 +100,14 @@ QPoint imagePosition(Command command, int width, int height)
     case Command::Mute: return {c - 30, 0};
     case Command::Volume: return {c, 0};
     case Command::Editor: return {width - 30, 0};
+    case Command::Speed: return speedRect(width, height).topLeft();
     }
     return {};
+}
+
+QRect speedRect(int width, int height)
+{
+    return QRect(QPoint(2, 0), QPoint(width / 6 - 64, height - 1));
 }
 
 } // namespace controlzones

@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QVector>
 
 namespace controlzones {
@@ -28,6 +29,7 @@ enum class Command {
     Mute,
     Volume,
     Editor,
+    Speed,
 };
 
 // A closed range, or half open at the top.
@@ -56,12 +58,14 @@ const char* toolTipAt(QPointF point, double width, double height);
 // The volume bar runs from 5 width / 6 over this many pixels.
 constexpr double volumeBarLength = 50.0;
 // The narrowest strip whose buttons lie apart from each other.
-constexpr int minimumWidth = 540;
+constexpr int minimumWidth = 560;
 // Volume of a press at x on the volume bar: 0 at its start, 1 at its end,
 // and held at those values beyond them (the press zone is wider).
 double volumeAt(double x, double width);
 // The volume knob keeps its distance from the start of the bar on resize.
 double volumeKnobAfterResize(double knob, int oldWidth, int newWidth);
+// The speed's place on the strip: its text, left of the backward button.
+QRect speedRect(int width, int height);
 // Top-left corner of each image as painted, for a strip of the given size.
 QPoint imagePosition(Command command, int width, int height);
 

@@ -43,6 +43,7 @@ constexpr int64_t sharpStepMs = 100;
 const QString openFolderKey = QStringLiteral("player/openFolder");
 const QString playerGeometryKey = QStringLiteral("player/geometry");
 const QString editorGeometryKey = QStringLiteral("editor/geometry");
+const QString speedSetting = QStringLiteral("player/speed");
 
 } // namespace
 
@@ -87,6 +88,7 @@ Vk::Vk(QWidget* parent)
     connect(noticeTimer, &QTimer::timeout, notice, &QWidget::hide);
 
     createActions();
+    setSpeed(QSettings().value(speedSetting, 1.0).toDouble()); // as the learner left it
     setWindowTitle(tr("Lenmoss复读机软件"));
     createTray();
     skin = new QSkinObject(this);
@@ -170,6 +172,10 @@ void Vk::buildLayout()
     connect(controlButton, &ControlButton::endSharpL, this, &Vk::on_actionMarkOutSharpL);
     connect(controlButton, &ControlButton::endSharpR, this, &Vk::on_actionMarkOutSharpR);
     connect(controlButton, &ControlButton::controlEditor, this, &Vk::on_actionEidtor);
+    connect(controlButton, &ControlButton::speedMenu, this, &Vk::showSpeedMenu);
+    connect(controlButton, &ControlButton::speedStep, this, [this](int steps) {
+        setSpeed(speed + 0.1 * steps);
+    });
     connect(this, &Vk::isPlay, controlButton, &ControlButton::playIcon);
 }
 
@@ -234,6 +240,7 @@ bool Vk::openFile(const QString& fileName)
     connect(media, &Media::paused, this, &Vk::updateRefreshTimerState);
     connect(media, &Media::error, this, &Vk::showError);
     connect(media, &Media::markingChanged, lessonTimer, qOverload<>(&QTimer::start));
+    media->setSpeed(speed);
 
     seekSlider->resetMark();
     seekSlider->setEnabled(true);
@@ -409,6 +416,46 @@ void Vk::continueLesson()
     noticeTimer->start();
 }
 
+void Vk::setSpeed(double wanted)
+{
+    // Tenths only, within the learner's range.
+    const double rounded = std::round(std::clamp(wanted, slowestSpeed, fastestSpeed) * 10.0) / 10.0;
+    speed = std::isfinite(rounded) ? rounded : 1.0;
+    if (media)
+        media->setSpeed(speed);
+    controlButton->showSpeed(speed);
+    QSettings().setValue(speedSetting, speed);
+}
+
+void Vk::slower()
+{
+    setSpeed(speed - 0.1);
+}
+
+void Vk::faster()
+{
+    setSpeed(speed + 0.1);
+}
+
+void Vk::normalSpeed()
+{
+    setSpeed(1.0);
+}
+
+void Vk::showSpeedMenu(const QPoint& where)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("speedMenu"));
+    for (int tenths = 5; tenths <= 15; ++tenths) {
+        const double choice = tenths / 10.0;
+        QAction* action = menu.addAction(QLocale().toString(choice, 'f', 1) + QChar(0x00d7));
+        action->setCheckable(true);
+        action->setChecked(tenths == std::lround(speed * 10));
+        connect(action, &QAction::triggered, this, [this, choice] { setSpeed(choice); });
+    }
+    menu.exec(where);
+}
+
 void Vk::on_actionFromBeginning()
 {
     if (!media)
@@ -570,7 +617,10 @@ void Vk::pauseAfterFrame()
 
 void Vk::keyPressEvent(QKeyEvent* event)
 {
-    // Keys with any modifier belong to the system and to other windows.
+    // The speed keys, here and in the editor.
+    if (event->modifiers() == Qt::ControlModifier && speedKey(event->key() | int(Qt::ControlModifier)))
+        return;
+    // Other keys with any modifier belong to the system and to other windows.
     if (event->modifiers() != Qt::NoModifier)
         return;
     switch (event->key()) {
@@ -598,9 +648,26 @@ void Vk::keyPressEvent(QKeyEvent* event)
     }
 }
 
+bool Vk::speedKey(int combination)
+{
+    const int control = int(Qt::ControlModifier);
+    if (combination == (control | Qt::Key_BracketLeft))
+        slower();
+    else if (combination == (control | Qt::Key_BracketRight))
+        faster();
+    else if (combination == (control | Qt::Key_Backslash))
+        normalSpeed();
+    else
+        return false;
+    return true;
+}
+
 void Vk::keyDelegateTrigger(int key)
 {
-    // Only F1 to F5 reach the player from the editor: typing never moves it.
+    // Only F1 to F5 and the speed keys reach the player from the editor:
+    // typing never moves it.
+    if (speedKey(key))
+        return;
     switch (key) {
     case Qt::Key_F1: on_actionMarkInSharpL(); break;
     case Qt::Key_F2: on_actionMarkInSharpR(); break;

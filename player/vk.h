@@ -38,6 +38,9 @@ class Vk : public QMainWindow
     friend class tst_VkWindow;
 
 public:
+    static constexpr double slowestSpeed = 0.5;
+    static constexpr double fastestSpeed = 1.5;
+
     explicit Vk(QWidget* parent = nullptr);
     ~Vk() override;
 
@@ -79,6 +82,12 @@ public slots:
     // Home: the recording from its beginning, without marks (the way back
     // when a lesson continued where it was left).
     void on_actionFromBeginning();
+    // The playing speed, 0.5-1.5 in steps of 0.1: set, one step slower or
+    // faster, back to normal. Remembered for the next start.
+    void setSpeed(double speed);
+    void slower();
+    void faster();
+    void normalSpeed();
     void refreshTiming();
     void updateRefreshTimerState();
     void pauseAfterFrame();
@@ -146,6 +155,13 @@ private:
     QPointer<TextEdit> editor; // the dictation editor, a window of its own
     QPointer<QMessageBox> errorBox; // the last report shown
     QPointer<QTextBrowser> helpWindow; // the help, where no browser shows it
+    // Ctrl+[ slower, Ctrl+] faster, Ctrl+\\ normal (key | modifier); true
+    // when `combination` is one of them.
+    bool speedKey(int combination);
+    // The speed menu of the control strip, at `where`.
+    void showSpeedMenu(const QPoint& where);
+
+    double speed = 1.0;
     std::unique_ptr<LessonStore> lessons;
     QString lessonPath;          // the recording whose state is kept
     QTimer* lessonTimer = nullptr; // a changed mark is kept a moment later

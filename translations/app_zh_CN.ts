@@ -113,6 +113,10 @@
         <source>Show or hide the editor</source>
         <translation>显示或隐藏编辑器</translation>
     </message>
+    <message>
+        <source>Speed: click to choose, or Ctrl+[ slower, Ctrl+] faster, Ctrl+\ normal</source>
+        <translation>播放速度：单击选择，或按 Ctrl+[ 减慢、Ctrl+] 加快、Ctrl+\ 恢复正常</translation>
+    </message>
 </context>
 <context>
     <name>DiffDialog</name>

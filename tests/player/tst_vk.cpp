@@ -19,7 +19,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QMenu>
 #include <QTest>
+#include <QTextEdit>
+#include <QWheelEvent>
 #include <QTimer>
 
 class tst_Vk : public QObject
@@ -47,6 +50,7 @@ private slots:
     void marksOnALateStartingFile();
     void wholeExerciseThroughTheDialog();
     void lessonContinuesWhereItWasLeft();
+    void speedControl();
 
 private:
     void startProgram();
@@ -89,6 +93,7 @@ void tst_Vk::initTestCase()
 void tst_Vk::init()
 {
     QSettings().remove(QStringLiteral("player/geometry")); // each test starts with the window at its first place
+    QSettings().remove(QStringLiteral("player/speed"));    // at normal speed
     for (const char* part : {"", "-wal", "-shm"}) // and every recording from its beginning
         QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
     startProgram();
@@ -567,6 +572,64 @@ void tst_Vk::lessonContinuesWhereItWasLeft()
     QVERIFY(vk->openFile(lesson));
     QCOMPARE(vk->media->markIn(), start);
     QVERIFY(!vk->notice->isVisible());
+}
+
+void tst_Vk::speedControl()
+{
+    // Keys in the player and in the editor, the strip's menu and wheel;
+    // tenths from 0.5 to 1.5, remembered for the next start.
+    QVERIFY(openAndPlayTo(video, 0.2));
+    QCOMPARE(vk->media->speed(), 1.0);
+    QTest::keyClick(vk.get(), Qt::Key_BracketLeft, Qt::ControlModifier);
+    QCOMPARE(vk->media->speed(), 0.9);
+    QCOMPARE(vk->controlButton->shownSpeed(), 0.9);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(vk.get(), Qt::Key_BracketLeft, Qt::ControlModifier);
+    QCOMPARE(vk->media->speed(), 0.5);
+    QTest::keyClick(vk.get(), Qt::Key_Backslash, Qt::ControlModifier);
+    QCOMPARE(vk->media->speed(), 1.0);
+
+    // While typing: the speed changes, the text does not.
+    vk->on_actionEidtor();
+    auto* text = qobject_cast<QTextEdit*>(vk->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("heard"));
+    QTest::keyClick(text, Qt::Key_BracketRight, Qt::ControlModifier);
+    QCOMPARE(vk->media->speed(), 1.1);
+    QTest::keyClick(text, Qt::Key_Backslash, Qt::ControlModifier);
+    QCOMPARE(vk->media->speed(), 1.0);
+    QVERIFY(text->toPlainText().endsWith(QStringLiteral("heard")));
+    text->document()->setModified(false);
+
+    // The strip: a click opens the choice, the wheel steps.
+    const QRect zone = controlzones::speedRect(vk->controlButton->width(), vk->controlButton->height());
+    QTimer::singleShot(0, this, [] {
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(QStringLiteral("0.7")))
+                action->trigger();
+        }
+        menu->close();
+    });
+    QTest::mouseClick(vk->controlButton, Qt::LeftButton, {}, zone.center());
+    QTRY_COMPARE(vk->media->speed(), 0.7);
+    QWheelEvent wheel(QPointF(zone.center()), vk->controlButton->mapToGlobal(QPointF(zone.center())), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vk->controlButton, &wheel);
+    QCOMPARE(vk->media->speed(), 0.8);
+    // The strip names the keys.
+    QVERIFY(QString::fromLatin1(controlzones::toolTipAt(QPointF(zone.center()), vk->controlButton->width(),
+                                                        vk->controlButton->height()))
+                .contains(QStringLiteral("Ctrl+[")));
+
+    // Remembered, and given to the next file opened.
+    vk.reset();
+    startProgram();
+    QCOMPARE(vk->controlButton->shownSpeed(), 0.8);
+    QVERIFY(vk->openFile(video));
+    QCOMPARE(vk->media->speed(), 0.8);
 }
 
 QTEST_MAIN(tst_Vk)
