@@ -20,14 +20,19 @@ class TimeStretcher
 {
 public:
     enum class Engine {
-        Finer,            // R3: the best for speech
-        FinerShortWindow, // R3 with a shorter window: less delay and work
+        Finer,            // R3
+        FinerShortWindow, // R3 with a shorter window: less delay, half the work
         Faster,           // R2
     };
     static constexpr double slowest = 0.25;
     static constexpr double fastest = 3.0;
 
-    explicit TimeStretcher(Engine engine = Engine::Finer);
+    // The player's: R3 with the short window. The full window costs 12 % of
+    // a core at 0.7x on the machines we measure on, over the 10 % a player
+    // may take beside the learner's other programs; the short one 6 %, and
+    // it keeps the tones' pitch and length as well (bench/bench_stretch,
+    // tests/media/tst_timestretcher).
+    explicit TimeStretcher(Engine engine = Engine::FinerShortWindow);
     ~TimeStretcher();
     TimeStretcher(const TimeStretcher&) = delete;
     TimeStretcher& operator=(const TimeStretcher&) = delete;

@@ -79,6 +79,7 @@ private slots:
     void loopIsSeamlessUnderLoad();
     void stretchedLoopKeepsPitchAndLength_data();
     void stretchedLoopKeepsPitchAndLength();
+    void speedChangesWhileLooping();
     void loopsOnStreamContainers_data();
     void loopsOnStreamContainers();
 
@@ -676,6 +677,43 @@ void tst_Playback::stretchedLoopKeepsPitchAndLength()
                             .arg(heard.trace())));
     QVERIFY2(heard.runs.size() >= 2 * rounds, qPrintable(heard.trace()));
     QCOMPARE(heard.runs.first().frequency, 1320);
+}
+
+void tst_Playback::speedChangesWhileLooping()
+{
+    // 1.0, 0.7, 0.5, 0.9 and 1.0 again while the segment loops: never a
+    // sound from outside it, never a stall; the stretched rounds keep the
+    // segment's tones.
+    if (!SoundRecorder::serverAvailable())
+        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    const QString file = media.make(
+        QStringLiteral("fast-tones.wav"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=48000:d=1.4")},
+        {QStringLiteral("-ac"), QStringLiteral("2")});
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    auto m = newMedia();
+    QVERIFY(openWithMarks(*m, file, 0.4, 0.8));
+    m->setVolume(1.0, 1.0);
+    SoundRecorder recorder;
+    QVERIFY(recorder.start());
+    m->start();
+    for (double speed : {0.7, 0.5, 0.9, 1.0}) {
+        QTest::qWait(1300); // changed at any moment of a round
+        m->setSpeed(speed);
+    }
+    QTest::qWait(1300);
+    m->stop();
+    const QByteArray sound = recorder.stop();
+    const LoopRounds heard = LoopRounds::read(sound, {440, 880, 1320, 1760, 2200, 2640}, 1320, 1760, 200);
+    QVERIFY2(!heard.runs.isEmpty(), "nothing heard");
+    QVERIFY2(heard.gaps == 0 && heard.fragments == 0,
+             qPrintable(QStringLiteral("%1 gaps (worst %2 ms), %3 fragments:%4")
+                            .arg(heard.gaps)
+                            .arg(heard.worstGapMs)
+                            .arg(heard.fragments)
+                            .arg(heard.trace())));
+    QVERIFY2(heard.runs.size() >= 14, qPrintable(heard.trace()));
 }
 
 void tst_Playback::loopsOnStreamContainers_data()
