@@ -572,20 +572,24 @@ void tst_Playback::loopIsSeamlessUnderLoad_data()
     // segment 0.4-0.8 s is 1320 then 1760 Hz; what lies before it (880)
     // and after it (2200) would be heard as a fragment.
     QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("speed");
     const QStringList tones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                             QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=48000:d=1.4")};
-    QTest::newRow("sound only") << media.make(QStringLiteral("fast-tones.wav"), tones,
-                                              {QStringLiteral("-ac"), QStringLiteral("2")});
+    const QString wav = media.make(QStringLiteral("fast-tones.wav"), tones, {QStringLiteral("-ac"), QStringLiteral("2")});
+    QTest::newRow("sound only") << wav << 1.0;
+    // Slowed down, the stretcher is fed on across the jump: as seamless.
+    QTest::newRow("sound only, 0.7x") << wav << 0.7;
     QTest::newRow("H.264 and AAC") << media.make(
         QStringLiteral("fast-tones.mp4"), TestMedia::testVideo(160, 120, 1.4) + tones,
         {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("10"),
          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-         QStringLiteral("-b:a"), QStringLiteral("192k"), QStringLiteral("-ac"), QStringLiteral("2")});
+         QStringLiteral("-b:a"), QStringLiteral("192k"), QStringLiteral("-ac"), QStringLiteral("2")}) << 1.0;
 }
 
 void tst_Playback::loopIsSeamlessUnderLoad()
 {
     QFETCH(QString, file);
+    QFETCH(double, speed);
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
     if (!SoundRecorder::serverAvailable())
         QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
@@ -606,17 +610,19 @@ void tst_Playback::loopIsSeamlessUnderLoad()
     constexpr int rounds = 100;
     auto m = newMedia();
     QVERIFY(openWithMarks(*m, file, 0.4, 0.8));
+    m->setSpeed(speed);
     m->setVolume(1.0, 1.0);
     SoundRecorder recorder;
     QVERIFY(recorder.start());
     m->start();
-    QTest::qWait(static_cast<int>((rounds + 1.5) * 400));
+    QTest::qWait(static_cast<int>((rounds + 1.5) * 400 / speed));
     m->stop();
     const QByteArray sound = recorder.stop();
 
     // Every 5 ms from the first sound to the last: 1320 and 1760 Hz only,
-    // each a fifth of a second at a time, and never silence.
-    const LoopRounds heard = LoopRounds::read(sound, {440, 880, 1320, 1760, 2200, 2640}, 1320, 1760, 200);
+    // each a fifth of a second (at 1.0x) at a time, and never silence.
+    const LoopRounds heard = LoopRounds::read(sound, {440, 880, 1320, 1760, 2200, 2640}, 1320, 1760,
+                                              static_cast<int>(std::lround(200 / speed)));
     QVERIFY2(!heard.runs.isEmpty(), "nothing heard");
     QVERIFY2(heard.gaps == 0 && heard.fragments == 0 && heard.wrongLengths == 0,
              qPrintable(QStringLiteral("%1 gaps, %2 fragments, %3 tones of the wrong length:%4")
