@@ -58,13 +58,11 @@ QString RecoveryJournal::pathOf(const QString& journalId) const
 
 void RecoveryJournal::documentReplaced(const QString& newTranscript, const QString& newMedia)
 {
-    if (delay.isActive()) {
-        delay.stop();
-        // Switched away while still modified (nobody asked about it): its
-        // text stays in its journal for the next start.
-        if (document && document->isModified())
-            writeNow();
-    }
+    // The document holds the new text already: what was gathered of the
+    // old one is not written under its name (its journal is at most a
+    // gathering old). Switched away while still modified, nobody having
+    // asked about it, its journal stays for the next start.
+    delay.stop();
     if (written && document && !document->isModified())
         writer->remove(pathOf(id));
     id.clear();
