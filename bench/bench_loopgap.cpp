@@ -34,6 +34,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -314,6 +315,55 @@ int main(int argc, char* argv[])
                                                               }),
                                                  candidates, 1320, 1760, 200);
         out << "  mpv:    " << describe(peer) << '\n';
+    }
+
+    // Slowed down: the same tones at 0.7x, each then 286 ms long, on a quiet
+    // machine and under load, beside mpv at --speed=0.7 with its default
+    // filter (scaletempo2) and with Rubber Band.
+    constexpr double slow = 0.7;
+    constexpr int slowRounds = 30;
+    const int slowToneMs = static_cast<int>(std::lround(200 / slow));
+    out << "\nat " << slow << "x: " << slowRounds << " rounds of the 0.4 s segment (" << 400 / slow << " ms each)\n";
+    const QString slowFile = loaded.first().file;
+    for (bool withLoad : {false, true}) {
+        const auto record = [&](const std::function<void()>& play, const std::function<void()>& end) {
+            SoundRecorder recorder;
+            if (!recorder.start())
+                return QByteArray();
+            std::unique_ptr<Load> load = withLoad ? std::make_unique<Load>() : nullptr;
+            play();
+            QTimer::singleShot(static_cast<int>((slowRounds + 1.5) * 400 / slow), qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
+            end();
+            return recorder.stop();
+        };
+        out << (withLoad ? "under load:\n" : "quiet machine:\n");
+        Media engine(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+        if (!openLooped(engine, slowFile, 0.4, 0.8))
+            return 1;
+        engine.setSpeed(slow);
+        engine.setVolume(1.0, 1.0);
+        const LoopRounds ours = LoopRounds::read(record([&] { engine.start(); }, [&] { engine.stop(); }), candidates,
+                                                 1320, 1760, slowToneMs);
+        out << "  engine:              " << describe(ours) << '\n';
+        if (mpv.isEmpty())
+            continue;
+        for (const char* filter : {"--speed=0.7", "--af=rubberband"}) {
+            QProcess player;
+            QStringList arguments = mpvLoop(slowFile, 0.4, 0.8, QStringLiteral("--vo=null"));
+            arguments.prepend(QStringLiteral("--speed=0.7"));
+            if (QLatin1String(filter) != QLatin1String("--speed=0.7"))
+                arguments.prepend(QLatin1String(filter));
+            const LoopRounds peer = LoopRounds::read(record([&] { player.start(mpv, arguments); },
+                                                            [&] {
+                                                                player.kill();
+                                                                player.waitForFinished(5000);
+                                                            }),
+                                                     candidates, 1320, 1760, slowToneMs);
+            out << (QLatin1String(filter) == QLatin1String("--speed=0.7") ? "  mpv (scaletempo2):   "
+                                                                             : "  mpv (Rubber Band):   ")
+                << describe(peer) << '\n';
+        }
     }
     out << "reproduce: bash tools/headless.sh ./build/bench/bench_loopgap\n";
     return 0;
