@@ -55,9 +55,12 @@ void Media::start()
 {
     if (!stopped || !isOpen())
         return;
+    // Speech needs no more than stereo at 48 kHz: more channels or a higher
+    // rate are mixed down (a stretched 192 kHz 8-channel sound would cost
+    // sixteen times the work for nothing a learner hears).
     if (audioStreamIndex >= 0)
-        audio->open(QMediaDevices::defaultAudioOutput(), audioCodec->sample_rate, 16,
-                    audioCodec->ch_layout.nb_channels);
+        audio->open(QMediaDevices::defaultAudioOutput(), std::min(audioCodec->sample_rate, 48000), 16,
+                    std::min(audioCodec->ch_layout.nb_channels, 2));
 
     stopped = false;
     if (abortReads.exchange(false) && formatContext->pb) {

@@ -74,6 +74,8 @@ private slots:
     void endOfFileIsMarkedOnce();
     void formatTime_data();
     void formatTime();
+    void speedsAreClamped_data();
+    void speedsAreClamped();
     void destroyWhilePlaying();
     void loopIsSeamlessUnderLoad_data();
     void loopIsSeamlessUnderLoad();
@@ -555,6 +557,37 @@ void tst_Playback::formatTime()
     QCOMPARE(m->formatTime(units(*m, seconds)), text);
 }
 
+void tst_Playback::speedsAreClamped_data()
+{
+    // Any speed goes to the ends of the engine's own table (0.25-3); the
+    // table's slots keep their speeds; nonsense plays at 1.
+    QTest::addColumn<double>("asked");
+    QTest::addColumn<int>("slot"); // -1: asked through setSpeed
+    QTest::addColumn<double>("speed");
+    QTest::newRow("0.7") << 0.7 << -1 << 0.7;
+    QTest::newRow("too slow") << 0.01 << -1 << 0.25;
+    QTest::newRow("too fast") << 10.0 << -1 << 3.0;
+    QTest::newRow("not a number") << std::nan("") << -1 << 1.0;
+    QTest::newRow("slot 0") << 0.0 << 0 << 0.25;
+    QTest::newRow("slot 2") << 0.0 << 2 << 0.5;
+    QTest::newRow("slot 5") << 0.0 << 5 << 3.0;
+    QTest::newRow("no such slot") << 0.0 << 9 << 1.0;
+}
+
+void tst_Playback::speedsAreClamped()
+{
+    QFETCH(double, asked);
+    QFETCH(int, slot);
+    QFETCH(double, speed);
+    auto m = newMedia();
+    QVERIFY(m->open(toneFile));
+    if (slot < 0)
+        m->setSpeed(asked);
+    else
+        m->setPlaySpeed(slot);
+    QCOMPARE(m->speed(), speed);
+}
+
 void tst_Playback::destroyWhilePlaying()
 {
     for (const QString& file : {video, toneFile}) {
@@ -643,6 +676,16 @@ void tst_Playback::stretchedLoopKeepsPitchAndLength_data()
     const QString wav = media.make(QStringLiteral("fast-tones.wav"), tones, {QStringLiteral("-ac"), QStringLiteral("2")});
     QTest::newRow("0.7x") << wav << 0.7;
     QTest::newRow("0.5x") << wav << 0.5;
+    // Formats far from the usual: stretched all the same.
+    const QStringList lowTones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                               QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=8000:d=1.4")};
+    QTest::newRow("0.7x, 8 kHz mono")
+        << media.make(QStringLiteral("fast-tones-8k.wav"), lowTones, {QStringLiteral("-ac"), QStringLiteral("1")}) << 0.7;
+    const QStringList highTones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=192000:d=1.4")};
+    QTest::newRow("0.7x, 192 kHz 8 channels")
+        << media.make(QStringLiteral("fast-tones-192k.wav"), highTones, {QStringLiteral("-ac"), QStringLiteral("8")})
+        << 0.7;
     QTest::newRow("0.7x, H.264 and AAC") << media.make(
         QStringLiteral("fast-tones.mp4"), TestMedia::testVideo(160, 120, 1.4) + tones,
         {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("10"),
