@@ -730,9 +730,9 @@ void tst_Playback::stretchedLoopKeepsPitchAndLength()
 
 void tst_Playback::speedChangesWhileLooping()
 {
-    // 1.0, 0.7, 0.5, 0.9 and 1.0 again while the segment loops: never a
-    // sound from outside it, never a stall; the stretched rounds keep the
-    // segment's tones.
+    // 0.7, 0.5, 0.9, 0.6 and 0.7 again while the segment loops (the
+    // stretcher takes each new ratio on the fly): never a sound from outside
+    // it, never a stall; the rounds keep the segment's tones.
     if (!SoundRecorder::serverAvailable())
         QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
     const QString file = media.make(
@@ -743,11 +743,12 @@ void tst_Playback::speedChangesWhileLooping()
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
     auto m = newMedia();
     QVERIFY(openWithMarks(*m, file, 0.4, 0.8));
+    m->setSpeed(0.7);
     m->setVolume(1.0, 1.0);
     SoundRecorder recorder;
     QVERIFY(recorder.start());
     m->start();
-    for (double speed : {0.7, 0.5, 0.9, 1.0}) {
+    for (double speed : {0.5, 0.9, 0.6, 0.7}) {
         QTest::qWait(1300); // changed at any moment of a round
         m->setSpeed(speed);
     }
@@ -762,7 +763,7 @@ void tst_Playback::speedChangesWhileLooping()
                             .arg(heard.worstGapMs)
                             .arg(heard.fragments)
                             .arg(heard.trace())));
-    QVERIFY2(heard.runs.size() >= 14, qPrintable(heard.trace()));
+    QVERIFY2(heard.runs.size() >= 12, qPrintable(heard.trace()));
 }
 
 void tst_Playback::loopsOnStreamContainers_data()
