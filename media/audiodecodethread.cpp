@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -71,27 +70,26 @@ void AudioDecodeThread::playSamples(const QAudioFormat& out, int offset, int len
 {
     stretcher.configure(out.sampleRate(), out.channelCount(), media->playSpeed.load());
     if (stretcher.isBypassed()) {
-        writeSamples(out, reinterpret_cast<const char*>(sampleBuffer.data()) + offset, length);
+        writeSamples(out, reinterpret_cast<char*>(sampleBuffer.data()) + offset, length);
         return;
     }
     stretched.clear();
     stretcher.process(reinterpret_cast<const int16_t*>(sampleBuffer.data() + offset), length / out.bytesPerFrame(),
                       stretched);
-    writeSamples(out, reinterpret_cast<const char*>(stretched.data()),
-                 static_cast<int>(stretched.size() * sizeof(int16_t)));
+    writeSamples(out, reinterpret_cast<char*>(stretched.data()), static_cast<int>(stretched.size() * sizeof(int16_t)));
 }
 
-void AudioDecodeThread::writeSamples(const QAudioFormat& out, const char* data, int remaining)
+void AudioDecodeThread::writeSamples(const QAudioFormat& out, char* data, int remaining)
 {
+    // `data` is this thread's own buffer: the output scales the volume in
+    // it, in place (the kept round was copied before).
     Media& m = *media;
     const int bytesPerSecond = out.sampleRate() * out.channelCount() * 2;
-    // The output scales the volume in place: it writes a copy.
-    outgoing.assign(data, data + std::max(0, remaining));
     int offset = 0;
     QElapsedTimer stalled;
     stalled.start();
     while (remaining > 0 && !m.stopped && !isStale()) {
-        const int written = m.audio->write(outgoing.data() + offset, remaining);
+        const int written = m.audio->write(data + offset, remaining);
         if (written > 0) {
             remaining -= written;
             offset += written;
@@ -228,13 +226,12 @@ void AudioDecodeThread::replayPiece(const QAudioFormat& out)
     stretcher.process(reinterpret_cast<const int16_t*>(round.data() + replayOffset),
                       static_cast<int>(length) / frameBytes, stretched);
     const size_t bytes = stretched.size() * sizeof(int16_t);
-    sampleBuffer.resize(std::max(sampleBuffer.size(), bytes));
-    std::memcpy(sampleBuffer.data(), stretched.data(), bytes);
-    // Written whole unless the replay ends meanwhile.
+    // Written whole unless the replay ends meanwhile; the volume is applied
+    // to this copy, never to the kept round.
     int remaining = static_cast<int>(bytes);
     int offset = 0;
     while (remaining > 0 && replayStillValid()) {
-        const int written = m.audio->write(reinterpret_cast<char*>(sampleBuffer.data()) + offset, remaining);
+        const int written = m.audio->write(reinterpret_cast<char*>(stretched.data()) + offset, remaining);
         if (written > 0) {
             remaining -= written;
             offset += written;

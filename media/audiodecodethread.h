@@ -46,7 +46,7 @@ private:
     // The converted samples [offset, offset + length) of sampleBuffer, at
     // the speed of the moment, to the device.
     void playSamples(const QAudioFormat& out, int offset, int length);
-    void writeSamples(const QAudioFormat& out, const char* data, int length);
+    void writeSamples(const QAudioFormat& out, char* data, int length);
     bool isStale() const;
     // The segment has played to its mark out: replay it from the kept round,
     // or go back by a seek.
@@ -72,7 +72,6 @@ private:
 
     TimeStretcher stretcher;
     std::vector<int16_t> stretched;
-    std::vector<char> outgoing;
     std::vector<uint8_t> round;   // the samples of the round being kept or replayed
     bool keepingRound = false;    // this round started at the mark in
     bool replaying = false;
