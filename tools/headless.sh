@@ -16,8 +16,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# norewinds: with rewinds, the null sink renders a first block of two
+# seconds ahead when a stream starts and the stream then stalls that long,
+# which no real device does.
 pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
-  --load="module-null-sink sink_name=null" \
+  --load="module-null-sink sink_name=null norewinds=1" \
   --load="module-native-protocol-unix" >/dev/null 2>&1 || true
 for _ in $(seq 50); do
   pactl info >/dev/null 2>&1 && break
