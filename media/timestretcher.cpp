@@ -46,6 +46,14 @@ void TimeStretcher::configure(int sampleRate, int channels, double speed)
         stretcher->setTimeRatio(1.0 / speed);
         return;
     }
+    if (sameFormat && speed == 1.0 && framesIn > 0) {
+        // Back to plain sound: the stretcher plays on for a moment, fading
+        // out under it.
+        currentSpeed = 1.0;
+        fade = Fade::Out;
+        return;
+    }
+    const bool plainWasFlowing = sampleRate == rate && channels == channelCount && plainFrames > 0;
     rate = sampleRate;
     channelCount = channels;
     currentSpeed = speed;
@@ -63,14 +71,22 @@ void TimeStretcher::configure(int sampleRate, int channels, double speed)
             planePointers.push_back(plane.data());
     }
     reset();
+    // Plain sound was flowing: it goes on until the stretched sound comes,
+    // and fades into it.
+    if (plainWasFlowing) {
+        fade = Fade::In;
+        warmUpLeft = static_cast<int>(warmUpSeconds * rate);
+    }
 }
 
 void TimeStretcher::reset()
 {
     framesIn = 0;
-    framesOut = 0;
+    inputOut = 0.0;
+    plainFrames = 0;
     toTrim = 0;
-    if (!stretcher || isBypassed())
+    fade = Fade::None;
+    if (!stretcher || currentSpeed == 1.0)
         return;
     stretcher->reset();
     stretcher->setTimeRatio(1.0 / currentSpeed);
@@ -91,10 +107,53 @@ void TimeStretcher::process(const int16_t* in, int frames, std::vector<int16_t>&
 {
     if (frames <= 0)
         return;
+    const auto samples = static_cast<size_t>(frames) * static_cast<size_t>(std::max(1, channelCount));
     if (isBypassed() || !stretcher) {
-        out.insert(out.end(), in, in + static_cast<size_t>(frames) * static_cast<size_t>(std::max(1, channelCount)));
+        out.insert(out.end(), in, in + samples);
+        plainFrames += frames;
         return;
     }
+    const auto channels = static_cast<size_t>(channelCount);
+    const int fadeFrames = std::max(1, static_cast<int>(fadeSeconds * rate));
+    if (fade == Fade::Out) {
+        // The stretcher's last output, fading out, under the plain sound
+        // fading in; plain sound after that.
+        fadeBuffer.clear();
+        const int m = std::min(frames, fadeFrames);
+        feed(in, m, fadeBuffer);
+        const int mixed = std::min(m, static_cast<int>(fadeBuffer.size() / channels));
+        crossFade(fadeBuffer.data(), in, mixed, out);
+        out.insert(out.end(), in + static_cast<size_t>(mixed) * channels, in + samples);
+        fade = Fade::None;
+        reset();
+        plainFrames = frames;
+        return;
+    }
+    if (fade == Fade::In) {
+        fadeBuffer.clear();
+        feed(in, frames, fadeBuffer);
+        // The stretcher's very first output after a reset is not yet clean:
+        // it is let go while the plain sound goes on.
+        const auto warm = std::min<size_t>(static_cast<size_t>(warmUpLeft) * channels, fadeBuffer.size());
+        fadeBuffer.erase(fadeBuffer.begin(), fadeBuffer.begin() + static_cast<std::ptrdiff_t>(warm));
+        warmUpLeft -= static_cast<int>(warm / channels);
+        const int given = static_cast<int>(fadeBuffer.size() / channels);
+        if (given == 0) {
+            out.insert(out.end(), in, in + samples);
+            return;
+        }
+        const int mixed = std::min({given, frames, fadeFrames});
+        crossFade(in, fadeBuffer.data(), mixed, out);
+        out.insert(out.end(), fadeBuffer.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(mixed) * channels),
+                   fadeBuffer.end());
+        fade = Fade::None;
+        return;
+    }
+    feed(in, frames, out);
+}
+
+void TimeStretcher::feed(const int16_t* in, int frames, std::vector<int16_t>& out)
+{
     const auto channels = static_cast<size_t>(channelCount);
     for (int done = 0; done < frames;) {
         const int n = std::min(blockFrames, frames - done);
@@ -108,6 +167,20 @@ void TimeStretcher::process(const int16_t* in, int frames, std::vector<int16_t>&
         framesIn += n;
         done += n;
         retrieve(out);
+    }
+}
+
+void TimeStretcher::crossFade(const int16_t* a, const int16_t* b, int frames, std::vector<int16_t>& out) const
+{
+    const auto channels = static_cast<size_t>(channelCount);
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i) {
+        const float r = static_cast<float>(i + 1) / static_cast<float>(frames + 1);
+        for (size_t c = 0; c < channels; ++c) {
+            const size_t k = static_cast<size_t>(i) * channels + c;
+            out[at + k] = static_cast<int16_t>(std::lrint(static_cast<float>(a[k]) * (1.0f - r) + static_cast<float>(b[k]) * r));
+        }
     }
 }
 
@@ -130,7 +203,8 @@ void TimeStretcher::retrieve(std::vector<int16_t>& out)
                 out[at + static_cast<size_t>(i - first) * channels + c] = static_cast<int16_t>(std::lrint(value));
             }
         }
-        framesOut += got - first;
+        // What came out stands for `speed` input frames each.
+        inputOut += static_cast<double>(got - first) * currentSpeed;
         if (got <= 0)
             break;
     }
@@ -140,7 +214,5 @@ double TimeStretcher::pendingInputSeconds() const
 {
     if (isBypassed() || rate <= 0)
         return 0.0;
-    // What came out stands for framesOut * speed input frames.
-    const double heard = static_cast<double>(framesOut) * currentSpeed;
-    return std::max(0.0, static_cast<double>(framesIn) - heard) / rate;
+    return std::max(0.0, static_cast<double>(framesIn) - inputOut) / rate;
 }

@@ -14,6 +14,8 @@ private slots:
     void pitchKeptLengthStretched_data();
     void pitchKeptLengthStretched();
     void oneIsTheInputItself();
+    void stepsToAndFromOneAreSmooth_data();
+    void stepsToAndFromOneAreSmooth();
     void speedIsClamped();
 
 private:
@@ -133,6 +135,58 @@ void tst_TimeStretcher::oneIsTheInputItself()
     stretcher.process(input.data(), static_cast<int>(input.size() / 2), output);
     QVERIFY(output == input);
     QCOMPARE(stretcher.pendingInputSeconds(), 0.0);
+}
+
+void tst_TimeStretcher::stepsToAndFromOneAreSmooth_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::newRow("0.7") << 0.7;
+    QTest::newRow("0.5") << 0.5;
+    QTest::newRow("1.5") << 1.5;
+}
+
+void tst_TimeStretcher::stepsToAndFromOneAreSmooth()
+{
+    // A steady tone, given as a decoder gives it, in pieces of 1152 frames,
+    // while the speed goes from 1.0 to another and back, twice: no step
+    // from one sample to the next is much larger than the tone's own
+    // steepest (a click would be many times larger), and the sound never
+    // stops.
+    QFETCH(double, speed);
+    const double frequency = 440.0;
+    const std::vector<int16_t> input = tone(frequency, 4.0);
+    const int piece = 1152;
+    const int pieces = static_cast<int>(input.size() / 2) / piece;
+    TimeStretcher stretcher;
+    std::vector<int16_t> output;
+    for (int i = 0; i < pieces; ++i) {
+        const bool stretched = (i / 35) % 2 == 1; // 0.84 s plain, 0.84 s stretched, ...
+        stretcher.configure(rate, 2, stretched ? speed : 1.0);
+        stretcher.process(input.data() + static_cast<size_t>(i) * piece * 2, piece, output);
+    }
+    QVERIFY(output.size() > input.size() / 2);
+    const double steepest = 12000.0 * 2.0 * M_PI * frequency / rate;
+    double worst = 0.0;
+    size_t worstAt = 0;
+    for (size_t i = 2; i < output.size() / 2; ++i) {
+        const double step = std::abs(double(output[2 * i]) - double(output[2 * (i - 1)]));
+        if (step > worst) {
+            worst = step;
+            worstAt = i;
+        }
+    }
+    QVERIFY2(worst < 1.6 * steepest, qPrintable(QStringLiteral("a step of %1 at %2 s (the tone's steepest: %3)")
+                                                     .arg(worst)
+                                                     .arg(double(worstAt) / rate)
+                                                     .arg(steepest)));
+    // No silence longer than one period of the tone anywhere.
+    int quiet = 0;
+    int longestQuiet = 0;
+    for (size_t i = 0; i < output.size() / 2; ++i) {
+        quiet = std::abs(output[2 * i]) < 300 ? quiet + 1 : 0;
+        longestQuiet = std::max(longestQuiet, quiet);
+    }
+    QVERIFY2(longestQuiet < rate / frequency, qPrintable(QString::number(longestQuiet)));
 }
 
 void tst_TimeStretcher::speedIsClamped()
