@@ -4,8 +4,14 @@
 #include "media.h"
 
 #include <QElapsedTimer>
+#include <QMutexLocker>
+
+extern "C" {
+#include <libavutil/time.h>
+}
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -66,17 +72,74 @@ bool AudioDecodeThread::convert(const AVFrame* frame, const QAudioFormat& out)
     return true;
 }
 
-void AudioDecodeThread::playSamples(const QAudioFormat& out, int offset, int length)
+void AudioDecodeThread::playSamples(const QAudioFormat& out, int offset, int length, double inputEnd)
 {
     stretcher.configure(out.sampleRate(), out.channelCount(), media->playSpeed.load());
     if (stretcher.isBypassed()) {
+        notePiece(out, length, inputEnd);
         writeSamples(out, reinterpret_cast<char*>(sampleBuffer.data()) + offset, length);
         return;
     }
     stretched.clear();
     stretcher.process(reinterpret_cast<const int16_t*>(sampleBuffer.data() + offset), length / out.bytesPerFrame(),
                       stretched);
-    writeSamples(out, reinterpret_cast<char*>(stretched.data()), static_cast<int>(stretched.size() * sizeof(int16_t)));
+    const int bytes = static_cast<int>(stretched.size() * sizeof(int16_t));
+    notePiece(out, bytes, inputEnd);
+    writeSamples(out, reinterpret_cast<char*>(stretched.data()), bytes);
+}
+
+void AudioDecodeThread::notePiece(const QAudioFormat& out, int bytes, double inputEnd)
+{
+    const int frames = bytes / std::max(1, out.bytesPerFrame());
+    if (frames <= 0)
+        return;
+    // A stretched frame stands for `speed` frames of the media.
+    const double speed = stretcher.isBypassed() ? 1.0 : stretcher.speed();
+    const double to = inputEnd - stretcher.pendingInputSeconds();
+    const double from = to - frames * speed / out.sampleRate();
+    timeline.add(media->audio->framesWritten(), frames, from, to, generation);
+}
+
+void AudioDecodeThread::publishHeard(bool force)
+{
+    if (!force && sincePublished.isValid() && sincePublished.nsecsElapsed() < 2000000)
+        return;
+    sincePublished.start();
+    Media& m = *media;
+    const int64_t framesPlayed = m.audio->framesPlayed();
+    const PlayedTimeline::Point played = timeline.at(framesPlayed);
+    const PlayedTimeline::Point end = timeline.end();
+    // A device that holds sound but has played none of it for a second is
+    // no clock: the pictures keep the wall clock until it plays again.
+    if (framesPlayed != lastFramesPlayed || framesPlayed >= m.audio->framesWritten()) {
+        lastFramesPlayed = framesPlayed;
+        sincePlayed.start();
+    }
+    Media::HeardClock heard;
+    heard.valid = played.valid && m.audio->isOpen() && sincePlayed.elapsed() < 1000;
+    heard.seconds = played.seconds;
+    heard.generation = played.generation;
+    heard.at = av_gettime();
+    // Between readings the clock runs on, but not past what the device
+    // was given of the same round.
+    heard.writtenEnd = end.generation == played.generation ? end.seconds : played.seconds + 1.0;
+    heard.speed = m.playSpeed;
+    heard.silent = !m.audio->isOpen();
+    QMutexLocker locker(&m.heardMutex);
+    m.heard = heard;
+}
+
+void AudioDecodeThread::followPause()
+{
+    Media& m = *media;
+    const bool paused = m.pausedFlag && !m.stopped && !m.pausedAtSegmentEnd;
+    if (paused == suspended)
+        return;
+    suspended = paused;
+    if (paused)
+        m.audio->suspend();
+    else
+        m.audio->resume();
 }
 
 void AudioDecodeThread::writeSamples(const QAudioFormat& out, char* data, int remaining)
@@ -89,7 +152,16 @@ void AudioDecodeThread::writeSamples(const QAudioFormat& out, char* data, int re
     QElapsedTimer stalled;
     stalled.start();
     while (remaining > 0 && !m.stopped && !isStale()) {
+        followPause();
+        if (suspended) {
+            // Paused in the middle: the rest waits with the device.
+            publishHeard();
+            msleep(10);
+            stalled.restart();
+            continue;
+        }
         const int written = m.audio->write(data + offset, remaining);
+        publishHeard();
         if (written > 0) {
             remaining -= written;
             offset += written;
@@ -99,8 +171,9 @@ void AudioDecodeThread::writeSamples(const QAudioFormat& out, char* data, int re
         // Nothing taken: with no output (no sound server) or a device that
         // has stopped taking samples for a while, the samples are let go
         // after the time they would have taken to play, so that playback
-        // keeps its pace in silence.
-        if (!m.audio->isOpen() || stalled.elapsed() > 500) {
+        // keeps its pace in silence. (A second: a device may take a moment
+        // to start.)
+        if (!m.audio->isOpen() || stalled.elapsed() > 1000) {
             msleep(static_cast<unsigned long>(1000LL * remaining / std::max(1, bytesPerSecond)));
             return;
         }
@@ -139,10 +212,12 @@ void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
             // heard, to the sample: packets hold many samples each.
             int first = 0;
             int last = sampleBytes / frameBytes;
+            double start = inputClock;
             if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
-                const double start = static_cast<double>(frame->best_effort_timestamp) * perUnit;
+                start = static_cast<double>(frame->best_effort_timestamp) * perUnit;
                 const auto frameAt = [&](int64_t position) {
-                    return static_cast<int>((static_cast<double>(position) * perUnit - start) * out.sampleRate());
+                    // Rounded: a stamp a hair short of a sample is that sample.
+                    return static_cast<int>(std::lround((static_cast<double>(position) * perUnit - start) * out.sampleRate()));
                 };
                 first = std::clamp(frameAt(inAudioUnits(m.seekTarget)), 0, last);
                 last = std::clamp(frameAt(inAudioUnits(m.markOut())), first, last);
@@ -157,7 +232,8 @@ void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
                     round.shrink_to_fit();
                 }
             }
-            playSamples(out, first * frameBytes, (last - first) * frameBytes);
+            inputClock = start + static_cast<double>(last) / out.sampleRate();
+            playSamples(out, first * frameBytes, (last - first) * frameBytes, inputClock);
         }
         av_frame_unref(frame);
     }
@@ -183,6 +259,10 @@ void AudioDecodeThread::restartPictures()
     Media& m = *media;
     if (m.videoCodec)
         m.requestSeek(m.markIn(), true);
+    else
+        ++m.timelineGeneration;
+    // What comes next is the next round's.
+    generation = m.timelineGeneration;
 }
 
 void AudioDecodeThread::endOfRound()
@@ -226,26 +306,34 @@ void AudioDecodeThread::replayPiece(const QAudioFormat& out)
     stretcher.process(reinterpret_cast<const int16_t*>(round.data() + replayOffset),
                       static_cast<int>(length) / frameBytes, stretched);
     const size_t bytes = stretched.size() * sizeof(int16_t);
+    const double bytesPerSecond = static_cast<double>(out.sampleRate()) * frameBytes;
+    const double in = static_cast<double>(inAudioUnits(roundIn)) * av_q2d(m.audioStream->time_base);
+    notePiece(out, static_cast<int>(bytes), in + static_cast<double>(replayOffset + length) / bytesPerSecond);
     // Written whole unless the replay ends meanwhile; the volume is applied
     // to this copy, never to the kept round.
     int remaining = static_cast<int>(bytes);
     int offset = 0;
     while (remaining > 0 && replayStillValid()) {
+        followPause();
+        if (suspended) {
+            publishHeard();
+            msleep(10);
+            continue;
+        }
         const int written = m.audio->write(reinterpret_cast<char*>(stretched.data()) + offset, remaining);
+        publishHeard();
         if (written > 0) {
             remaining -= written;
             offset += written;
         } else if (!m.audio->isOpen()) {
             // Silent, at the pace of the sound it stands for.
-            msleep(static_cast<unsigned long>(1000.0 * bytes / (double(out.sampleRate()) * frameBytes)));
+            msleep(static_cast<unsigned long>(1000.0 * bytes / bytesPerSecond));
             break;
         } else {
             msleep(1);
         }
     }
     replayOffset += length;
-    const double bytesPerSecond = static_cast<double>(out.sampleRate()) * frameBytes;
-    const double in = static_cast<double>(inAudioUnits(roundIn)) * av_q2d(m.audioStream->time_base);
     m.audioClock = (in + static_cast<double>(replayOffset) / bytesPerSecond) / m.playSpeed;
     if (replayOffset >= round.size()) {
         replayOffset = 0;
@@ -266,10 +354,22 @@ void AudioDecodeThread::run()
     keepingRound = false;
     replaying = false;
     round.clear();
+    timeline.clear();
+    generation = m.timelineGeneration;
+    inputClock = 0.0;
+    suspended = false;
+    m.audio->open(m.outputDevice, m.outputRate, 16, m.outputChannels);
+    if (!m.audio->isOpen()) {
+        m.appendLog(tr("AudioThread:: no sound device, playing silently.\n"));
+        QMutexLocker locker(&m.heardMutex);
+        m.heard.silent = true;
+    }
 
     for (;;) {
+        followPause();
         if (m.pausedFlag && !m.stopped) {
-            msleep(100);
+            publishHeard();
+            msleep(10);
             continue;
         }
         if (replaying) {
@@ -303,6 +403,7 @@ void AudioDecodeThread::run()
             m.appendLog(tr("AudioThread:: Flushing the buffers.\n"));
             avcodec_flush_buffers(m.audioCodec.get());
             flushesTaken = m.audioQueue.flushCount();
+            generation = m.timelineGeneration;
             stretcher.reset(); // what it holds is from before the jump
             // A round that starts at the mark in is kept for the rounds after it.
             round.clear();
@@ -343,6 +444,11 @@ void AudioDecodeThread::run()
         if (packet->data)
             decodePacket(packet.get(), frame.get());
         av_packet_unref(packet.get());
+    }
+    m.audio->close();
+    {
+        QMutexLocker locker(&m.heardMutex);
+        m.heard = Media::HeardClock();
     }
     m.appendLog(tr("AudioThread:: ended.\n"));
 }

@@ -2,9 +2,11 @@
 #define AUDIODECODETHREAD_H
 
 #include "avhandles.h"
+#include "playedtimeline.h"
 #include "timestretcher.h"
 
 #include <QAudioFormat>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <cstdint>
@@ -28,8 +30,14 @@ class Media;
 // and no decoder restart (the sound device never runs dry, whatever the
 // load). A seek of the learner's or a moved mark ends the replay.
 //
+// It owns the sound device (`audio` of its Media): it opens it when it
+// starts, writes, suspends it while paused and closes it when it ends; no
+// other thread touches the device. Reading how much the device has played,
+// it publishes the position the learner hears (Media::heard).
+//
 // It reads and writes the fields of its Media directly; Media is its parent.
-// The converter, the sample buffer and the kept round are this thread's alone.
+// The converter, the sample buffer, the kept round and the timeline of what
+// was played are this thread's alone.
 class AudioDecodeThread : public QThread
 {
     Q_OBJECT
@@ -45,8 +53,17 @@ private:
     bool convert(const AVFrame* frame, const QAudioFormat& out);
     // The converted samples [offset, offset + length) of sampleBuffer, at
     // the speed of the moment, to the device.
-    void playSamples(const QAudioFormat& out, int offset, int length);
+    // `inputEnd`: the media time just after the last of those samples.
+    void playSamples(const QAudioFormat& out, int offset, int length, double inputEnd);
     void writeSamples(const QAudioFormat& out, char* data, int length);
+    // Notes which media time the next `bytes` given to the device stand
+    // for: those that end at input time `inputEnd`, less what the
+    // stretcher still holds.
+    void notePiece(const QAudioFormat& out, int bytes, double inputEnd);
+    // Tells Media what the device is playing now (at most every 2 ms).
+    void publishHeard(bool force = false);
+    // Suspends the device while paused and resumes it after.
+    void followPause();
     bool isStale() const;
     // The segment has played to its mark out: replay it from the kept round,
     // or go back by a seek.
@@ -79,6 +96,14 @@ private:
     int64_t roundIn = 0;          // the marks the kept round was played between
     int64_t roundOut = 0;
     QAudioFormat roundFormat;
+
+    PlayedTimeline timeline;
+    int generation = 0;        // of the samples being given to the device
+    double inputClock = 0.0;   // media time after the last decoded sample
+    bool suspended = false;
+    QElapsedTimer sincePublished;
+    int64_t lastFramesPlayed = -1;
+    QElapsedTimer sincePlayed;     // since the device last played a frame (or had none to play)
 };
 
 #endif // AUDIODECODETHREAD_H

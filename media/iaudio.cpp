@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -59,6 +60,7 @@ bool IAudio::open(const QAudioDevice& audioDevice, int sampleRate, int sampleSiz
     closeLocked();
     currentFormat = format;
     output = std::make_unique<QAudioSink>(audioDevice, format);
+    written = 0;
     device = output->start();
     if (!device) {
         output.reset();
@@ -80,6 +82,7 @@ void IAudio::closeLocked()
     output->stop();
     output.reset();
     device = nullptr;
+    written = 0;
 }
 
 int IAudio::write(char* data, int len)
@@ -94,8 +97,42 @@ int IAudio::write(char* data, int len)
     if (n <= 0)
         return 0;
     applyVolume(data, n, currentFormat, leftVolume.load(), rightVolume.load());
-    const qint64 written = device->write(data, n);
-    return written > 0 ? static_cast<int>(written) : 0;
+    const qint64 taken = device->write(data, n);
+    if (taken <= 0)
+        return 0;
+    written += taken / currentFormat.bytesPerFrame();
+    return static_cast<int>(taken);
+}
+
+void IAudio::suspend()
+{
+    QMutexLocker locker(&mutex);
+    if (output && output->state() != QAudio::SuspendedState && output->state() != QAudio::StoppedState)
+        output->suspend();
+}
+
+void IAudio::resume()
+{
+    QMutexLocker locker(&mutex);
+    if (output && output->state() == QAudio::SuspendedState)
+        output->resume();
+}
+
+int64_t IAudio::framesWritten() const
+{
+    QMutexLocker locker(&mutex);
+    return written;
+}
+
+int64_t IAudio::framesPlayed() const
+{
+    QMutexLocker locker(&mutex);
+    if (!output)
+        return 0;
+    // The device's played time, in microseconds since start(); it can run
+    // a little ahead of what was written at an underrun.
+    const int64_t played = output->processedUSecs() * currentFormat.sampleRate() / 1000000;
+    return std::min(played, written);
 }
 
 void IAudio::setVolume(double left, double right)

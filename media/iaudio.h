@@ -6,6 +6,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class QAudioSink;
@@ -14,10 +15,12 @@ class QIODevice;
 // The audio output of one Media: a QAudioSink in push mode that takes
 // interleaved signed 16-bit samples and applies a gain to each channel.
 //
-// Threads: open(), close() and setVolume() run on the GUI thread, write() on
-// the audio decoding thread. `mutex` serialises open, close, write and
-// destruction; the two gains are atomics read by write() while the GUI
-// thread may change them.
+// Threads: the sink has one owner, the audio decoding thread, which opens,
+// writes, suspends, resumes, asks how much was played and closes it (the
+// sink is made in that thread and never touched from another). Only the
+// gains are set from the GUI thread: they are atomics. `mutex` serialises
+// the owner's calls with format() and isOpen() from elsewhere and with
+// destruction.
 class IAudio
 {
 public:
@@ -35,6 +38,13 @@ public:
     void close();
     // Pushes up to len bytes; returns the number the device accepted.
     int write(char* data, int len);
+    // Pauses and resumes the device, keeping what it still has to play.
+    void suspend();
+    void resume();
+    // Frames written since open() and frames the device has played of them
+    // (by the device's own clock): the difference is still to be heard.
+    int64_t framesWritten() const;
+    int64_t framesPlayed() const;
     void setVolume(double left, double right);
 
     QAudioFormat format() const;
@@ -51,6 +61,7 @@ private:
     QAudioFormat currentFormat;
     std::unique_ptr<QAudioSink> output;
     QIODevice* device = nullptr; // owned by output
+    int64_t written = 0;         // frames, since open()
     std::atomic<float> leftVolume{0.5f};
     std::atomic<float> rightVolume{0.5f};
     mutable QMutex mutex;

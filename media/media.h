@@ -5,6 +5,7 @@
 #include "packetqueue.h"
 #include "videopicture.h"
 
+#include <QAudioDevice>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -29,11 +30,23 @@ class VideoDecodeThread;
 // `audio`; they work on the fields below directly.
 // Locks: each PacketQueue has its own mutex, `pictureMutex` guards
 // `pictureCount`, `logMutex` guards `log`; no two are ever held together.
-// Flags, marks, seek requests and clocks shared between threads are atomics.
+// Flags, marks, seek requests and clocks shared between threads are atomics;
+// `heardMutex` guards `heard`, which the audio thread publishes, and the
+// last answer read from it.
 //
 // Positions, marks and seek targets are int64 ticks of the main stream's
 // time base (the video stream when there is one, else the audio stream);
 // clocks are seconds of playback time.
+//
+// When the file has sound and a device plays it, the sound is the master
+// clock: the position is what the device has played, mapped back to media
+// time, and the pictures are shown against it (a late one is dropped, an
+// early one waits). Without sound, or without a device, the pictures keep
+// the wall clock at the chosen speed.
+//
+// Every seek, including a loop's jump back, starts a new generation of the
+// timeline; pictures and played sound carry the generation they belong to,
+// so that a picture of the next round waits until its sound is heard.
 class Media : public QObject
 {
     Q_OBJECT
@@ -126,6 +139,13 @@ private:
     void loopBack();
     void requestSeek(int64_t pos, bool keepPictures);
     void appendLog(const QString& line);
+    // What the learner hears now, in media seconds, and its generation;
+    // false when no sound clock runs (no sound, no device, or the device
+    // has stopped reporting).
+    bool heardNow(double& seconds, int& generation) const;
+    // The picture timer's schedule against the sound; false when there is
+    // no sound clock and the wall clock rules.
+    bool showAgainstSound();
     // Why a stream that was found cannot be played, in the learner's words.
     QString streamProblem(int index) const;
     static int interruptCallback(void* opaque);
@@ -185,7 +205,31 @@ private:
     std::atomic<bool> loop{true};
     std::atomic<bool> pausedFlag{false};
     std::atomic<bool> lastPaused{false};
+    // Paused by the end of the segment, not by the learner: the device
+    // plays out what it has instead of holding it.
+    std::atomic<bool> pausedAtSegmentEnd{false};
     std::unique_ptr<IAudio> audio;
+    // The device and format the audio thread opens `audio` with, chosen by start().
+    QAudioDevice outputDevice;
+    int outputRate = 0;
+    int outputChannels = 0;
+
+    struct HeardClock {
+        bool valid = false;
+        double seconds = 0.0;    // media time being played
+        int generation = 0;
+        int64_t at = 0;          // av_gettime() when it was read from the device
+        double writtenEnd = 0.0; // media time at the end of what the device was given
+        double speed = 1.0;
+        bool silent = false;     // there is no device: no sound clock is coming
+    };
+    HeardClock heard;
+    mutable double lastHeardSeconds = 0.0; // the last answer of heardNow(), under heardMutex
+    mutable int lastHeardGeneration = -1;
+    mutable QMutex heardMutex;
+    std::atomic<int> timelineGeneration{0};
+    std::atomic<int> learnerSeekGeneration{0}; // that of the learner's last seek
+    int64_t waitingForSoundSince = 0;          // GUI thread: a picture waits for its round's sound
 
     // Streams the scan picked, before their decoders were opened.
     int scannedVideoIndex = -1;

@@ -58,9 +58,18 @@ void Media::start()
     // Speech needs no more than stereo at 48 kHz: more channels or a higher
     // rate are mixed down (a stretched 192 kHz 8-channel sound would cost
     // sixteen times the work for nothing a learner hears).
-    if (audioStreamIndex >= 0)
-        audio->open(QMediaDevices::defaultAudioOutput(), std::min(audioCodec->sample_rate, 48000), 16,
-                    std::min(audioCodec->ch_layout.nb_channels, 2));
+    // The audio thread opens the device itself: it is the sink's one owner.
+    if (audioStreamIndex >= 0) {
+        outputDevice = QMediaDevices::defaultAudioOutput();
+        outputRate = std::min(audioCodec->sample_rate, 48000);
+        outputChannels = std::min(audioCodec->ch_layout.nb_channels, 2);
+    }
+    {
+        QMutexLocker locker(&heardMutex);
+        heard = HeardClock();
+        lastHeardGeneration = -1;
+    }
+    waitingForSoundSince = 0;
 
     stopped = false;
     if (abortReads.exchange(false) && formatContext->pb) {
@@ -129,6 +138,7 @@ void Media::pause(bool p)
         return;
     pausedFlag = p;
     if (!p) {
+        pausedAtSegmentEnd = false;
         videoCurrentPts = clock();
         frameTimer = frameTimer + static_cast<double>(av_gettime() - videoCurrentPtsTime) / 1000000.0;
         // pause(true) may come from a decoding thread; the timer belongs to the GUI thread.
@@ -209,8 +219,10 @@ void Media::loopBack()
     // The pictures queued before the mark out belong to the segment: they
     // are still shown. After any other seek they are stale and dropped.
     requestSeek(markIn(), true);
-    if (!loop)
+    if (!loop) {
+        pausedAtSegmentEnd = true; // the end of the segment still sounds to its last sample
         pause(true);
+    }
 }
 
 void Media::requestSeek(int64_t pos, bool keepPictures)
@@ -221,6 +233,9 @@ void Media::requestSeek(int64_t pos, bool keepPictures)
     seekKeepsPictures = keepPictures;
     if (!keepPictures && videoCodec)
         pictureSeekPending = true;
+    const int generation = ++timelineGeneration;
+    if (!keepPictures)
+        learnerSeekGeneration = generation;
     seekRequest = true;
 }
 
@@ -260,8 +275,35 @@ void Media::setVolume(double left, double right)
     audio->setVolume(left, right);
 }
 
+bool Media::heardNow(double& seconds, int& generation) const
+{
+    QMutexLocker locker(&heardMutex);
+    const HeardClock& h = heard;
+    const int64_t now = av_gettime();
+    // The audio thread reads the device every few milliseconds while it
+    // plays; a clock left alone longer is not running.
+    if (!h.valid || stopped || now - h.at > 500000)
+        return false;
+    seconds = h.seconds;
+    generation = h.generation;
+    if (!pausedFlag) // between two readings, at the device's pace, never past what it was given
+        seconds = std::min(std::max(h.seconds, h.writtenEnd),
+                           h.seconds + static_cast<double>(now - h.at) / 1000000.0 * h.speed);
+    // A new reading may lag the last answer by a little: within a round the
+    // clock never goes back.
+    if (generation == lastHeardGeneration && seconds < lastHeardSeconds && lastHeardSeconds - seconds < 0.1)
+        seconds = lastHeardSeconds;
+    lastHeardGeneration = generation;
+    lastHeardSeconds = seconds;
+    return true;
+}
+
 double Media::clock() const
 {
+    double heardSeconds = 0.0;
+    int generation = 0;
+    if (heardNow(heardSeconds, generation))
+        return heardSeconds / playSpeed;
     if (!videoCodec)
         return audioClock;
     if (pausedFlag)
@@ -274,15 +316,26 @@ int64_t Media::currentPosition() const
     const AVStream* stream = positionStream();
     if (!stream || stream->time_base.num == 0)
         return 0;
+    double heardSeconds = 0.0;
+    int generation = 0;
+    if (heardNow(heardSeconds, generation)) {
+        // Right after a seek the device still plays what came before it:
+        // the position is already the target, so that a second step goes
+        // on from the first.
+        if (generation < learnerSeekGeneration)
+            return seekTarget;
+        return static_cast<int64_t>(std::llround(heardSeconds / av_q2d(stream->time_base)));
+    }
     const double seconds = videoCodec ? videoCurrentPts.load() : audioClock.load();
     return static_cast<int64_t>(playSpeed * seconds / av_q2d(stream->time_base));
 }
 
 QString Media::formatTime(int64_t pos) const
 {
+    // Time in the file, at every speed: the learner's place in the lesson.
     const AVStream* stream = positionStream();
     const double perUnit = stream ? av_q2d(stream->time_base) : 0.0;
-    const auto s = static_cast<int64_t>(static_cast<double>(pos) * perUnit / playSpeed);
+    const auto s = static_cast<int64_t>(static_cast<double>(pos) * perUnit);
     return QStringLiteral("%1:%2:%3")
         .arg(s / 3600, 2, 10, QLatin1Char('0'))
         .arg((s % 3600) / 60, 2, 10, QLatin1Char('0'))
@@ -326,6 +379,8 @@ void Media::video_refresh_timer()
         refreshTimer->start(10);
         return;
     }
+    if (showAgainstSound())
+        return;
 
     const VideoPicture& shown = pictures[static_cast<size_t>(pictureReadIndex)];
     videoCurrentPts = shown.pts;
@@ -345,7 +400,21 @@ void Media::video_refresh_timer()
     frameLastPts = videoCurrentPts.load();
     frameTimer = frameTimer + delay;
 
-    const double wait = std::max(0.01, frameTimer - nowSeconds());
+    double wait = std::max(0.01, frameTimer - nowSeconds());
+    double heardSeconds = 0.0;
+    int heardGeneration = 0;
+    if (heardNow(heardSeconds, heardGeneration) && shown.generation == heardGeneration) {
+        // The next picture is due when the sound reaches it.
+        double due = shown.streamSeconds + frameLastDelay * playSpeed;
+        {
+            QMutexLocker locker(&pictureMutex);
+            const VideoPicture& next = pictures[static_cast<size_t>((pictureReadIndex + 1) % 4)];
+            if (pictureCount >= 2 && next.generation == shown.generation && next.streamSeconds > shown.streamSeconds)
+                due = next.streamSeconds;
+        }
+        wait = std::clamp((due - heardSeconds) / playSpeed, 0.001, 0.5);
+        frameTimer = nowSeconds() + wait; // should the sound stop, the wall clock goes on from here
+    }
 
     emit frameReady(pictureReadIndex);
 
@@ -356,6 +425,77 @@ void Media::video_refresh_timer()
     QMutexLocker locker(&pictureMutex);
     --pictureCount;
     pictureCondition.wakeAll();
+}
+
+bool Media::showAgainstSound()
+{
+    double heardSeconds = 0.0;
+    int heardGeneration = 0;
+    if (!heardNow(heardSeconds, heardGeneration)) {
+        // Until the sound is first heard the pictures wait for it, though
+        // not for ever: the device may be slow to start, or silent.
+        bool soundComing = false;
+        {
+            QMutexLocker locker(&heardMutex);
+            soundComing = audioStreamIndex >= 0 && !heard.silent && !heard.valid;
+        }
+        if (!soundComing)
+            return false;
+        const int64_t now = av_gettime();
+        if (waitingForSoundSince == 0)
+            waitingForSoundSince = now;
+        if (now - waitingForSoundSince >= 500000)
+            return false;
+        refreshTimer->start(2);
+        return true;
+    }
+    {
+        // Late pictures are let go: one whose successor is due already, and
+        // one of a round whose sound has been played out. The last one
+        // queued stays: there is nothing better to show.
+        QMutexLocker locker(&pictureMutex);
+        while (pictureCount >= 2) {
+            const VideoPicture& current = pictures[static_cast<size_t>(pictureReadIndex)];
+            const VideoPicture& next = pictures[static_cast<size_t>((pictureReadIndex + 1) % 4)];
+            if (current.afterSeek || next.afterSeek)
+                break;
+            const bool roundOver = current.generation < heardGeneration;
+            const bool overtaken = current.generation == heardGeneration && next.generation == heardGeneration
+                                   && next.streamSeconds <= heardSeconds;
+            if (!roundOver && !overtaken)
+                break;
+            pictureReadIndex = (pictureReadIndex + 1) % 4;
+            --pictureCount;
+        }
+        pictureCondition.wakeAll();
+    }
+    const VideoPicture& shown = pictures[static_cast<size_t>(pictureReadIndex)];
+    if (shown.afterSeek) {
+        // The target of a seek is shown at once; the pictures after it wait
+        // for their sound.
+        waitingForSoundSince = 0;
+        return false;
+    }
+    const int64_t now = av_gettime();
+    if (shown.generation > heardGeneration) {
+        // The sound of the round before still plays: this round's pictures
+        // wait for theirs, though not for ever.
+        if (waitingForSoundSince == 0)
+            waitingForSoundSince = now;
+        if (now - waitingForSoundSince < 500000) {
+            refreshTimer->start(2);
+            return true;
+        }
+        return false;
+    }
+    waitingForSoundSince = 0;
+    const double early = (shown.streamSeconds - heardSeconds) / playSpeed;
+    if (shown.generation == heardGeneration && early > 0.002) {
+        // Early: shown when the sound gets there.
+        refreshTimer->start(std::clamp(static_cast<int>(early * 1000.0), 1, 100));
+        return true;
+    }
+    return false;
 }
 
 void Media::thread_terminated()

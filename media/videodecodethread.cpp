@@ -30,7 +30,7 @@ double VideoDecodeThread::synchronizeVideo(AVFrame* frame, double pts)
     return pts;
 }
 
-void VideoDecodeThread::queuePicture(AVFrame* frame, double pts)
+void VideoDecodeThread::queuePicture(AVFrame* frame, double pts, double streamSeconds)
 {
     Media& m = *media;
     {
@@ -62,6 +62,8 @@ void VideoDecodeThread::queuePicture(AVFrame* frame, double pts)
     sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, slot.frame()->data,
               slot.frame()->linesize);
     slot.pts = pts;
+    slot.streamSeconds = streamSeconds;
+    slot.generation = generation;
     slot.afterSeek = seekPending;
     seekPending = false;
     m.pictureWriteIndex = (m.pictureWriteIndex + 1) % 4;
@@ -98,10 +100,11 @@ void VideoDecodeThread::decodeFrames(AVFrame* frame)
             t = frame->pkt_dts;
         if (t == AV_NOPTS_VALUE)
             t = 0;
-        double seconds = static_cast<double>(t) * perUnit / m.playSpeed;
+        const double speed = m.playSpeed;
+        double seconds = static_cast<double>(t) * perUnit / speed;
         seconds = synchronizeVideo(frame, seconds);
         if (seconds >= static_cast<double>(m.seekTarget) * perUnit / m.playSpeed)
-            queuePicture(frame, seconds);
+            queuePicture(frame, seconds, seconds * speed);
         av_frame_unref(frame);
         if (t != 0 && endOfSegment(t))
             return;
@@ -120,6 +123,7 @@ void VideoDecodeThread::run()
     flushesTaken = m.videoQueue.flushCount();
     seekPending = false;
     holding = false;
+    generation = m.timelineGeneration;
     av::FramePtr frame(av_frame_alloc());
     av::PacketPtr packet(av_packet_alloc());
     if (!frame || !packet)
@@ -146,6 +150,7 @@ void VideoDecodeThread::run()
                 m.pictureSeekPending = false;
             }
             flushesTaken = m.videoQueue.flushCount();
+            generation = m.timelineGeneration;
             av_packet_unref(packet.get());
             continue;
         }

@@ -22,7 +22,7 @@ protected:
 
 private:
     double synchronizeVideo(AVFrame* frame, double pts);
-    void queuePicture(AVFrame* frame, double pts);
+    void queuePicture(AVFrame* frame, double pts, double streamSeconds);
     void decodeFrames(AVFrame* frame);
     // At or past the mark out: without sound, back to the mark in (and pause
     // without loop); with sound, hold until the sound starts the next round.
@@ -33,6 +33,7 @@ private:
     int flushesTaken = 0;
     bool seekPending = false; // the next queued picture is the first after a seek
     bool holding = false;     // at the mark out, packets are dropped until the next flush
+    int generation = 0;       // of the timeline the decoded pictures belong to
 };
 
 #endif // VIDEODECODETHREAD_H

@@ -25,7 +25,9 @@ public:
     int width = 0;
     int height = 0;
     bool allocated = false;
-    double pts = 0.0; // seconds of playback time
+    double pts = 0.0;           // seconds of playback time
+    double streamSeconds = 0.0; // media time, whatever the speed
+    int generation = 0;         // of the seek it follows (see Media)
     // The first picture after a seek: its step from the picture before is
     // a jump, not a frame duration, and the schedule restarts with it.
     bool afterSeek = false;

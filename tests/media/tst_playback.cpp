@@ -2,6 +2,7 @@
 
 #include "looprounds.h"
 #include "soundrecorder.h"
+#include "timedrecorder.h"
 #include "testmedia.h"
 
 #include <QDir>
@@ -82,6 +83,11 @@ private slots:
     void stretchedLoopKeepsPitchAndLength_data();
     void stretchedLoopKeepsPitchAndLength();
     void speedChangesWhileLooping();
+    void plainSpeedIsTheFileItself();
+    void picturesKeepTheSpeed_data();
+    void picturesKeepTheSpeed();
+    void pictureAndSoundTogether_data();
+    void pictureAndSoundTogether();
     void loopsOnStreamContainers_data();
     void loopsOnStreamContainers();
 
@@ -543,7 +549,8 @@ void tst_Playback::formatTime_data()
     QTest::newRow("zero") << 0.0 << 3 << "00:00:00";
     QTest::newRow("an hour and a bit") << 3725.0 << 3 << "01:02:05";
     QTest::newRow("a hundred hours") << 360000.0 << 3 << "100:00:00";
-    QTest::newRow("at a third of the speed") << 10.0 << 1 << "00:00:30";
+    // Time in the file: slowing down does not stretch the lesson's clock.
+    QTest::newRow("at a third of the speed") << 10.0 << 1 << "00:00:10";
 }
 
 void tst_Playback::formatTime()
@@ -730,9 +737,10 @@ void tst_Playback::stretchedLoopKeepsPitchAndLength()
 
 void tst_Playback::speedChangesWhileLooping()
 {
-    // 0.7, 0.5, 0.9, 0.6 and 0.7 again while the segment loops (the
-    // stretcher takes each new ratio on the fly): never a sound from outside
-    // it, never a stall; the rounds keep the segment's tones.
+    // 0.7, 0.5, 1.0, 0.6, 0.9 and 1.0 again while the segment loops (the
+    // stretcher takes a new ratio on the fly, and the steps to and from 1.0
+    // are cross-faded): never a sound from outside it, never a click, never
+    // a stall; the rounds keep the segment's tones.
     if (!SoundRecorder::serverAvailable())
         QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
     const QString file = media.make(
@@ -748,7 +756,7 @@ void tst_Playback::speedChangesWhileLooping()
     SoundRecorder recorder;
     QVERIFY(recorder.start());
     m->start();
-    for (double speed : {0.5, 0.9, 0.6, 0.7}) {
+    for (double speed : {0.5, 1.0, 0.6, 0.9, 1.0}) {
         QTest::qWait(1300); // changed at any moment of a round
         m->setSpeed(speed);
     }
@@ -764,6 +772,178 @@ void tst_Playback::speedChangesWhileLooping()
                             .arg(heard.fragments)
                             .arg(heard.trace())));
     QVERIFY2(heard.runs.size() >= 12, qPrintable(heard.trace()));
+}
+
+void tst_Playback::plainSpeedIsTheFileItself()
+{
+    // At 1.0 and full volume the device gets the file's own samples: in a
+    // file at the sink's rate and format, each one comes out as it is.
+    if (!SoundRecorder::serverAvailable())
+        QSKIP("no PulseAudio server with the null sink");
+    const QStringList sweep{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("aevalsrc=0.4*sin(2*PI*(300+500*t)*t)|0.3*sin(2*PI*(700-100*t)*t):s=44100:d=1.5")};
+    const QString file = media.make(QStringLiteral("plain.wav"), sweep, {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+    const QString raw = media.make(QStringLiteral("plain.raw"), sweep,
+                                   {QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-c:a"),
+                                    QStringLiteral("pcm_s16le")});
+    QVERIFY2(!file.isEmpty() && !raw.isEmpty(), qPrintable(media.lastError()));
+    QFile rawFile(raw);
+    QVERIFY(rawFile.open(QIODevice::ReadOnly));
+    const QByteArray expected = rawFile.readAll();
+
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    m->setLoop(false);
+    m->setVolume(1.0, 1.0);
+    m->setSpeed(0.7); // and back: the plain path again
+    m->setSpeed(1.0);
+    TimedRecorder recorder;
+    QVERIFY(recorder.start(44100));
+    m->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m->isPaused(), 10000); // the end: back at the mark in
+    const QByteArray lastSamples = expected.right(441 * 4);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.samples().contains(lastSamples), 5000);
+    m->stop();
+    recorder.stop();
+    // All of it byte for byte, from 10 ms in (the monitor may wake up a
+    // few milliseconds after the sink) to the last sample.
+    const QByteArray heard = recorder.samples();
+    const QByteArray played = expected.mid(441 * 4);
+    const qsizetype at = heard.indexOf(played.left(4410 * 4));
+    QVERIFY2(at >= 0, "the file is not in the recording as it is");
+    QVERIFY(heard.mid(at, played.size()) == played);
+}
+
+void tst_Playback::picturesKeepTheSpeed_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::newRow("0.5x") << 0.5;
+    QTest::newRow("1.5x") << 1.5;
+}
+
+void tst_Playback::picturesKeepTheSpeed()
+{
+    // A file with sound, played with a sound device (the sound is the clock)
+    // and without one (tst_playback_without_sound: the wall clock): either
+    // way the pictures go at the chosen speed.
+    QFETCH(double, speed);
+    const QString file = media.make(QStringLiteral("paced.mp4"),
+                                    TestMedia::testVideo(160, 120, 6.0) + TestMedia::sineAudio(6.0, 48000),
+                                    {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                     QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac")});
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    m->setLoop(false);
+    m->setSpeed(speed);
+    struct Seen {
+        double mediaSeconds;
+        qint64 wallMs;
+    };
+    QVector<Seen> seen;
+    QElapsedTimer wall;
+    wall.start();
+    Media* raw = m.get();
+    connect(raw, &Media::frameReady, this,
+            [&](int id) { seen.append({raw->picture(id)->streamSeconds, wall.elapsed()}); });
+    m->start();
+    // Measured from 1 s to 3 s of playing: a sound device may take a
+    // moment to start.
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty() && seen.last().wallMs >= 3000, 15000);
+    m->stop();
+    const auto from = std::find_if(seen.cbegin(), seen.cend(), [](const Seen& s) { return s.wallMs >= 1000; });
+    QVERIFY(from != seen.cend() && seen.last().wallMs - from->wallMs > 1000);
+    const double pace = (seen.last().mediaSeconds - from->mediaSeconds) * 1000.0
+                        / static_cast<double>(seen.last().wallMs - from->wallMs);
+    QVERIFY2(std::abs(pace / speed - 1.0) < 0.05, qPrintable(QStringLiteral("%1 s of the file a second").arg(pace)));
+}
+
+void tst_Playback::pictureAndSoundTogether_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::newRow("1.0x") << 1.0;
+    QTest::newRow("0.7x") << 0.7;
+}
+
+void tst_Playback::pictureAndSoundTogether()
+{
+    if (!SoundRecorder::serverAvailable())
+        QSKIP("no PulseAudio server with the null sink");
+    QFETCH(double, speed);
+    // A white picture and a beep at the start of every second; the rest is
+    // black and silent. (The flash's picture handed out and the beep's
+    // first samples played, on the same clock.)
+    const QString file = media.make(
+        QStringLiteral("flashes.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("color=black:s=64x48:r=25:d=62"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("aevalsrc='if(lt(mod(t,1),0.06),0.5*sin(2*PI*1000*t),0)':s=48000:d=62")},
+        {QStringLiteral("-vf"), QStringLiteral("drawbox=c=white:t=fill:enable='lt(mod(t,1),0.04)'"),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("25"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+         QStringLiteral("-shortest")});
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    m->setSpeed(speed);
+    TimedRecorder recorder;
+    QVERIFY(recorder.start());
+    QVector<int64_t> flashes; // when each white picture was handed out to be shown
+    bool white = false;
+    Media* raw = m.get();
+    connect(raw, &Media::frameReady, this, [&](int id) {
+        const bool nowWhite = raw->picture(id)->pixels()[0] > 128;
+        if (nowWhite && !white)
+            flashes.append(TimedRecorder::nowMicroseconds());
+        white = nowWhite;
+    });
+    m->start();
+    // Sixty seconds of playing, as a learner plays: a pause of a second
+    // after twenty, a jump back to 10.5 s after forty.
+    const int expected = static_cast<int>(60 * speed);
+    QTRY_VERIFY_WITH_TIMEOUT(flashes.size() >= expected / 3, 30000);
+    m->pause(true);
+    QTest::qWait(1000);
+    m->pause(false);
+    QTRY_VERIFY_WITH_TIMEOUT(flashes.size() >= 2 * expected / 3, 30000);
+    m->seek(units(*m, 10.5));
+    QTRY_VERIFY_WITH_TIMEOUT(flashes.size() >= expected, 30000);
+    m->stop();
+    recorder.stop();
+
+    // The beeps' onsets in the recording, on the same clock.
+    const QByteArray samples = recorder.samples();
+    const auto* sample = reinterpret_cast<const qint16*>(samples.constData());
+    const int64_t frames = samples.size() / 4;
+    QVector<int64_t> beeps;
+    int64_t quietSince = -recorder.rate(); // the recording may start with the first beep
+    for (int64_t i = 0; i < frames; ++i) {
+        if (std::abs(sample[2 * i]) < 4000)
+            continue;
+        if (i - quietSince > recorder.rate() / 5)
+            beeps.append(recorder.playedAt(i));
+        quietSince = i;
+    }
+    // The last flash's beep may still have been on its way to the device.
+    flashes.removeLast();
+    QVERIFY2(beeps.size() >= flashes.size(), qPrintable(QString::number(beeps.size())));
+
+    QStringList offsets;
+    int worst = 0;
+    for (int64_t flash : flashes) {
+        int64_t nearest = beeps.first();
+        for (int64_t beep : beeps) {
+            if (std::abs(beep - flash) < std::abs(nearest - flash))
+                nearest = beep;
+        }
+        const int offset = static_cast<int>((flash - nearest) / 1000);
+        offsets.append(QString::number(offset));
+        worst = std::max(worst, std::abs(offset));
+    }
+    // Within 45 ms at every flash, the first one too.
+    qDebug().noquote() << "picture minus sound, ms:" << offsets.join(QLatin1Char(' '));
+    QVERIFY2(worst <= 45, qPrintable(QStringLiteral("picture minus sound, ms: ") + offsets.join(QLatin1Char(' '))));
 }
 
 void tst_Playback::loopsOnStreamContainers_data()
