@@ -110,8 +110,9 @@ void AudioDecodeThread::publishHeard(bool force)
     const PlayedTimeline::Point played = timeline.at(framesPlayed);
     const PlayedTimeline::Point end = timeline.end();
     // A device that holds sound but has played none of it for a second is
-    // no clock: the pictures keep the wall clock until it plays again.
-    if (framesPlayed != lastFramesPlayed || framesPlayed >= m.audio->framesWritten()) {
+    // no clock: the pictures keep the wall clock until it plays again. (A
+    // device suspended by a pause is the clock still: it stands still.)
+    if (framesPlayed != lastFramesPlayed || framesPlayed >= m.audio->framesWritten() || suspended) {
         lastFramesPlayed = framesPlayed;
         sincePlayed.start();
     }

@@ -84,6 +84,7 @@ private slots:
     void stretchedLoopKeepsPitchAndLength();
     void speedChangesWhileLooping();
     void plainSpeedIsTheFileItself();
+    void pauseHoldsThePosition();
     void picturesKeepTheSpeed_data();
     void picturesKeepTheSpeed();
     void pictureAndSoundTogether_data();
@@ -812,6 +813,33 @@ void tst_Playback::plainSpeedIsTheFileItself()
     const qsizetype at = heard.indexOf(played.left(4410 * 4));
     QVERIFY2(at >= 0, "the file is not in the recording as it is");
     QVERIFY(heard.mid(at, played.size()) == played);
+}
+
+void tst_Playback::pauseHoldsThePosition()
+{
+    // Paused, the position stays where the sound stopped, however long the
+    // pause (a mark set then lands where the learner heard it); played on,
+    // it goes on from there.
+    if (!SoundRecorder::serverAvailable())
+        QSKIP("no PulseAudio server with the null sink");
+    auto m = newMedia();
+    QVERIFY(m->open(toneFile));
+    m->setLoop(false);
+    m->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() >= units(*m, 1.0), 10000);
+    m->pause(true);
+    const int64_t paused = m->currentPosition();
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 1500) { // longer than the device's one second of grace
+        QTest::qWait(50);
+        QCOMPARE(m->currentPosition(), paused);
+    }
+    m->pause(false);
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > paused, 5000);
+    QVERIFY2(m->currentPosition() - paused < units(*m, 0.15),
+             qPrintable(QString::number(double(m->currentPosition() - paused) / units(*m, 1.0))));
+    m->stop();
 }
 
 void tst_Playback::picturesKeepTheSpeed_data()
