@@ -23,6 +23,11 @@
 </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>AudioThread:: no sound device, playing silently.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CTextCheckerEdit</name>
