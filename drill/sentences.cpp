@@ -1,0 +1,55 @@
+#include "sentences.h"
+
+#include <algorithm>
+
+namespace drill {
+
+QVector<Sentence> sentencesFromCues(QVector<Cue> cues, int64_t margin, int64_t mediaEnd)
+{
+    cues.erase(std::remove_if(cues.begin(), cues.end(),
+                              [](const Cue& cue) { return cue.text.trimmed().isEmpty() || cue.end <= cue.start; }),
+               cues.end());
+    std::sort(cues.begin(), cues.end(), [](const Cue& a, const Cue& b) { return a.start < b.start; });
+
+    QVector<Sentence> merged;
+    for (const Cue& cue : cues) {
+        if (!merged.isEmpty() && cue.start < merged.last().out) {
+            Sentence& last = merged.last();
+            last.out = std::max(last.out, cue.end);
+            if (!last.answer.contains(cue.text))
+                last.answer += QLatin1Char(' ') + cue.text;
+            continue;
+        }
+        merged.append({cue.start, cue.end, cue.text});
+    }
+
+    // The margins: never past half the gap to a neighbour, never outside the media.
+    QVector<Sentence> sentences = merged;
+    for (int i = 0; i < merged.size(); ++i) {
+        int64_t before = margin;
+        int64_t after = margin;
+        if (i > 0)
+            before = std::min(before, (merged[i].in - merged[i - 1].out) / 2);
+        if (i + 1 < merged.size())
+            after = std::min(after, (merged[i + 1].in - merged[i].out) / 2);
+        sentences[i].in = std::max<int64_t>(0, merged[i].in - before);
+        sentences[i].out = merged[i].out + after;
+        if (mediaEnd > 0)
+            sentences[i].out = std::min(sentences[i].out, mediaEnd);
+    }
+    sentences.erase(std::remove_if(sentences.begin(), sentences.end(),
+                                   [](const Sentence& s) { return s.out <= s.in; }),
+                    sentences.end());
+    return sentences;
+}
+
+int sentenceAt(const QVector<Sentence>& sentences, int64_t position)
+{
+    for (int i = 0; i < sentences.size(); ++i) {
+        if (position < sentences[i].out)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace drill

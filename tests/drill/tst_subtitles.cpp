@@ -1,0 +1,208 @@
+#include "subtitles.h"
+
+#include "testmedia.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using drill::Cue;
+
+// Cues read from subtitle files beside the media and from streams inside
+// it, with FFmpeg's own readers: their times to the millisecond, their
+// texts without markup; which file is taken when several are there; and
+// files that are no subtitles at all.
+class tst_Subtitles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void readsEveryFormat_data();
+    void readsEveryFormat();
+    void plainText_data();
+    void plainText();
+    void sidecarOrder();
+    void badFiles_data();
+    void badFiles();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes) { return media.write(name, bytes); }
+
+    TestMedia media;
+    QString tones;
+};
+
+namespace {
+
+// Four cues: markup, two lines, a comma in the text, an empty one left out
+// by the drill later (here it is simply read).
+const QByteArray srt = "1\n00:00:00,500 --> 00:00:01,200\n<i>The first</i> sentence.\n\n"
+                       "2\n00:00:01,600 --> 00:00:02,400\nTwo lines\nmake one.\n\n"
+                       "3\n00:00:02,900 --> 00:00:03,300\nYes, a comma.\n\n"
+                       "4\n00:00:03,500 --> 00:00:03,900\n<b><font color=\"red\">Last</font></b>\n\n";
+
+const QByteArray vtt = "WEBVTT\n\n00:00:00.500 --> 00:00:01.200\n<i>The first</i> sentence.\n\n"
+                       "00:00:01.600 --> 00:00:02.400\nTwo lines\nmake one.\n\n"
+                       "00:00:02.900 --> 00:00:03.300 align:start\nYes, a comma.\n\n"
+                       "00:00:03.500 --> 00:00:03.900\n<b>Last</b>\n\n";
+
+const QByteArray ass =
+    "[Script Info]\nScriptType: v4.00+\nPlayResX: 384\nPlayResY: 288\n\n"
+    "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
+    "Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, "
+    "MarginL, MarginR, MarginV, Encoding\nStyle: Default,Arial,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,"
+    "0,2,10,10,10,0\n\n"
+    "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+    "Dialogue: 0,0:00:00.50,0:00:01.20,Default,,0,0,0,,{\\i1}The first{\\i0} sentence.\n"
+    "Dialogue: 0,0:00:01.60,0:00:02.40,Default,,0,0,0,,Two lines\\Nmake one.\n"
+    "Dialogue: 0,0:00:02.90,0:00:03.30,Default,,0,0,0,,{\\pos(10,20)\\c&H0000FF&}Yes, a comma.\n"
+    "Dialogue: 0,0:00:03.50,0:00:03.90,Default,,0,0,0,,{\\b1}Last\n";
+
+const QVector<Cue> expected{{500000, 1200000, QStringLiteral("The first sentence.")},
+                            {1600000, 2400000, QStringLiteral("Two lines make one.")},
+                            {2900000, 3300000, QStringLiteral("Yes, a comma.")},
+                            {3500000, 3900000, QStringLiteral("Last")}};
+
+} // namespace
+
+void tst_Subtitles::initTestCase()
+{
+    QVERIFY(media.isValid());
+    tones = media.make(QStringLiteral("tones.wav"), TestMedia::sineAudio(4.0, 48000), {});
+    QVERIFY2(!tones.isEmpty(), qPrintable(media.lastError()));
+}
+
+void tst_Subtitles::readsEveryFormat_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("inside");
+    const QString srtFile = write(QStringLiteral("cues.srt"), srt);
+    QTest::newRow("SRT") << srtFile << false;
+    QTest::newRow("WebVTT") << write(QStringLiteral("cues.vtt"), vtt) << false;
+    QTest::newRow("ASS") << write(QStringLiteral("cues.ass"), ass) << false;
+    QTest::newRow("SRT with a byte order mark and CR LF")
+        << write(QStringLiteral("crlf.srt"), "\xEF\xBB\xBF" + QByteArray(srt).replace("\n", "\r\n")) << false;
+    const QStringList withCues{QStringLiteral("-i"), srtFile};
+    // PCM: a coded sound's encoder delay moves the whole file's timeline a
+    // little, the cues with it (their times are the media's own then).
+    const QStringList pcm{QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")};
+    QTest::newRow("inside MKV") << media.make(QStringLiteral("inside.mkv"), TestMedia::sineAudio(4.0, 48000) + withCues,
+                                              pcm + QStringList{QStringLiteral("-c:s"), QStringLiteral("srt")})
+                                << true;
+    QTest::newRow("inside MKV, as ASS")
+        << media.make(QStringLiteral("inside-ass.mkv"),
+                      TestMedia::sineAudio(4.0, 48000) + QStringList{QStringLiteral("-i"), write(QStringLiteral("in.ass"), ass)},
+                      pcm + QStringList{QStringLiteral("-c:s"), QStringLiteral("ass")})
+        << true;
+    QTest::newRow("inside MP4") << media.make(QStringLiteral("inside.mp4"), TestMedia::sineAudio(4.0, 48000) + withCues,
+                                              {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-c:s"),
+                                               QStringLiteral("mov_text")})
+                                << true;
+}
+
+void tst_Subtitles::readsEveryFormat()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, inside);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    const drill::Subtitles read = inside ? drill::readEmbeddedSubtitles(file) : drill::readSubtitleFile(file);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.fromStart, !inside);
+    QCOMPARE(read.cues.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(read.cues[i].text, expected[i].text);
+        // Within a millisecond (the MP4 stream counts in its own units).
+        QVERIFY2(qAbs(read.cues[i].start - expected[i].start) <= 1000, qPrintable(QString::number(read.cues[i].start)));
+        QVERIFY2(qAbs(read.cues[i].end - expected[i].end) <= 1000, qPrintable(QString::number(read.cues[i].end)));
+    }
+}
+
+void tst_Subtitles::plainText_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("override blocks") << "0,0,Default,,0,0,0,,{\\an8}{\\fad(200,200)}Hello {\\i1}there{\\i0}"
+                                     << "Hello there";
+    QTest::newRow("line breaks and hard spaces") << "0,0,Default,,0,0,0,,one\\Ntwo\\nthree\\hfour"
+                                                 << "one two three four";
+    QTest::newRow("HTML left in the text") << "0,0,Default,,0,0,0,,<u>under</u> <font size=\"3\">lined</font>"
+                                           << "under lined";
+    QTest::newRow("commas in the text") << "0,0,Default,,0,0,0,,Well, well, well." << "Well, well, well.";
+    QTest::newRow("another script") << "0,0,Default,,0,0,0,,{\\b1}你好，世界{\\b0}" << "你好，世界";
+    QTest::newRow("only markup") << "0,0,Default,,0,0,0,,{\\p1}m 0 0 l 10 0{\\p0}" << "m 0 0 l 10 0";
+}
+
+void tst_Subtitles::plainText()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, text);
+    QCOMPARE(drill::plainCueText(event), text);
+}
+
+void tst_Subtitles::sidecarOrder()
+{
+    // lesson.mp4 with lesson.en.srt and lesson.vtt: the exact name first,
+    // SRT before VTT, a language-named file after them; another lesson's
+    // file never.
+    QDir dir(media.path(QStringLiteral("order")));
+    QVERIFY(dir.mkpath(QStringLiteral(".")));
+    const QString lesson = dir.filePath(QStringLiteral("lesson.mp4"));
+    QVERIFY(QFile::copy(media.path(QStringLiteral("inside.mp4")), lesson));
+    QFile(dir.filePath(QStringLiteral("lesson.en.srt"))).open(QIODevice::WriteOnly);
+    QFile(dir.filePath(QStringLiteral("lessons.srt"))).open(QIODevice::WriteOnly);
+    QCOMPARE(drill::sidecarFiles(lesson), QStringList{dir.filePath(QStringLiteral("lesson.en.srt"))});
+    QFile vttFile(dir.filePath(QStringLiteral("lesson.vtt")));
+    QVERIFY(vttFile.open(QIODevice::WriteOnly));
+    vttFile.write(vtt);
+    vttFile.close();
+    QFile(dir.filePath(QStringLiteral("lesson.srt"))).open(QIODevice::WriteOnly);
+    QCOMPARE(drill::sidecarFiles(lesson),
+             (QStringList{dir.filePath(QStringLiteral("lesson.srt")), dir.filePath(QStringLiteral("lesson.vtt")),
+                          dir.filePath(QStringLiteral("lesson.en.srt"))}));
+    // The empty lesson.srt holds nothing: the VTT beside it is taken.
+    const drill::Subtitles found = drill::findSubtitles(lesson);
+    QCOMPARE(found.source, dir.filePath(QStringLiteral("lesson.vtt")));
+    QCOMPARE(found.cues.size(), 4);
+    // Without any file beside it, the stream inside.
+    for (const QString& name : dir.entryList({QStringLiteral("*.srt"), QStringLiteral("*.vtt")}, QDir::Files))
+        QVERIFY(dir.remove(name));
+    const drill::Subtitles inside = drill::findSubtitles(lesson);
+    QCOMPARE(inside.source, lesson);
+    QVERIFY(!inside.fromStart);
+    QCOMPARE(inside.cues.size(), 4);
+}
+
+void tst_Subtitles::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("cues");
+    QTest::addColumn<QString>("firstText");
+    QTest::addColumn<bool>("reason"); // a message for the learner
+    QTest::newRow("empty") << QByteArray() << 0 << QString() << true;
+    QTest::newRow("huge") << QByteArray(21 * 1024 * 1024, '\n') << 0 << QString() << true;
+    QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe\x00garbage\x00", 15).repeated(200) << 0 << QString()
+                            << true;
+    QTest::newRow("times backwards") << QByteArray("1\n00:00:05,000 --> 00:00:01,000\nBackwards\n\n") << 0
+                                     << QString() << false;
+    QTest::newRow("cut in the middle") << srt.left(srt.indexOf("make")) << 2 << QStringLiteral("The first sentence.")
+                                       << false;
+    QTest::newRow("Latin-1 text") << QByteArray("1\n00:00:00,500 --> 00:00:01,000\nCaf\xe9 cr\xe8me\n\n") << 1
+                                  << QStringLiteral("Café crème") << false;
+}
+
+void tst_Subtitles::badFiles()
+{
+    // Never a crash or a hang: the cues that can be read, else a reason.
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, cues);
+    QFETCH(QString, firstText);
+    QFETCH(bool, reason);
+    const drill::Subtitles read = drill::readSubtitleFile(write(QStringLiteral("bad.srt"), bytes));
+    QCOMPARE(read.cues.size(), cues);
+    if (cues > 0)
+        QCOMPARE(read.cues.first().text, firstText);
+    QCOMPARE(!read.error.isEmpty(), reason);
+}
+
+QTEST_GUILESS_MAIN(tst_Subtitles)
+#include "tst_subtitles.moc"
