@@ -3,6 +3,32 @@
 #include <algorithm>
 
 namespace drill {
+namespace {
+
+// Each widened by the margin, never past half the gap to a neighbour,
+// never outside the media.
+QVector<Sentence> widened(const QVector<Sentence>& merged, int64_t margin, int64_t mediaEnd)
+{
+    QVector<Sentence> sentences = merged;
+    for (int i = 0; i < merged.size(); ++i) {
+        int64_t before = margin;
+        int64_t after = margin;
+        if (i > 0)
+            before = std::min(before, (merged[i].in - merged[i - 1].out) / 2);
+        if (i + 1 < merged.size())
+            after = std::min(after, (merged[i + 1].in - merged[i].out) / 2);
+        sentences[i].in = std::max<int64_t>(0, merged[i].in - before);
+        sentences[i].out = merged[i].out + after;
+        if (mediaEnd > 0)
+            sentences[i].out = std::min(sentences[i].out, mediaEnd);
+    }
+    sentences.erase(std::remove_if(sentences.begin(), sentences.end(),
+                                   [](const Sentence& s) { return s.out <= s.in; }),
+                    sentences.end());
+    return sentences;
+}
+
+} // namespace
 
 QVector<Sentence> sentencesFromCues(QVector<Cue> cues, int64_t margin, int64_t mediaEnd)
 {
@@ -23,24 +49,17 @@ QVector<Sentence> sentencesFromCues(QVector<Cue> cues, int64_t margin, int64_t m
         merged.append({cue.start, cue.end, cue.text});
     }
 
-    // The margins: never past half the gap to a neighbour, never outside the media.
-    QVector<Sentence> sentences = merged;
-    for (int i = 0; i < merged.size(); ++i) {
-        int64_t before = margin;
-        int64_t after = margin;
-        if (i > 0)
-            before = std::min(before, (merged[i].in - merged[i - 1].out) / 2);
-        if (i + 1 < merged.size())
-            after = std::min(after, (merged[i + 1].in - merged[i].out) / 2);
-        sentences[i].in = std::max<int64_t>(0, merged[i].in - before);
-        sentences[i].out = merged[i].out + after;
-        if (mediaEnd > 0)
-            sentences[i].out = std::min(sentences[i].out, mediaEnd);
+    return widened(merged, margin, mediaEnd);
+}
+
+QVector<Sentence> sentencesFromPhrases(const QVector<Phrase>& phrases, int64_t margin, int64_t mediaEnd)
+{
+    QVector<Sentence> sentences;
+    for (const Phrase& phrase : phrases) {
+        if (phrase.out > phrase.in)
+            sentences.append({phrase.in, phrase.out, QString()});
     }
-    sentences.erase(std::remove_if(sentences.begin(), sentences.end(),
-                                   [](const Sentence& s) { return s.out <= s.in; }),
-                    sentences.end());
-    return sentences;
+    return widened(sentences, margin, mediaEnd);
 }
 
 int sentenceAt(const QVector<Sentence>& sentences, int64_t position)

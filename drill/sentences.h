@@ -1,6 +1,7 @@
 #ifndef SENTENCES_H
 #define SENTENCES_H
 
+#include "phrasefinder.h"
 #include "subtitles.h"
 
 #include <QString>
@@ -25,6 +26,10 @@ struct Sentence {
 // and last sounds are not clipped, without reaching into its neighbour
 // (the gap between two is shared) or outside [0, mediaEnd].
 QVector<Sentence> sentencesFromCues(QVector<Cue> cues, int64_t margin, int64_t mediaEnd);
+
+// Sentences from the phrases found in the pauses (no answers), widened the
+// same way.
+QVector<Sentence> sentencesFromPhrases(const QVector<Phrase>& phrases, int64_t margin, int64_t mediaEnd);
 
 // The index of the sentence that holds `position`, else of the first one
 // after it, else -1 (all before it or none).

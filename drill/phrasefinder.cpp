@@ -1,0 +1,350 @@
+#include "phrasefinder.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+namespace drill {
+namespace {
+
+constexpr int analysisRate = 16000;
+constexpr int frameSamples = analysisRate * Pauses::frameMs / 1000;
+constexpr int64_t frameUs = Pauses::frameMs * 1000;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("drill::PhraseFinder", text);
+}
+
+struct Pause {
+    int first; // frames
+    int last;  // one past
+    int length() const { return last - first; }
+};
+
+struct Piece {
+    int first;
+    int last;
+};
+
+QVector<Phrase> readCache(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024)
+        return {};
+    QVector<Phrase> phrases;
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().trimmed().split(' ');
+        bool inOk = false;
+        bool outOk = false;
+        if (fields.size() != 2)
+            return {};
+        const Phrase phrase{fields[0].toLongLong(&inOk), fields[1].toLongLong(&outOk)};
+        if (!inOk || !outOk || phrase.out <= phrase.in)
+            return {}; // a damaged cache is found anew
+        phrases.append(phrase);
+    }
+    return phrases;
+}
+
+void writeCache(const QString& path, const QVector<Phrase>& phrases)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return; // no cache: found again next time
+    for (const Phrase& phrase : phrases)
+        file.write(QByteArray::number(static_cast<qlonglong>(phrase.in)) + ' '
+                   + QByteArray::number(static_cast<qlonglong>(phrase.out)) + '\n');
+    file.commit();
+}
+
+} // namespace
+
+float Pauses::threshold(const QVector<float>& levels)
+{
+    if (levels.isEmpty())
+        return 0.0f;
+    QVector<float> sorted = levels;
+    std::sort(sorted.begin(), sorted.end());
+    const float floor = sorted[sorted.size() / 10];
+    const float loud = sorted[std::min<qsizetype>(sorted.size() - 1, sorted.size() * 95 / 100)];
+    // A third of the way from the floor up to speech, at least 6 dB above
+    // the floor.
+    return floor + std::max(6.0f, (loud - floor) * 0.35f);
+}
+
+QVector<Phrase> Pauses::phrases(const QVector<float>& levels, int64_t start)
+{
+    const float quietBelow = threshold(levels);
+    const auto quiet = [&](int i) { return levels[i] < quietBelow; };
+    int first = 0;
+    while (first < levels.size() && quiet(first))
+        ++first;
+    int last = static_cast<int>(levels.size());
+    while (last > first && quiet(last - 1))
+        --last;
+    if (first >= last)
+        return {};
+
+    QVector<Pause> pauses;
+    for (int i = first; i < last;) {
+        if (!quiet(i)) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < last && quiet(end))
+            ++end;
+        if (static_cast<int64_t>(end - i) * frameUs >= shortestPause)
+            pauses.append({i, end});
+        i = end;
+    }
+    std::sort(pauses.begin(), pauses.end(), [](const Pause& a, const Pause& b) { return a.length() > b.length(); });
+
+    const int shortest = static_cast<int>(shortestPhrase / frameUs);
+    const int longest = static_cast<int>(longestPhrase / frameUs);
+    QVector<Piece> pieces{{first, last}};
+    const auto cut = [&](const Pause& pause, bool force) {
+        for (int p = 0; p < pieces.size(); ++p) {
+            Piece& piece = pieces[p];
+            if (pause.first <= piece.first || pause.last >= piece.last)
+                continue;
+            const bool fits = pause.first - piece.first >= shortest && piece.last - pause.last >= shortest;
+            if (!fits && !force)
+                return false;
+            const Piece right{pause.last, piece.last};
+            piece.last = pause.first;
+            pieces.insert(p + 1, right);
+            return true;
+        }
+        return false;
+    };
+    // Sentence pauses, the longest first, where both sides stay long enough.
+    for (const Pause& pause : pauses) {
+        if (static_cast<int64_t>(pause.length()) * frameUs >= sentencePause)
+            cut(pause, false);
+    }
+    // Phrases still too long: at their longest pauses, then anywhere.
+    for (bool again = true; again;) {
+        again = false;
+        for (int p = 0; p < pieces.size(); ++p) {
+            const Piece piece = pieces[p];
+            if (piece.last - piece.first <= longest)
+                continue;
+            // The longest pause that leaves both sides long enough; of
+            // pauses as long (within 20 ms), the one nearest the middle.
+            const int middle = (piece.first + piece.last) / 2;
+            const Pause* best = nullptr;
+            for (const Pause& pause : pauses) {
+                if (pause.first <= piece.first || pause.last >= piece.last || pause.first - piece.first < shortest
+                    || piece.last - pause.last < shortest)
+                    continue;
+                if (best && pause.length() < best->length() - 2)
+                    break; // sorted longest first
+                if (!best || std::abs((pause.first + pause.last) / 2 - middle)
+                                 < std::abs((best->first + best->last) / 2 - middle))
+                    best = &pause;
+            }
+            const bool done = best && cut(*best, false);
+            if (!done) {
+                // No pause leaves both sides long enough: a cut at the limit.
+                pieces.insert(p + 1, {piece.first + longest, piece.last});
+                pieces[p].last = piece.first + longest;
+            }
+            again = true;
+            break;
+        }
+    }
+    QVector<Phrase> phrases;
+    for (const Piece& piece : pieces)
+        phrases.append({start + piece.first * frameUs, start + piece.last * frameUs});
+    return phrases;
+}
+
+QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::atomic<bool>& cancelled,
+                           const std::function<void(int)>& progress, QString* error)
+{
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, QFile::encodeName(mediaPath).constData(), nullptr, nullptr) < 0) {
+        *error = tr("The recording cannot be opened.");
+        return {};
+    }
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> format(
+        raw, [](AVFormatContext* f) { avformat_close_input(&f); });
+    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
+        *error = tr("The recording cannot be read.");
+        return {};
+    }
+    const AVCodec* decoder = nullptr;
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (index < 0 || !decoder) {
+        *error = tr("The recording has no sound to find pauses in.");
+        return {};
+    }
+    AVStream* stream = format->streams[index];
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codec(
+        avcodec_alloc_context3(decoder), [](AVCodecContext* c) { avcodec_free_context(&c); });
+    if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0
+        || avcodec_open2(codec.get(), decoder, nullptr) < 0) {
+        *error = tr("The recording's sound cannot be decoded.");
+        return {};
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (static_cast<int>(i) != index)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    }
+
+    SwrContext* converter = nullptr;
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    std::unique_ptr<SwrContext, void (*)(SwrContext*)> swr(nullptr, [](SwrContext* s) { swr_free(&s); });
+    const int64_t duration = format->duration > 0 ? format->duration : 0;
+    QVector<float> levels;
+    std::vector<float> samples;
+    double sum = 0.0;
+    int inFrame = 0;
+    *start = AV_NOPTS_VALUE;
+    int lastPercent = -1;
+
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    const auto take = [&](AVFrame* decoded) {
+        if (*start == AV_NOPTS_VALUE) {
+            const int64_t pts = decoded->best_effort_timestamp;
+            *start = pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, stream->time_base, AV_TIME_BASE_Q);
+        }
+        if (!swr) {
+            if (swr_alloc_set_opts2(&converter, &mono, AV_SAMPLE_FMT_FLT, analysisRate, &decoded->ch_layout,
+                                    static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0,
+                                    nullptr) < 0
+                || swr_init(converter) < 0) {
+                swr_free(&converter);
+                return false;
+            }
+            swr.reset(converter);
+        }
+        const int capacity = swr_get_out_samples(swr.get(), decoded->nb_samples);
+        if (capacity <= 0)
+            return true;
+        samples.resize(static_cast<size_t>(capacity));
+        uint8_t* out[] = {reinterpret_cast<uint8_t*>(samples.data())};
+        const int got = swr_convert(swr.get(), out, capacity, const_cast<const uint8_t**>(decoded->extended_data),
+                                    decoded->nb_samples);
+        for (int i = 0; i < got; ++i) {
+            sum += static_cast<double>(samples[static_cast<size_t>(i)]) * samples[static_cast<size_t>(i)];
+            if (++inFrame == frameSamples) {
+                levels.append(static_cast<float>(10.0 * std::log10(sum / frameSamples + 1e-12)));
+                sum = 0.0;
+                inFrame = 0;
+            }
+        }
+        return true;
+    };
+    while (!cancelled && av_read_frame(format.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(codec.get(), packet.get()) >= 0) {
+            while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
+                const bool ok = take(frame.get());
+                av_frame_unref(frame.get());
+                if (!ok) {
+                    *error = tr("The recording's sound cannot be decoded.");
+                    return {};
+                }
+            }
+            if (duration > 0 && packet->pts != AV_NOPTS_VALUE) {
+                const int64_t at = av_rescale_q(packet->pts, stream->time_base, AV_TIME_BASE_Q);
+                const int percent = static_cast<int>(std::clamp<int64_t>(at * 100 / duration, 0, 100));
+                if (percent != lastPercent && progress)
+                    progress(lastPercent = percent);
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    if (*start == AV_NOPTS_VALUE)
+        *start = 0;
+    if (levels.isEmpty() && !cancelled)
+        *error = tr("The recording's sound is too short to find pauses in.");
+    return cancelled ? QVector<float>() : levels;
+}
+
+PhraseFinder::PhraseFinder(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<QVector<drill::Phrase>>();
+}
+
+PhraseFinder::~PhraseFinder()
+{
+    cancel();
+}
+
+QString PhraseFinder::cacheFile(const QString& mediaPath)
+{
+    const QFileInfo info(mediaPath);
+    const QByteArray key = QFile::encodeName(info.absoluteFilePath()) + '\n' + QByteArray::number(info.size()) + '\n'
+                           + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+    const QString name = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex());
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/phrases/") + name;
+}
+
+bool PhraseFinder::isRunning() const
+{
+    return worker && worker->isRunning();
+}
+
+void PhraseFinder::cancel()
+{
+    if (!worker)
+        return;
+    *cancelled = true;
+    worker->wait();
+    delete worker;
+    worker = nullptr;
+}
+
+void PhraseFinder::find(const QString& mediaPath)
+{
+    cancel();
+    const QString cache = cacheFile(mediaPath);
+    const QVector<Phrase> cached = readCache(cache);
+    if (!cached.isEmpty()) {
+        emit progress(100);
+        emit found(mediaPath, cached);
+        return;
+    }
+    cancelled = std::make_shared<std::atomic<bool>>(false);
+    worker = QThread::create([this, mediaPath, cache, stop = cancelled] {
+        QString error;
+        int64_t start = 0;
+        const QVector<float> levels =
+            soundLevels(mediaPath, &start, *stop, [this](int percent) { emit progress(percent); }, &error);
+        if (*stop)
+            return;
+        if (levels.isEmpty()) {
+            emit failed(mediaPath, error);
+            return;
+        }
+        const QVector<Phrase> phrases = Pauses::phrases(levels, start);
+        writeCache(cache, phrases);
+        emit progress(100);
+        emit found(mediaPath, phrases);
+    });
+    worker->start(QThread::LowPriority);
+}
+
+} // namespace drill
