@@ -70,6 +70,7 @@ public:
     AVRational positionStreamTimeBase() const;
     // A span of media time in milliseconds as stream units of positions.
     int64_t unitsFromMilliseconds(int64_t milliseconds) const;
+    int64_t unitsFromMicroseconds(int64_t microseconds) const;
     int64_t markIn() const { return markInPosition.load(); }
     int64_t markOut() const { return markOutPosition.load(); }
     bool isStopped() const { return stopped.load(); }
@@ -120,6 +121,8 @@ signals:
     void running(bool run);
     void paused(bool p);
     void markingChanged();
+    // Played to the mark out without loop: paused at the mark in now.
+    void segmentEnded();
     void error(const QString& msg);
 
 protected slots:

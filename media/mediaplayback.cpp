@@ -38,6 +38,11 @@ AVRational Media::positionStreamTimeBase() const
     return stream ? stream->time_base : AVRational{1, 1};
 }
 
+int64_t Media::unitsFromMicroseconds(int64_t microseconds) const
+{
+    return av_rescale_q(microseconds, AVRational{1, 1000000}, positionStreamTimeBase());
+}
+
 int64_t Media::unitsFromMilliseconds(int64_t milliseconds) const
 {
     return av_rescale_q(milliseconds, AVRational{1, 1000}, positionStreamTimeBase());
@@ -222,6 +227,7 @@ void Media::loopBack()
     if (!loop) {
         pausedAtSegmentEnd = true; // the end of the segment still sounds to its last sample
         pause(true);
+        emit segmentEnded();
     }
 }
 

@@ -1,0 +1,205 @@
+#include "sentencedrill.h"
+
+#include "media.h"
+
+extern "C" {
+#include <libavutil/mathematics.h>
+}
+
+#include <algorithm>
+
+namespace drill {
+
+SentenceDrill::SentenceDrill(QObject* parent)
+    : QObject(parent)
+{
+    pauseTimer.setSingleShot(true);
+    connect(&pauseTimer, &QTimer::timeout, this, &SentenceDrill::resumeAfterPause);
+    connect(&finder, &PhraseFinder::progress, this, &SentenceDrill::progress);
+    connect(&finder, &PhraseFinder::found, this, [this](const QString& path, const QVector<Phrase>& phrases) {
+        if (path == mediaPath && media && !fromSubtitles)
+            setSentences(sentencesFromPhrases(phrases, margin, mediaEndMicroseconds()), false, path);
+    });
+}
+
+int64_t SentenceDrill::mediaEndMicroseconds() const
+{
+    if (!media)
+        return 0;
+    return av_rescale_q(media->endPosition(), media->positionStreamTimeBase(), AVRational{1, 1000000});
+}
+
+void SentenceDrill::attach(Media* playing, const QString& path)
+{
+    detach();
+    media = playing;
+    mediaPath = path;
+    if (!media)
+        return;
+    connect(media, &Media::markingChanged, this, &SentenceDrill::markingChanged);
+    connect(media, &Media::segmentEnded, this, &SentenceDrill::segmentEnded);
+    const Subtitles subtitles = findSubtitles(path);
+    if (!subtitles.cues.isEmpty()) {
+        // A subtitle file counts from the start of the recording: from the
+        // media's first time stamp, unless that is a coder's padding
+        // before zero.
+        offset = subtitles.fromStart
+                     ? std::max<int64_t>(0, av_rescale_q(media->startPosition(), media->positionStreamTimeBase(),
+                                                          AVRational{1, 1000000}))
+                     : 0;
+        QVector<Cue> cues = subtitles.cues;
+        for (Cue& cue : cues) {
+            cue.start += offset;
+            cue.end += offset;
+        }
+        setSentences(sentencesFromCues(cues, margin, mediaEndMicroseconds()), true, subtitles.source);
+        return;
+    }
+    finder.find(path);
+}
+
+void SentenceDrill::detach()
+{
+    finder.cancel();
+    pauseTimer.stop();
+    if (media)
+        disconnect(media, nullptr, this, nullptr);
+    media = nullptr;
+    mediaPath.clear();
+    sentences.clear();
+    fromSubtitles = false;
+    sourceFile.clear();
+    offset = 0;
+    index = -1;
+    emit changed();
+}
+
+void SentenceDrill::setSentences(const QVector<Sentence>& found, bool subtitles, const QString& from)
+{
+    sentences = found;
+    fromSubtitles = subtitles;
+    sourceFile = from;
+    index = -1;
+    emit changed();
+}
+
+int64_t SentenceDrill::sentenceIn(int i) const
+{
+    return media && i >= 0 && i < sentences.size() ? media->unitsFromMicroseconds(sentences[i].in) : 0;
+}
+
+int64_t SentenceDrill::sentenceOut(int i) const
+{
+    return media && i >= 0 && i < sentences.size() ? media->unitsFromMicroseconds(sentences[i].out) : 0;
+}
+
+QString SentenceDrill::answer(int i) const
+{
+    return i >= 0 && i < sentences.size() ? sentences[i].answer : QString();
+}
+
+void SentenceDrill::setSettings(const Settings& settings)
+{
+    chosen = settings;
+    chosen.repeats = std::clamp(chosen.repeats, 0, 9);
+    chosen.pauseSeconds = std::clamp(chosen.pauseSeconds, 0.0, 60.0);
+    chosen.pauseFactor = std::clamp(chosen.pauseFactor, 0.0, 5.0);
+    if (media && index >= 0)
+        media->setLoop(chosen.repeats == 0);
+}
+
+void SentenceDrill::next()
+{
+    if (index + 1 < sentences.size())
+        go(index + 1);
+    else if (index < 0 && media && !sentences.isEmpty()) // left the sentences: the one after the position
+        go(std::max(0, sentenceAt(sentences, av_rescale_q(media->currentPosition(), media->positionStreamTimeBase(),
+                                                          AVRational{1, 1000000}))));
+}
+
+void SentenceDrill::previous()
+{
+    if (index > 0)
+        go(index - 1);
+}
+
+void SentenceDrill::replay()
+{
+    if (index >= 0)
+        go(index);
+}
+
+void SentenceDrill::go(int sentence)
+{
+    if (!media || sentence < 0 || sentence >= sentences.size())
+        return;
+    pauseTimer.stop();
+    index = sentence;
+    repeatsDone = 0;
+    const int64_t in = sentenceIn(sentence);
+    const int64_t out = sentenceOut(sentence);
+    applying = true;
+    // In an order the engine's clamping (in never after out) lets through.
+    if (in > media->markOut()) {
+        media->setMarkOutAt(out);
+        media->setMarkInAt(in);
+    } else {
+        media->setMarkInAt(in);
+        media->setMarkOutAt(out);
+    }
+    applying = false;
+    media->setLoop(chosen.repeats == 0);
+    if (media->isStopped())
+        media->start();
+    media->seek(in);
+    media->pause(false);
+    emit changed();
+}
+
+void SentenceDrill::typed()
+{
+    sinceTyped.start();
+}
+
+void SentenceDrill::markingChanged()
+{
+    if (applying || index < 0)
+        return;
+    // The learner moved a mark: the sentence is left.
+    pauseTimer.stop();
+    index = -1;
+    emit changed();
+}
+
+void SentenceDrill::segmentEnded()
+{
+    if (index < 0 || !media)
+        return;
+    ++repeatsDone;
+    if (chosen.repeats > 0 && repeatsDone >= chosen.repeats) {
+        if (chosen.advance && index + 1 < sentences.size())
+            go(index + 1);
+        return; // stays, paused at the sentence's start
+    }
+    const double length = static_cast<double>(sentences[index].out - sentences[index].in) / 1e6;
+    double wait = 0.0;
+    if (chosen.pause == Pause::Fixed)
+        wait = chosen.pauseSeconds;
+    else if (chosen.pause == Pause::Proportional)
+        wait = chosen.pauseFactor * length;
+    pauseTimer.start(static_cast<int>(wait * 1000.0));
+}
+
+void SentenceDrill::resumeAfterPause()
+{
+    if (!media || index < 0)
+        return;
+    // Still typing: the next round waits until the keys rest.
+    if (sinceTyped.isValid() && sinceTyped.elapsed() < typingRestMs) {
+        pauseTimer.start(static_cast<int>(typingRestMs - sinceTyped.elapsed()));
+        return;
+    }
+    media->pause(false);
+}
+
+} // namespace drill

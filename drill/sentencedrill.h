@@ -1,0 +1,106 @@
+#ifndef SENTENCEDRILL_H
+#define SENTENCEDRILL_H
+
+#include "phrasefinder.h"
+#include "sentences.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVector>
+
+class Media;
+
+namespace drill {
+
+// The sentence drill on one recording: its sentences (from subtitles, else
+// from the pauses in its speech), stepping from one to the next, and each
+// repeated a number of times with a pause to write between.
+//
+// Stepping sets the marks to the sentence and plays it; a mark the learner
+// moves leaves the sentence (the drill then waits for the next step).
+// Lives on the GUI thread, beside the Media it drives.
+class SentenceDrill : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Pause {
+        None,
+        Fixed,        // `pauseSeconds`
+        Proportional, // `pauseFactor` times the sentence's length
+    };
+    struct Settings {
+        int repeats = 0; // 1-9; 0: always (the segment loops)
+        Pause pause = Pause::None;
+        double pauseSeconds = 3.0;
+        double pauseFactor = 1.0;
+        bool advance = false; // after the last repeat, on to the next sentence
+    };
+    // Before and after each sentence, so that its first and last sounds are
+    // not clipped.
+    static constexpr int64_t margin = 150000; // microseconds
+    // Typing holds the next repeat until the keys have rested this long.
+    static constexpr int typingRestMs = 1000;
+
+    explicit SentenceDrill(QObject* parent = nullptr);
+
+    // The recording `media` plays, from `mediaPath`: its subtitles are read
+    // at once; without them its pauses are looked for in the background.
+    void attach(Media* media, const QString& mediaPath);
+    void detach();
+
+    int count() const { return sentences.size(); }
+    int current() const { return index; }
+    // In units of the media's positions.
+    int64_t sentenceIn(int i) const;
+    int64_t sentenceOut(int i) const;
+    // The sentence's answer (a subtitle cue's text; empty for a phrase
+    // found in the pauses). Never shown unless the learner asks.
+    QString answer(int i) const;
+    bool hasAnswers() const { return fromSubtitles; }
+    QString source() const { return sourceFile; }
+
+    Settings settings() const { return chosen; }
+    void setSettings(const Settings& settings);
+
+public slots:
+    void next();
+    void previous();
+    void replay();
+    void go(int sentence);
+    // The learner typed a key in the editor.
+    void typed();
+
+signals:
+    // The sentences or the current one changed.
+    void changed();
+    // Finding the pauses, 0-100.
+    void progress(int percent);
+
+private:
+    void setSentences(const QVector<Sentence>& found, bool subtitles, const QString& from);
+    void markingChanged();
+    void segmentEnded();
+    void resumeAfterPause();
+    int64_t mediaEndMicroseconds() const;
+
+    QPointer<Media> media;
+    QString mediaPath;
+    QVector<Sentence> sentences; // microseconds of media time
+    int64_t offset = 0;          // added to subtitle files' times: the media's own start
+    bool fromSubtitles = false;
+    QString sourceFile;
+    int index = -1;
+    int repeatsDone = 0;
+    bool applying = false; // the drill itself is moving the marks
+    Settings chosen;
+    PhraseFinder finder;
+    QTimer pauseTimer;
+    QElapsedTimer sinceTyped;
+};
+
+} // namespace drill
+
+#endif // SENTENCEDRILL_H

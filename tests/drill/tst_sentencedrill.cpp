@@ -1,0 +1,202 @@
+#include "sentencedrill.h"
+
+#include "media.h"
+#include "testmedia.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+// The drill on a real engine: stepping puts the marks on the cue's bounds
+// plus the margin, exactly, for subtitles beside the media and inside it;
+// the ends of the list; a mark moved by hand; repeats with a pause to
+// write, held while typing, then on to the next sentence.
+class tst_SentenceDrill : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void stepsOnTheCues_data();
+    void stepsOnTheCues();
+    void aMovedMarkLeavesTheSentence();
+    void repeatsThenAdvances();
+
+private:
+    static std::unique_ptr<Media> newMedia()
+    {
+        return std::make_unique<Media>(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+    }
+    // A folder of its own holding "lesson.<kind>" and its subtitles.
+    QString lesson(const QString& folder, const QString& kind, const QStringList& options,
+                   const QString& subtitleName = {}, const QByteArray& subtitles = {}, bool inside = false);
+
+    TestMedia media;
+};
+
+namespace {
+
+// Cues with gaps of 0.3, 0.1 and 0.3 s: the margins of 150 ms shrink to
+// half the gap where it is short.
+const QByteArray srt = "1\n00:00:00,500 --> 00:00:00,900\nOne.\n\n"
+                       "2\n00:00:01,200 --> 00:00:01,600\n<i>Two</i>.\n\n"
+                       "3\n00:00:01,700 --> 00:00:02,100\nThree.\n\n"
+                       "4\n00:00:02,400 --> 00:00:02,800\nFour.\n\n";
+const QByteArray vtt = "WEBVTT\n\n00:00:00.500 --> 00:00:00.900\nOne.\n\n00:00:01.200 --> 00:00:01.600\n<i>Two</i>.\n\n"
+                       "00:00:01.700 --> 00:00:02.100\nThree.\n\n00:00:02.400 --> 00:00:02.800\nFour.\n\n";
+const QByteArray ass =
+    "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, "
+    "SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+    "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\nStyle: Default,Arial,16,&Hffffff,"
+    "&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,0\n\n[Events]\nFormat: Layer, Start, End, Style, Name, "
+    "MarginL, MarginR, MarginV, Effect, Text\n"
+    "Dialogue: 0,0:00:00.50,0:00:00.90,Default,,0,0,0,,{\\an8}One.\n"
+    "Dialogue: 0,0:00:01.20,0:00:01.60,Default,,0,0,0,,{\\i1}Two{\\i0}.\n"
+    "Dialogue: 0,0:00:01.70,0:00:02.10,Default,,0,0,0,,Thr{\\b1}ee{\\b0}.\n"
+    "Dialogue: 0,0:00:02.40,0:00:02.80,Default,,0,0,0,,Four.\n";
+
+// Each sentence's bounds in microseconds.
+const int64_t bounds[4][2] = {{350000, 1050000}, {1050000, 1650000}, {1650000, 2250000}, {2250000, 2950000}};
+const QStringList answers{QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three."),
+                          QStringLiteral("Four.")};
+
+QStringList tones()
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.5))*t):s=48000:d=3")};
+}
+
+} // namespace
+
+QString tst_SentenceDrill::lesson(const QString& folder, const QString& kind, const QStringList& options,
+                                  const QString& subtitleName, const QByteArray& subtitles, bool inside)
+{
+    QDir().mkpath(media.path(folder));
+    QStringList inputs = tones();
+    if (kind == QLatin1String("mp4"))
+        inputs = TestMedia::testVideo(160, 120, 3.0) + inputs;
+    if (inside)
+        inputs << QStringLiteral("-i") << media.write(folder + QStringLiteral("/cues.srt"), subtitles);
+    const QString made = media.make(folder + QStringLiteral("/lesson.") + kind, inputs, options);
+    if (!inside && !subtitleName.isEmpty())
+        media.write(folder + QLatin1Char('/') + subtitleName, subtitles);
+    return made;
+}
+
+void tst_SentenceDrill::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(media.isValid());
+}
+
+void tst_SentenceDrill::stepsOnTheCues_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList pcm{QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")};
+    QTest::newRow("WAV, lesson.srt") << lesson(QStringLiteral("srt"), QStringLiteral("wav"), {}, QStringLiteral("lesson.srt"), srt);
+    QTest::newRow("WAV, lesson.en.vtt")
+        << lesson(QStringLiteral("vtt"), QStringLiteral("wav"), {}, QStringLiteral("lesson.en.vtt"), vtt);
+    QTest::newRow("WAV, lesson.ass with markup")
+        << lesson(QStringLiteral("ass"), QStringLiteral("wav"), {}, QStringLiteral("lesson.ass"), ass);
+    QTest::newRow("MKV, cues inside")
+        << lesson(QStringLiteral("mkv"), QStringLiteral("mkv"), pcm + QStringList{QStringLiteral("-c:s"), QStringLiteral("srt")},
+                  {}, srt, true);
+    // Marks in the picture's time base (1/12800), the cues in microseconds.
+    QTest::newRow("H.264 + AAC, lesson.srt")
+        << lesson(QStringLiteral("mp4"), QStringLiteral("mp4"),
+                  {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                   QStringLiteral("-c:a"), QStringLiteral("aac")},
+                  QStringLiteral("lesson.srt"), srt);
+}
+
+void tst_SentenceDrill::stepsOnTheCues()
+{
+    QFETCH(QString, file);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    drill::SentenceDrill drill;
+    drill.attach(m.get(), file);
+    QCOMPARE(drill.count(), 4);
+    QVERIFY(drill.hasAnswers());
+    QCOMPARE(drill.current(), -1);
+    drill.previous(); // nothing before the first
+    QCOMPARE(drill.current(), -1);
+    for (int i = 0; i < 4; ++i) {
+        drill.next();
+        QCOMPARE(drill.current(), i);
+        QCOMPARE(m->markIn(), m->unitsFromMicroseconds(bounds[i][0]));
+        QCOMPARE(m->markOut(), m->unitsFromMicroseconds(bounds[i][1]));
+        QCOMPARE(drill.answer(i), answers[i]);
+    }
+    drill.next(); // nothing after the last
+    QCOMPARE(drill.current(), 3);
+    QCOMPARE(m->markIn(), m->unitsFromMicroseconds(bounds[3][0]));
+    drill.previous();
+    QCOMPARE(drill.current(), 2);
+    QCOMPARE(m->markOut(), m->unitsFromMicroseconds(bounds[2][1]));
+    m->stop();
+}
+
+void tst_SentenceDrill::aMovedMarkLeavesTheSentence()
+{
+    const QString file = media.path(QStringLiteral("srt/lesson.wav"));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    drill::SentenceDrill drill;
+    drill.attach(m.get(), file);
+    drill.go(1);
+    QCOMPARE(drill.current(), 1);
+    QSignalSpy changed(&drill, &drill::SentenceDrill::changed);
+    m->setMarkInAt(m->markIn() + m->unitsFromMilliseconds(100)); // as F2 does
+    QCOMPARE(drill.current(), -1);
+    QCOMPARE(changed.size(), 1);
+    // The marks stay where the learner put them; the next step goes on
+    // from the position.
+    QCOMPARE(m->markIn(), m->unitsFromMicroseconds(bounds[1][0] + 100000));
+    drill.replay(); // no sentence to replay
+    QCOMPARE(drill.current(), -1);
+    m->stop();
+}
+
+void tst_SentenceDrill::repeatsThenAdvances()
+{
+    // Twice with a pause of 0.4 s between, held while typing, then the next.
+    const QString file = media.path(QStringLiteral("srt/lesson.wav"));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    drill::SentenceDrill drill;
+    drill.attach(m.get(), file);
+    drill::SentenceDrill::Settings settings;
+    settings.repeats = 2;
+    settings.pause = drill::SentenceDrill::Pause::Fixed;
+    settings.pauseSeconds = 0.4;
+    settings.advance = true;
+    drill.setSettings(settings);
+    QSignalSpy ended(m.get(), &Media::segmentEnded);
+    QSignalSpy paused(m.get(), &Media::paused);
+    drill.go(0);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
+    QVERIFY(m->isPaused()); // the pause to write
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < 1200) { // keys for 1.2 s: the round waits
+        drill.typed();
+        QTest::qWait(100);
+        QVERIFY(m->isPaused());
+        QCOMPARE(ended.size(), 1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 5000);
+    // After the second round: on to the next sentence, repeated in turn.
+    QTRY_COMPARE_WITH_TIMEOUT(drill.current(), 1, 5000);
+    QCOMPARE(m->markIn(), m->unitsFromMicroseconds(bounds[1][0]));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, 5000);
+    m->stop();
+}
+
+QTEST_MAIN(tst_SentenceDrill)
+#include "tst_sentencedrill.moc"
