@@ -29,7 +29,7 @@ constexpr int64_t frameUs = Pauses::frameMs * 1000;
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("drill::PhraseFinder", text);
+    return QCoreApplication::translate("drill", text);
 }
 
 struct Pause {

@@ -30,7 +30,7 @@ struct PacketFreer {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("drill::Subtitles", text);
+    return QCoreApplication::translate("drill", text);
 }
 
 // Subtitle files come in every encoding: what is not UTF-8 is read as

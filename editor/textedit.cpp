@@ -55,6 +55,7 @@ TextEdit::TextEdit(QWidget* parent)
     textEdit->viewport()->installEventFilter(this); // files dropped on the text
     connect(textEdit, &QTextEdit::currentCharFormatChanged, this, &TextEdit::currentCharFormatChanged);
     connect(textEdit, &QTextEdit::cursorPositionChanged, this, &TextEdit::cursorPositionChanged);
+    connect(textEdit, &QTextEdit::textChanged, this, &TextEdit::typing);
     setCentralWidget(textEdit);
     textEdit->setFocus();
     journal = new recovery::RecoveryJournal(textEdit->document(), recovery::RecoveryJournal::defaultFolder(), this);
@@ -475,11 +476,17 @@ void TextEdit::showAlignment(Qt::Alignment a)
 void TextEdit::keyPressEvent(QKeyEvent* event)
 {
     // Keys the text area left alone: unmodified ones go to the player, and
-    // the speed keys (Ctrl+[, Ctrl+], Ctrl+\\) with their modifier.
+    // the speed keys (Ctrl+[, Ctrl+], Ctrl+\\) and the drill's (Alt+Down,
+    // Alt+Up, Alt+Left) with their modifier.
     const int key = event->key();
     if (event->modifiers() == Qt::ControlModifier
         && (key == Qt::Key_BracketLeft || key == Qt::Key_BracketRight || key == Qt::Key_Backslash)) {
         emit keyDelegate(key | int(Qt::ControlModifier));
+        return;
+    }
+    // The sentence drill's: Alt+Down, Alt+Up, Alt+Left.
+    if (event->modifiers() == Qt::AltModifier && (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Left)) {
+        emit keyDelegate(key | int(Qt::AltModifier));
         return;
     }
     if (event->modifiers() != Qt::NoModifier)

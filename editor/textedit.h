@@ -66,6 +66,8 @@ public:
 
 signals:
     void keyDelegate(int key);
+    // The text changed (the learner is typing): the drill's next round waits.
+    void typing();
 
 public slots:
     void checkSpelling();

@@ -9,6 +9,7 @@
 #include "qscreenwidget.h"
 #include "qseekslider.h"
 #include "qskinobject.h"
+#include "sentencedrill.h"
 #include "textedit.h"
 #include "windowplacement.h"
 
@@ -70,6 +71,7 @@ Vk::Vk(QWidget* parent)
     editorPlaced = editor->restoreGeometry(QSettings().value(editorGeometryKey).toByteArray());
     connect(this, &Vk::setDirPath, editor, &TextEdit::fileSaveDefault);
     connect(editor, &TextEdit::keyDelegate, this, &Vk::keyDelegateTrigger);
+    setUpDrill();
 
     timingTimer = new QTimer(this);
     timingTimer->setInterval(250);
@@ -154,6 +156,10 @@ void Vk::buildLayout()
     bar->addWidget(elapsedLabel, 0, 0, -1, 1, Qt::AlignLeft | Qt::AlignTop);
     bar->addWidget(seekSlider, 0, 1, -1, 20, Qt::AlignTop);
     bar->addWidget(durationLabel, 0, 21, -1, 1, Qt::AlignRight | Qt::AlignTop);
+    sentenceLabel = new QLabel(controlWidget);
+    sentenceLabel->setObjectName(QStringLiteral("sentenceLabel"));
+    sentenceLabel->hide();
+    bar->addWidget(sentenceLabel, 0, 22, -1, 1, Qt::AlignRight | Qt::AlignTop);
     bar->addWidget(controlButton, 1, 0, 1, -1, Qt::AlignTop);
     setCentralWidget(central);
 
@@ -228,6 +234,7 @@ bool Vk::openFile(const QString& fileName)
     saveLesson();
     lessonPath.clear();
     notice->hide();
+    sentenceDrill->detach();
     delete media;
     media = nullptr;
     const bool anySize = GLRenderWidget::hasExtension(QStringLiteral("GL_EXT_texture_non_power_of_two"))
@@ -257,6 +264,7 @@ bool Vk::openFile(const QString& fileName)
     media->start();
     lessonPath = info.absoluteFilePath();
     continueLesson();
+    sentenceDrill->attach(media, lessonPath);
     durationLabel->setText(media->formatTime(media->duration()));
     durationLabel->show();
     elapsedLabel->show();
@@ -279,6 +287,7 @@ void Vk::showError(const QString& message)
 
 void Vk::backToIdle()
 {
+    sentenceDrill->detach();
     if (media) {
         media->stop();
         media->deleteLater(); // may be inside its own signal
@@ -620,6 +629,9 @@ void Vk::keyPressEvent(QKeyEvent* event)
     // The speed keys, here and in the editor.
     if (event->modifiers() == Qt::ControlModifier && speedKey(event->key() | int(Qt::ControlModifier)))
         return;
+    // The drill's keys, here and in the editor.
+    if (event->modifiers() == Qt::AltModifier && drillKey(event->key() | int(Qt::AltModifier)))
+        return;
     // Other keys with any modifier belong to the system and to other windows.
     if (event->modifiers() != Qt::NoModifier)
         return;
@@ -664,9 +676,9 @@ bool Vk::speedKey(int combination)
 
 void Vk::keyDelegateTrigger(int key)
 {
-    // Only F1 to F5 and the speed keys reach the player from the editor:
+    // Only F1 to F5, the speed keys and the drill's reach the player from the editor:
     // typing never moves it.
-    if (speedKey(key))
+    if (speedKey(key) || drillKey(key))
         return;
     switch (key) {
     case Qt::Key_F1: on_actionMarkInSharpL(); break;

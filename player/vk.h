@@ -24,6 +24,9 @@ class QTimer;
 class QTextBrowser;
 class TextEdit;
 class LessonStore;
+namespace drill {
+class SentenceDrill;
+}
 
 // The player's main window. It owns everything the learner works with: the
 // media being played, the picture, the controls, the dictation editor, the
@@ -131,6 +134,15 @@ private:
     // opened; and taken up again when it is.
     void saveLesson();
     void continueLesson();
+    // The sentence drill (vkdrill.cpp): its settings, keys (Alt+Down next,
+    // Alt+Up previous, Alt+Left again; also from the editor), the "12 / 48"
+    // beside the time, and its part of the right-click menu.
+    void setUpDrill();
+    bool drillKey(int combination);
+    void updateSentenceLabel();
+    void addDrillMenu(QMenu& menu);
+    void saveDrillSettings();
+    void showAnswer();
 
     Media* media = nullptr;
     GLRenderWidget* glWidget = nullptr;
@@ -138,6 +150,8 @@ private:
     ControlWidget* controlWidget = nullptr;
     QSeekSlider* seekSlider = nullptr;
     QLabel* elapsedLabel = nullptr;
+    QLabel* sentenceLabel = nullptr;
+    drill::SentenceDrill* sentenceDrill = nullptr;
     QLabel* durationLabel = nullptr;
     ControlButton* controlButton = nullptr;
     QTimer* timingTimer = nullptr;

@@ -110,6 +110,8 @@ void Vk::contextMenuEvent(QContextMenuEvent* event)
     menu.addSeparator();
     menu.addAction(actionKeepAspectRatio);
     menu.addSeparator();
+    addDrillMenu(menu);
+    menu.addSeparator();
     menu.addAction(actionHelp);
     menu.addSeparator();
     menu.addAction(actionQuit);

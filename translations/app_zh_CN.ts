@@ -692,6 +692,141 @@ Last change: %3
         <source>Continuing where you left off, at %1. Home: from the beginning.</source>
         <translation>从上次停下的地方继续：%1。按 Home 键从头开始。</translation>
     </message>
+    <message>
+        <source>Finding sentences %1 %</source>
+        <translation>正在划分句子 %1 %</translation>
+    </message>
+    <message>
+        <source>The sentence drill: Alt+Down next sentence, Alt+Up previous, Alt+Left again (also while typing); its settings are in the right-click menu</source>
+        <translation>逐句练习：Alt+↓ 下一句，Alt+↑ 上一句，Alt+← 再听一遍（打字时也可用）；设置在右键菜单中</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <source>– / %1</source>
+        <translation>– / %1</translation>
+    </message>
+    <message>
+        <source>Sentence Drill</source>
+        <translation>逐句练习</translation>
+    </message>
+    <message>
+        <source>Next Sentence</source>
+        <translation>下一句</translation>
+    </message>
+    <message>
+        <source>Previous Sentence</source>
+        <translation>上一句</translation>
+    </message>
+    <message>
+        <source>Sentence Again</source>
+        <translation>再听一遍</translation>
+    </message>
+    <message>
+        <source>Show the Answer</source>
+        <translation>显示答案</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>重复</translation>
+    </message>
+    <message>
+        <source>Always</source>
+        <translation>一直重复</translation>
+    </message>
+    <message>
+        <source>Once</source>
+        <translation>一遍</translation>
+    </message>
+    <message>
+        <source>%1 Times</source>
+        <translation>%1 遍</translation>
+    </message>
+    <message>
+        <source>Pause to Write</source>
+        <translation>听写停顿</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>不停顿</translation>
+    </message>
+    <message>
+        <source>2 Seconds</source>
+        <translation>2 秒</translation>
+    </message>
+    <message>
+        <source>5 Seconds</source>
+        <translation>5 秒</translation>
+    </message>
+    <message>
+        <source>10 Seconds</source>
+        <translation>10 秒</translation>
+    </message>
+    <message>
+        <source>As Long as the Sentence</source>
+        <translation>与句子等长</translation>
+    </message>
+    <message>
+        <source>Twice as Long as the Sentence</source>
+        <translation>句子长度的两倍</translation>
+    </message>
+    <message>
+        <source>After the Last Repeat</source>
+        <translation>最后一遍之后</translation>
+    </message>
+    <message>
+        <source>Stay on the Sentence</source>
+        <translation>停在本句</translation>
+    </message>
+    <message>
+        <source>Go On to the Next</source>
+        <translation>进入下一句</translation>
+    </message>
+</context>
+<context>
+    <name>drill</name>
+    <message>
+        <source>The recording cannot be opened.</source>
+        <translation>无法打开该录音。</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>无法读取该录音。</translation>
+    </message>
+    <message>
+        <source>The recording has no sound to find pauses in.</source>
+        <translation>该录音没有声音，无法查找停顿。</translation>
+    </message>
+    <message>
+        <source>The recording&apos;s sound cannot be decoded.</source>
+        <translation>无法解码该录音的声音。</translation>
+    </message>
+    <message>
+        <source>The recording&apos;s sound is too short to find pauses in.</source>
+        <translation>该录音的声音太短，无法查找停顿。</translation>
+    </message>
+    <message>
+        <source>This kind of subtitles cannot be read.</source>
+        <translation>无法读取这种字幕。</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened as subtitles.</source>
+        <translation>无法将该文件作为字幕打开。</translation>
+    </message>
+    <message>
+        <source>The file cannot be read.</source>
+        <translation>无法读取该文件。</translation>
+    </message>
+    <message>
+        <source>The file is too large to be subtitles.</source>
+        <translation>该文件太大，不是字幕文件。</translation>
+    </message>
+    <message>
+        <source>The file holds no text subtitles.</source>
+        <translation>该文件中没有文字字幕。</translation>
+    </message>
 </context>
 <context>
     <name>htmlguard</name>

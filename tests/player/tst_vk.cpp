@@ -6,11 +6,14 @@
 #include "media.h"
 #include "qscreenwidget.h"
 #include "qseekslider.h"
+#include "sentencedrill.h"
 #include "soundrecorder.h"
 #include "textedit.h"
 #include "testmedia.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -51,6 +54,7 @@ private slots:
     void wholeExerciseThroughTheDialog();
     void lessonContinuesWhereItWasLeft();
     void speedControl();
+    void sentenceDrill();
 
 private:
     void startProgram();
@@ -94,6 +98,7 @@ void tst_Vk::init()
 {
     QSettings().remove(QStringLiteral("player/geometry")); // each test starts with the window at its first place
     QSettings().remove(QStringLiteral("player/speed"));    // at normal speed
+    QSettings().remove(QStringLiteral("drill"));           // the drill as it first is
     for (const char* part : {"", "-wal", "-shm"}) // and every recording from its beginning
         QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
     startProgram();
@@ -630,6 +635,98 @@ void tst_Vk::speedControl()
     QCOMPARE(vk->controlButton->shownSpeed(), 0.8);
     QVERIFY(vk->openFile(video));
     QCOMPARE(vk->media->speed(), 0.8);
+}
+
+void tst_Vk::sentenceDrill()
+{
+    // Subtitles beside the recording: the keys in the player and while
+    // typing, the number beside the time, a moved mark leaving the
+    // sentence, the answer kept back, the settings remembered.
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("drill"))));
+    const QString lesson =
+        media.make(QStringLiteral("drill/lesson.wav"),
+                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.5))*t):s=48000:d=3")},
+                   {});
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    media.write(QStringLiteral("drill/lesson.srt"), "1\n00:00:00,500 --> 00:00:00,900\nOne.\n\n"
+                                                    "2\n00:00:01,200 --> 00:00:01,600\nTwo.\n\n"
+                                                    "3\n00:00:01,700 --> 00:00:02,100\nThree.\n\n"
+                                                    "4\n00:00:02,400 --> 00:00:02,800\nFour.\n\n");
+    QVERIFY(vk->openFile(lesson));
+    auto* label = vk->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
+    QVERIFY(label);
+    QTRY_VERIFY(label->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("– / 4"));
+    const auto marksAre = [this](int64_t in, int64_t out) {
+        return vk->media->markIn() == vk->media->unitsFromMicroseconds(in)
+               && vk->media->markOut() == vk->media->unitsFromMicroseconds(out);
+    };
+    QTest::keyClick(vk.get(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("1 / 4"));
+    QVERIFY(marksAre(350000, 1050000));
+    QTest::keyClick(vk.get(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("2 / 4"));
+    QVERIFY(marksAre(1050000, 1650000));
+    QTest::keyClick(vk.get(), Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("1 / 4"));
+
+    // While typing: the drill steps, the text keeps what was typed.
+    vk->on_actionEidtor();
+    auto* text = qobject_cast<QTextEdit*>(vk->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("one"));
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("2 / 4"));
+    QTest::keyClick(text, Qt::Key_Left, Qt::AltModifier); // again: the same sentence
+    QCOMPARE(label->text(), QStringLiteral("2 / 4"));
+    QVERIFY(text->toPlainText().endsWith(QStringLiteral("one")));
+    text->document()->setModified(false);
+
+    // The answer is nowhere to be seen until asked for.
+    const auto* notice = vk->findChild<QLabel*>(QStringLiteral("notice"));
+    QVERIFY(!notice->isVisible() || !notice->text().contains(QStringLiteral("Two")));
+    vk->showAnswer();
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("Two."));
+
+    // F2 moves the start: the sentence is left, the marks stay.
+    QTest::keyClick(vk.get(), Qt::Key_F2);
+    QCOMPARE(label->text(), QStringLiteral("– / 4"));
+    QVERIFY(marksAre(1150000, 1650000));
+
+    // The settings, from the right-click menu, remembered.
+    QTimer::singleShot(0, this, [] {
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const auto find = [](QMenu* in, const QString& name) -> QAction* {
+            for (QAction* action : in->actions()) {
+                if (action->text() == name)
+                    return action;
+            }
+            return nullptr;
+        };
+        QAction* drillAction = find(menu, QStringLiteral("Sentence Drill"));
+        QVERIFY(drillAction && drillAction->menu());
+        QAction* repeat = find(drillAction->menu(), QStringLiteral("Repeat"));
+        QVERIFY(repeat && repeat->menu());
+        QAction* three = find(repeat->menu(), QStringLiteral("3 Times"));
+        QVERIFY(three);
+        three->trigger();
+        QAction* pause = find(drillAction->menu(), QStringLiteral("Pause to Write"));
+        QVERIFY(pause && pause->menu());
+        find(pause->menu(), QStringLiteral("As Long as the Sentence"))->trigger();
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, 20), vk->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(vk.get(), &menuEvent);
+    QCOMPARE(vk->sentenceDrill->settings().repeats, 3);
+    vk.reset();
+    startProgram();
+    QCOMPARE(vk->sentenceDrill->settings().repeats, 3);
+    QCOMPARE(vk->sentenceDrill->settings().pause, drill::SentenceDrill::Pause::Proportional);
+    QCOMPARE(vk->sentenceDrill->settings().pauseFactor, 1.0);
 }
 
 QTEST_MAIN(tst_Vk)
