@@ -9,6 +9,7 @@
 #include <QTest>
 
 extern "C" {
+#include <libavutil/mathematics.h>
 #include <libswscale/swscale.h>
 }
 
@@ -106,6 +107,11 @@ void tst_SentenceDrill::stepsOnTheCues_data()
         << lesson(QStringLiteral("mkv"), QStringLiteral("mkv"), pcm + QStringList{QStringLiteral("-c:s"), QStringLiteral("srt")},
                   {}, srt, true);
     // Marks in the picture's time base (1/12800), the cues in microseconds.
+    // Stamps that start at 1.4 s, as MPEG-TS's do: a subtitle file counts
+    // from the start of the recording.
+    QTest::newRow("MPEG-TS starting late, lesson.srt")
+        << lesson(QStringLiteral("ts"), QStringLiteral("ts"),
+                  {QStringLiteral("-c:a"), QStringLiteral("mp2")}, QStringLiteral("lesson.srt"), srt);
     QTest::newRow("H.264 + AAC, lesson.srt")
         << lesson(QStringLiteral("mp4"), QStringLiteral("mp4"),
                   {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
@@ -119,6 +125,10 @@ void tst_SentenceDrill::stepsOnTheCues()
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
     auto m = newMedia();
     QVERIFY(m->open(file));
+    // Where the recording's own time starts (1.4 s for MPEG-TS, else 0).
+    const int64_t start = av_rescale_q(m->startPosition(), m->positionStreamTimeBase(), AVRational{1, 1000000});
+    if (file.endsWith(QLatin1String(".ts")))
+        QVERIFY2(start > 1000000, qPrintable(QString::number(start)));
     drill::SentenceDrill drill;
     drill.attach(m.get(), file);
     QCOMPARE(drill.count(), 4);
@@ -129,16 +139,16 @@ void tst_SentenceDrill::stepsOnTheCues()
     for (int i = 0; i < 4; ++i) {
         drill.next();
         QCOMPARE(drill.current(), i);
-        QCOMPARE(m->markIn(), m->unitsFromMicroseconds(bounds[i][0]));
-        QCOMPARE(m->markOut(), m->unitsFromMicroseconds(bounds[i][1]));
+        QCOMPARE(m->markIn(), m->unitsFromMicroseconds(start + bounds[i][0]));
+        QCOMPARE(m->markOut(), m->unitsFromMicroseconds(start + bounds[i][1]));
         QCOMPARE(drill.answer(i), answers[i]);
     }
     drill.next(); // nothing after the last
     QCOMPARE(drill.current(), 3);
-    QCOMPARE(m->markIn(), m->unitsFromMicroseconds(bounds[3][0]));
+    QCOMPARE(m->markIn(), m->unitsFromMicroseconds(start + bounds[3][0]));
     drill.previous();
     QCOMPARE(drill.current(), 2);
-    QCOMPARE(m->markOut(), m->unitsFromMicroseconds(bounds[2][1]));
+    QCOMPARE(m->markOut(), m->unitsFromMicroseconds(start + bounds[2][1]));
     m->stop();
 }
 

@@ -307,7 +307,8 @@ void tst_VkWindow::contextMenu()
     QApplication::sendEvent(strip, &event);
     QCOMPARE(seen, (QStringList{QStringLiteral("Open"), QStringLiteral("-"), QStringLiteral("Full Screen [ ]"),
                                 QStringLiteral("-"), QStringLiteral("Keep Aspect Ratio [ ]"), QStringLiteral("-"),
-                                QStringLiteral("Help"), QStringLiteral("-"), QStringLiteral("Quit")}));
+                                QStringLiteral("Sentence Drill"), QStringLiteral("-"), QStringLiteral("Help"),
+                                QStringLiteral("-"), QStringLiteral("Quit")}));
     QVERIFY(!QApplication::activePopupWidget());
 }
 
