@@ -18,6 +18,8 @@ packages=(
   libespeak-ng-dev wbritish wordnet-base
   # running it and testing it headless
   xvfb xauth libgl1-mesa-dri pulseaudio pulseaudio-utils ffmpeg xdotool imagemagick poppler-utils
+  # real speech for the tests of the pause finder
+  espeak-ng
   # a system tray for the tests of the tray icon (Xvfb has none)
   trayer
 )

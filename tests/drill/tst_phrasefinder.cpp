@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -20,6 +21,7 @@ private slots:
     void initTestCase();
     void phrasesAtThePauses_data();
     void phrasesAtThePauses();
+    void realSpeech();
     void foundInTheBackgroundAndCached();
     void nothingToFind_data();
     void nothingToFind();
@@ -109,6 +111,55 @@ void tst_PhraseFinder::phrasesAtThePauses()
     for (int i = 0; i < found.size(); ++i) {
         // Within 30 ms (10 ms frames).
         QVERIFY2(qAbs(found[i].in - expected[i].in) <= 30000 && qAbs(found[i].out - expected[i].out) <= 30000,
+                 qPrintable(trace.join(QLatin1Char(' '))));
+    }
+}
+
+void tst_PhraseFinder::realSpeech()
+{
+    // Three sentences spoken by espeak-ng, 0.8 s apart, over a little room
+    // noise: three phrases, each cut in the pause after its sentence.
+    const QString espeak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
+    if (espeak.isEmpty())
+        QSKIP("espeak-ng is not installed (tools/setup.sh installs it)");
+    const QStringList sentences{QStringLiteral("Good morning everyone, and welcome to the lesson."),
+                                QStringLiteral("Today we are going to talk about the weather in spring."),
+                                QStringLiteral("It will rain in the morning, and the sun will come out later.")};
+    QStringList inputs;
+    QVector<double> ends; // where each sentence's recording ends in the lesson
+    double at = 0.0;
+    for (int i = 0; i < sentences.size(); ++i) {
+        const QString wav = media.path(QStringLiteral("sentence%1.wav").arg(i));
+        QVERIFY(QProcess::execute(espeak, {QStringLiteral("-w"), wav, sentences[i]}) == 0);
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                                QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                                QStringLiteral("csv=p=0"), wav});
+        QVERIFY(probe.waitForFinished(10000));
+        at += probe.readAllStandardOutput().trimmed().toDouble();
+        ends.append(at);
+        at += 0.8;
+        inputs << QStringLiteral("-i") << wav;
+    }
+    inputs << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+           << QStringLiteral("anoisesrc=a=0.003:d=%1:r=22050").arg(at);
+    const QString lesson = media.make(
+        QStringLiteral("spoken.flac"), inputs,
+        {QStringLiteral("-filter_complex"),
+         QStringLiteral("[0]apad=pad_dur=0.8[a];[1]apad=pad_dur=0.8[b];[2]apad=pad_dur=0.8[c];"
+                        "[a][b][c]concat=n=3:v=0:a=1[s];[s][3]amix=inputs=2:duration=first:normalize=0"),
+         QStringLiteral("-c:a"), QStringLiteral("flac")});
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    const QVector<Phrase> found = find(lesson);
+    QStringList trace;
+    for (const Phrase& p : found)
+        trace << QStringLiteral("%1-%2").arg(p.in / 1000).arg(p.out / 1000);
+    QVERIFY2(found.size() == 3, qPrintable(trace.join(QLatin1Char(' '))));
+    for (int i = 0; i < 2; ++i) {
+        // The cut lies in the pause: after the sentence's last sounds, before the next one's first.
+        const double cutFrom = found[i].out / 1e6;
+        const double cutTo = found[i + 1].in / 1e6;
+        QVERIFY2(cutFrom > ends[i] - 0.4 && cutTo < ends[i] + 0.8 + 0.3 && cutFrom < cutTo,
                  qPrintable(trace.join(QLatin1Char(' '))));
     }
 }
