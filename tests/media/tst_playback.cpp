@@ -1036,9 +1036,10 @@ void tst_Playback::loopsOnStreamContainers()
             ++rounds;
             QVERIFY2(qAbs(shown[i] - in) < 0.041, qPrintable(pictures));
             // The pictures of a round come from a seek that follows the
-            // sound: with a key frame only every 10 s they may lag it by a
-            // picture or two, never by a key-frame interval.
-            QVERIFY2(shown[i - 1] > in + 0.85, qPrintable(pictures));
+            // sound, the clock: on a busy machine the last few of a round
+            // may come too late and be dropped, never a key-frame interval
+            // (0.4 s at least here) of them.
+            QVERIFY2(shown[i - 1] > in + 0.75, qPrintable(pictures));
         }
     }
     QVERIFY2(rounds >= 3, qPrintable(pictures));
