@@ -1,5 +1,7 @@
 #include "phrasefinder.h"
 
+#include "avhandles.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -11,10 +13,7 @@
 #include <QThread>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
@@ -186,8 +185,7 @@ QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::
         *error = tr("The recording cannot be opened.");
         return {};
     }
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> format(
-        raw, [](AVFormatContext* f) { avformat_close_input(&f); });
+    av::FormatContextPtr format(raw);
     if (avformat_find_stream_info(format.get(), nullptr) < 0) {
         *error = tr("The recording cannot be read.");
         return {};
@@ -199,8 +197,7 @@ QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::
         return {};
     }
     AVStream* stream = format->streams[index];
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codec(
-        avcodec_alloc_context3(decoder), [](AVCodecContext* c) { avcodec_free_context(&c); });
+    av::CodecContextPtr codec(avcodec_alloc_context3(decoder));
     if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0
         || avcodec_open2(codec.get(), decoder, nullptr) < 0) {
         *error = tr("The recording's sound cannot be decoded.");
@@ -213,7 +210,7 @@ QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::
 
     SwrContext* converter = nullptr;
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    std::unique_ptr<SwrContext, void (*)(SwrContext*)> swr(nullptr, [](SwrContext* s) { swr_free(&s); });
+    av::SwrContextPtr swr;
     const int64_t duration = format->duration > 0 ? format->duration : 0;
     QVector<float> levels;
     std::vector<float> samples;
@@ -222,8 +219,8 @@ QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::
     *start = AV_NOPTS_VALUE;
     int lastPercent = -1;
 
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    av::PacketPtr packet(av_packet_alloc());
+    av::FramePtr frame(av_frame_alloc());
     const auto take = [&](AVFrame* decoded) {
         if (*start == AV_NOPTS_VALUE) {
             const int64_t pts = decoded->best_effort_timestamp;

@@ -1,5 +1,7 @@
 #include "subtitles.h"
 
+#include "avhandles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,26 +9,11 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <algorithm>
 #include <memory>
 
 namespace drill {
 namespace {
-
-struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 QString tr(const char* text)
 {
@@ -65,7 +52,7 @@ QVector<Cue> decodeStream(AVFormatContext* format, int index, const char* encodi
 {
     AVStream* stream = format->streams[index];
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    std::unique_ptr<AVCodecContext, CodecFreer> codec(decoder ? avcodec_alloc_context3(decoder) : nullptr);
+    av::CodecContextPtr codec(decoder ? avcodec_alloc_context3(decoder) : nullptr);
     if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0) {
         *error = tr("This kind of subtitles cannot be read.");
         return {};
@@ -81,7 +68,7 @@ QVector<Cue> decodeStream(AVFormatContext* format, int index, const char* encodi
         return {};
     }
     QVector<Cue> cues;
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    av::PacketPtr packet(av_packet_alloc());
     while (av_read_frame(format, packet.get()) >= 0) {
         if (packet->stream_index != index || packet->pts == AV_NOPTS_VALUE) {
             av_packet_unref(packet.get());
@@ -119,14 +106,14 @@ QVector<Cue> decodeStream(AVFormatContext* format, int index, const char* encodi
     return cues;
 }
 
-std::unique_ptr<AVFormatContext, FormatCloser> openFile(const QString& path, QString* error)
+av::FormatContextPtr openFile(const QString& path, QString* error)
 {
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) {
         *error = tr("The file cannot be opened as subtitles.");
         return nullptr;
     }
-    std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
+    av::FormatContextPtr format(raw);
     if (avformat_find_stream_info(format.get(), nullptr) < 0) {
         *error = tr("The file cannot be opened as subtitles.");
         return nullptr;
