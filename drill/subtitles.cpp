@@ -106,16 +106,18 @@ QVector<Cue> decodeStream(AVFormatContext* format, int index, const char* encodi
     return cues;
 }
 
+const char* const cannotOpen = QT_TRANSLATE_NOOP("drill", "The file cannot be opened as subtitles.");
+
 av::FormatContextPtr openFile(const QString& path, QString* error)
 {
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) {
-        *error = tr("The file cannot be opened as subtitles.");
+        *error = tr(cannotOpen);
         return nullptr;
     }
     av::FormatContextPtr format(raw);
     if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-        *error = tr("The file cannot be opened as subtitles.");
+        *error = tr(cannotOpen);
         return nullptr;
     }
     return format;
