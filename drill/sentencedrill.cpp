@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <utility>
 
 namespace drill {
 
@@ -17,8 +18,17 @@ SentenceDrill::SentenceDrill(QObject* parent)
     connect(&pauseTimer, &QTimer::timeout, this, &SentenceDrill::resumeAfterPause);
     connect(&finder, &PhraseFinder::progress, this, &SentenceDrill::progress);
     connect(&finder, &PhraseFinder::found, this, [this](const QString& path, const QVector<Phrase>& phrases) {
-        if (path == mediaPath && media && !fromSubtitles)
-            setSentences(sentencesFromPhrases(phrases, margin, mediaEndMicroseconds()), false, path);
+        if (path != mediaPath || !media || fromSubtitles)
+            return;
+        if (phrases.isEmpty())
+            whyNone = tr("No subtitles were found for this recording, and no speech in its sound.");
+        setSentences(sentencesFromPhrases(phrases, margin, mediaEndMicroseconds()), false, path);
+    });
+    connect(&finder, &PhraseFinder::failed, this, [this](const QString& path, const QString& reason) {
+        if (path != mediaPath || !media)
+            return;
+        whyNone = tr("No subtitles were found for this recording. %1").arg(reason);
+        emit changed();
     });
 }
 
@@ -69,8 +79,10 @@ void SentenceDrill::detach()
     sentences.clear();
     fromSubtitles = false;
     sourceFile.clear();
+    whyNone.clear();
     offset = 0;
     index = -1;
+    resumed = -1;
     emit changed();
 }
 
@@ -80,7 +92,29 @@ void SentenceDrill::setSentences(const QVector<Sentence>& found, bool subtitles,
     fromSubtitles = subtitles;
     sourceFile = from;
     index = -1;
+    takeUp();
     emit changed();
+}
+
+void SentenceDrill::resume(int sentence)
+{
+    resumed = sentence;
+    if (!sentences.isEmpty()) {
+        takeUp();
+        emit changed();
+    }
+}
+
+void SentenceDrill::takeUp()
+{
+    const int sentence = std::exchange(resumed, -1);
+    if (!media || sentence < 0 || sentence >= sentences.size())
+        return;
+    if (media->markIn() != sentenceIn(sentence) || media->markOut() != sentenceOut(sentence))
+        return; // the marks were moved after it, or the sentences are others now
+    index = sentence;
+    repeatsDone = 0;
+    media->setLoop(chosen.repeats == 0);
 }
 
 int64_t SentenceDrill::sentenceIn(int i) const

@@ -61,6 +61,17 @@ public:
     QString answer(int i) const;
     bool hasAnswers() const { return fromSubtitles; }
     QString source() const { return sourceFile; }
+    // Still looking for the pauses in the speech.
+    bool isFinding() const { return finder.isRunning(); }
+    // Why the recording has no sentences (empty while they are looked for,
+    // or when there are some): for the learner.
+    QString problem() const { return whyNone; }
+
+    // Takes up `sentence` where the learner left it in an earlier session:
+    // the marks and the position stay as they were restored, so only when
+    // the marks are that sentence's. Sentences still being found are waited
+    // for.
+    void resume(int sentence);
 
     Settings settings() const { return chosen; }
     void setSettings(const Settings& settings);
@@ -81,6 +92,7 @@ signals:
 
 private:
     void setSentences(const QVector<Sentence>& found, bool subtitles, const QString& from);
+    void takeUp();
     void markingChanged();
     void segmentEnded();
     void resumeAfterPause();
@@ -92,7 +104,9 @@ private:
     int64_t offset = 0;          // added to subtitle files' times: the media's own start
     bool fromSubtitles = false;
     QString sourceFile;
+    QString whyNone;
     int index = -1;
+    int resumed = -1; // the sentence to take up once the sentences are known
     int repeatsDone = 0;
     bool applying = false; // the drill itself is moving the marks
     Settings chosen;

@@ -25,7 +25,10 @@ private slots:
     void stepsOnTheCues_data();
     void stepsOnTheCues();
     void aMovedMarkLeavesTheSentence();
+    void takesUpWhereTheLearnerLeft();
     void repeatsThenAdvances();
+    void withoutSentences_data();
+    void withoutSentences();
 
 private:
     static std::unique_ptr<Media> newMedia()
@@ -96,39 +99,59 @@ void tst_SentenceDrill::initTestCase()
 
 void tst_SentenceDrill::stepsOnTheCues_data()
 {
+    // Where the recording's own time starts, in microseconds: a subtitle
+    // file beside it counts from there.
     QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("start");
     const QStringList pcm{QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")};
-    QTest::newRow("WAV, lesson.srt") << lesson(QStringLiteral("srt"), QStringLiteral("wav"), {}, QStringLiteral("lesson.srt"), srt);
+    QTest::newRow("WAV, lesson.srt")
+        << lesson(QStringLiteral("srt"), QStringLiteral("wav"), {}, QStringLiteral("lesson.srt"), srt) << qint64(0);
     QTest::newRow("WAV, lesson.en.vtt")
-        << lesson(QStringLiteral("vtt"), QStringLiteral("wav"), {}, QStringLiteral("lesson.en.vtt"), vtt);
+        << lesson(QStringLiteral("vtt"), QStringLiteral("wav"), {}, QStringLiteral("lesson.en.vtt"), vtt)
+        << qint64(0);
     QTest::newRow("WAV, lesson.ass with markup")
-        << lesson(QStringLiteral("ass"), QStringLiteral("wav"), {}, QStringLiteral("lesson.ass"), ass);
+        << lesson(QStringLiteral("ass"), QStringLiteral("wav"), {}, QStringLiteral("lesson.ass"), ass) << qint64(0);
     QTest::newRow("MKV, cues inside")
         << lesson(QStringLiteral("mkv"), QStringLiteral("mkv"), pcm + QStringList{QStringLiteral("-c:s"), QStringLiteral("srt")},
-                  {}, srt, true);
+                  {}, srt, true)
+        << qint64(0);
     // Marks in the picture's time base (1/12800), the cues in microseconds.
-    // Stamps that start at 1.4 s, as MPEG-TS's do: a subtitle file counts
-    // from the start of the recording.
+    // Stamps that start at 1.4 s, as MPEG-TS's do.
     QTest::newRow("MPEG-TS starting late, lesson.srt")
         << lesson(QStringLiteral("ts"), QStringLiteral("ts"),
-                  {QStringLiteral("-c:a"), QStringLiteral("mp2")}, QStringLiteral("lesson.srt"), srt);
+                  {QStringLiteral("-c:a"), QStringLiteral("mp2")}, QStringLiteral("lesson.srt"), srt)
+        << qint64(1400000);
+    // The coder's padding: MP3's first 1105 samples are not sound, so its
+    // first heard sample is stamped 23 ms; AAC's priming in MP4 lies before
+    // zero. Either way the recording's first sound is where the cues count
+    // from.
+    QTest::newRow("MP3 with the coder's padding, lesson.srt")
+        << lesson(QStringLiteral("mp3"), QStringLiteral("mp3"), {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")},
+                  QStringLiteral("lesson.srt"), srt)
+        << qint64(1105 * 1000000LL / 48000);
+    QTest::newRow("AAC in M4A, primed before zero, lesson.srt")
+        << lesson(QStringLiteral("m4a"), QStringLiteral("m4a"), {QStringLiteral("-c:a"), QStringLiteral("aac")},
+                  QStringLiteral("lesson.srt"), srt)
+        << qint64(0);
     QTest::newRow("H.264 + AAC, lesson.srt")
         << lesson(QStringLiteral("mp4"), QStringLiteral("mp4"),
                   {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
                    QStringLiteral("-c:a"), QStringLiteral("aac")},
-                  QStringLiteral("lesson.srt"), srt);
+                  QStringLiteral("lesson.srt"), srt)
+        << qint64(0);
 }
 
 void tst_SentenceDrill::stepsOnTheCues()
 {
     QFETCH(QString, file);
+    QFETCH(qint64, start);
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
     auto m = newMedia();
     QVERIFY(m->open(file));
-    // Where the recording's own time starts (1.4 s for MPEG-TS, else 0).
-    const int64_t start = av_rescale_q(m->startPosition(), m->positionStreamTimeBase(), AVRational{1, 1000000});
-    if (file.endsWith(QLatin1String(".ts")))
-        QVERIFY2(start > 1000000, qPrintable(QString::number(start)));
+    // The recording's own start, as the engine reads it.
+    const int64_t own = av_rescale_q(m->startPosition(), m->positionStreamTimeBase(), AVRational{1, 1000000});
+    QVERIFY2(qAbs(own - start) < 1000, qPrintable(QString::number(own)));
+    start = own;
     drill::SentenceDrill drill;
     drill.attach(m.get(), file);
     QCOMPARE(drill.count(), 4);
@@ -173,6 +196,35 @@ void tst_SentenceDrill::aMovedMarkLeavesTheSentence()
     m->stop();
 }
 
+void tst_SentenceDrill::takesUpWhereTheLearnerLeft()
+{
+    // The player restores the marks and the position, then asks for the
+    // sentence it kept: taken up only when the marks are still its own.
+    const QString file = media.path(QStringLiteral("srt/lesson.wav"));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    drill::SentenceDrill drill;
+    drill.attach(m.get(), file);
+    m->setMarkInAt(m->unitsFromMicroseconds(bounds[2][0]));
+    m->setMarkOutAt(m->unitsFromMicroseconds(bounds[2][1]));
+    QSignalSpy changed(&drill, &drill::SentenceDrill::changed);
+    drill.resume(2);
+    QCOMPARE(drill.current(), 2);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(m->isStopped()); // nothing was started by it
+    drill.next();
+    QCOMPARE(drill.current(), 3);
+
+    drill.attach(m.get(), file);
+    m->setMarkInAt(m->unitsFromMicroseconds(bounds[1][0]));
+    m->setMarkOutAt(m->unitsFromMicroseconds(bounds[2][1])); // moved by hand after
+    drill.resume(1);
+    QCOMPARE(drill.current(), -1);
+    drill.resume(7); // no such sentence (the subtitles changed)
+    QCOMPARE(drill.current(), -1);
+    m->stop();
+}
+
 void tst_SentenceDrill::repeatsThenAdvances()
 {
     // Twice with a pause of 0.4 s between, held while typing, then the next.
@@ -206,6 +258,50 @@ void tst_SentenceDrill::repeatsThenAdvances()
     QCOMPARE(m->markIn(), m->unitsFromMicroseconds(bounds[1][0]));
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, 5000);
     m->stop();
+}
+
+void tst_SentenceDrill::withoutSentences_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("why");
+    QDir().mkpath(media.path(QStringLiteral("none")));
+    QTest::newRow("a picture without sound")
+        << media.make(QStringLiteral("none/picture.mp4"), TestMedia::testVideo(160, 120, 2.0),
+                      {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                       QStringLiteral("yuv420p")})
+        << QStringLiteral("no sound");
+    QTest::newRow("sound without speech")
+        << media.make(QStringLiteral("none/silence.wav"),
+                      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("anullsrc=r=44100:cl=mono:d=4")},
+                      {})
+        << QStringLiteral("no speech");
+}
+
+void tst_SentenceDrill::withoutSentences()
+{
+    // No subtitles and nothing to find pauses in: a reason for the
+    // learner, and the keys change nothing.
+    QFETCH(QString, file);
+    QFETCH(QString, why);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    const int64_t in = m->markIn();
+    const int64_t out = m->markOut();
+    drill::SentenceDrill drill;
+    drill.attach(m.get(), file);
+    QTRY_VERIFY_WITH_TIMEOUT(!drill.problem().isEmpty(), 10000);
+    QVERIFY2(drill.problem().contains(why), qPrintable(drill.problem()));
+    QVERIFY(drill.problem().contains(QStringLiteral("No subtitles")));
+    QVERIFY(!drill.isFinding());
+    QCOMPARE(drill.count(), 0);
+    drill.next();
+    drill.replay();
+    QCOMPARE(drill.current(), -1);
+    QCOMPARE(m->markIn(), in);
+    QCOMPARE(m->markOut(), out);
+    QVERIFY(m->isStopped());
 }
 
 QTEST_MAIN(tst_SentenceDrill)
