@@ -133,6 +133,7 @@ void Vk::buildLayout()
     notice->setObjectName(QStringLiteral("notice"));
     notice->setStyleSheet(QStringLiteral("QLabel { background: rgba(0, 0, 0, 170); color: white; padding: 6px; "
                                          "border-radius: 4px; }"));
+    notice->setWordWrap(true);
     notice->move(12, 12);
     notice->hide();
     // Narrower than the strip's buttons need, they would lie on each other;
@@ -263,8 +264,8 @@ bool Vk::openFile(const QString& fileName)
     emit setDirPath(info.absoluteFilePath());
     media->start();
     lessonPath = info.absoluteFilePath();
-    continueLesson();
     sentenceDrill->attach(media, lessonPath);
+    continueLesson();
     durationLabel->setText(media->formatTime(media->duration()));
     durationLabel->show();
     elapsedLabel->show();
@@ -388,6 +389,7 @@ void Vk::saveLesson()
     state.markIn = media->markIn();
     state.markOut = media->markOut();
     state.position = media->currentPosition();
+    state.sentence = sentenceDrill->current();
     if (!lessons->save(lessonPath, state))
         qCWarning(lcPlayer) << "lesson state not kept:" << lessons->errorString();
 }
@@ -416,9 +418,17 @@ void Vk::continueLesson()
     }
     if (state->position > start)
         media->seek(state->position);
+    sentenceDrill->resume(state->sentence);
     lessonTimer->stop(); // as it was: nothing new to keep
-    notice->setText(tr("Continuing where you left off, at %1. Home: from the beginning.")
-                        .arg(media->formatTime(state->position - start)));
+    showNotice(tr("Continuing where you left off, at %1. Home: from the beginning.")
+                   .arg(media->formatTime(state->position - start)));
+}
+
+void Vk::showNotice(const QString& text)
+{
+    // Over the picture, within it; long texts wrap.
+    notice->setMaximumWidth(std::max(120, glWidget->width() - 24));
+    notice->setText(text);
     notice->adjustSize();
     notice->show();
     notice->raise();

@@ -134,6 +134,8 @@ private:
     // opened; and taken up again when it is.
     void saveLesson();
     void continueLesson();
+    // A few words over the picture, for a few seconds.
+    void showNotice(const QString& text);
     // The sentence drill (vkdrill.cpp): its settings, keys (Alt+Down next,
     // Alt+Up previous, Alt+Left again; also from the editor), the "12 / 48"
     // beside the time, and its part of the right-click menu.

@@ -62,6 +62,19 @@ void Vk::updateSentenceLabel()
 bool Vk::drillKey(int combination)
 {
     const int alt = int(Qt::AltModifier);
+    if (combination != (alt | Qt::Key_Down) && combination != (alt | Qt::Key_Up)
+        && combination != (alt | Qt::Key_Left))
+        return false;
+    if (sentenceDrill->count() == 0) {
+        // Nothing to step through: say why, and change nothing.
+        if (!media)
+            return true;
+        if (sentenceDrill->isFinding())
+            showNotice(tr("The sentences are still being found in the recording's sound."));
+        else if (!sentenceDrill->problem().isEmpty())
+            showNotice(sentenceDrill->problem());
+        return true;
+    }
     if (combination == (alt | Qt::Key_Down))
         sentenceDrill->next();
     else if (combination == (alt | Qt::Key_Up))
@@ -89,11 +102,7 @@ void Vk::showAnswer()
     const QString answer = sentenceDrill->answer(sentenceDrill->current());
     if (answer.isEmpty())
         return;
-    notice->setText(answer);
-    notice->adjustSize();
-    notice->show();
-    notice->raise();
-    noticeTimer->start();
+    showNotice(answer);
 }
 
 void Vk::addDrillMenu(QMenu& menu)

@@ -784,6 +784,10 @@ Last change: %3
         <source>Go On to the Next</source>
         <translation>进入下一句</translation>
     </message>
+    <message>
+        <source>The sentences are still being found in the recording&apos;s sound.</source>
+        <translation>仍在从录音的声音中查找句子。</translation>
+    </message>
 </context>
 <context>
     <name>drill</name>
@@ -826,6 +830,17 @@ Last change: %3
     <message>
         <source>The file holds no text subtitles.</source>
         <translation>该文件中没有文字字幕。</translation>
+    </message>
+</context>
+<context>
+    <name>drill::SentenceDrill</name>
+    <message>
+        <source>No subtitles were found for this recording, and no speech in its sound.</source>
+        <translation>没有找到这个录音的字幕，它的声音里也没有语音。</translation>
+    </message>
+    <message>
+        <source>No subtitles were found for this recording. %1</source>
+        <translation>没有找到这个录音的字幕。%1</translation>
     </message>
 </context>
 <context>

@@ -55,6 +55,8 @@ private slots:
     void lessonContinuesWhereItWasLeft();
     void speedControl();
     void sentenceDrill();
+    void sentenceDrillFromThePauses();
+    void sentenceDrillWithNothingToDrill();
 
 private:
     void startProgram();
@@ -727,6 +729,73 @@ void tst_Vk::sentenceDrill()
     QCOMPARE(vk->sentenceDrill->settings().repeats, 3);
     QCOMPARE(vk->sentenceDrill->settings().pause, drill::SentenceDrill::Pause::Proportional);
     QCOMPARE(vk->sentenceDrill->settings().pauseFactor, 1.0);
+}
+
+void tst_Vk::sentenceDrillFromThePauses()
+{
+    // No subtitles: the sentences are found in the sound while the player
+    // plays, with the progress beside the time; the sentence the learner
+    // was on is taken up when the recording is opened again.
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("pauses"))));
+    const QString lesson = media.make(
+        QStringLiteral("pauses/lesson.wav"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("aevalsrc='0.4*sin(2*PI*300*t)*between(mod(t,4),0.5,3.5)+0.002*sin(2*PI*5000*t)':s=22050:d=12")},
+        {});
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    auto* label = vk->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
+    QStringList shown;
+    connect(vk->sentenceDrill, &drill::SentenceDrill::progress, this, [&] {
+        if (label->isVisible())
+            shown << label->text();
+    });
+    QVERIFY(vk->openFile(lesson));
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("– / 3"), 10000);
+    QVERIFY(label->isVisible());
+    QVERIFY2(!shown.isEmpty() && shown.first().startsWith(QStringLiteral("Finding sentences ")),
+             qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY(!vk->media->isStopped() && !vk->media->isPaused()); // the player went on meanwhile
+
+    QTest::keyClick(vk.get(), Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(vk.get(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("2 / 3"));
+    const int64_t in = vk->media->markIn();
+    const int64_t out = vk->media->markOut();
+    QVERIFY(in > units(4.0) && in < units(4.5) && out > units(7.5) && out < units(8.0));
+
+    vk.reset();
+    startProgram();
+    QVERIFY(vk->openFile(lesson));
+    label = vk->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
+    QTRY_COMPARE(label->text(), QStringLiteral("2 / 3"));
+    QCOMPARE(vk->media->markIn(), in);
+    QCOMPARE(vk->media->markOut(), out);
+    QTest::keyClick(vk.get(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("3 / 3"));
+}
+
+void tst_Vk::sentenceDrillWithNothingToDrill()
+{
+    // A picture without sound or subtitles: the drill's keys say why there
+    // is nothing to step through, and change nothing.
+    const QString picture = media.make(QStringLiteral("silent.mp4"), TestMedia::testVideo(160, 120, 2.0),
+                                       {QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    QVERIFY2(!picture.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(vk->openFile(picture));
+    QTRY_VERIFY(!vk->sentenceDrill->problem().isEmpty());
+    const int64_t in = vk->media->markIn();
+    const int64_t out = vk->media->markOut();
+    QTest::keyClick(vk.get(), Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(vk->notice->isVisible());
+    QVERIFY2(vk->notice->text().contains(QStringLiteral("No subtitles"))
+                 && vk->notice->text().contains(QStringLiteral("no sound")),
+             qPrintable(vk->notice->text()));
+    QVERIFY(vk->notice->width() <= vk->glWidget->width());
+    QCOMPARE(vk->media->markIn(), in);
+    QCOMPARE(vk->media->markOut(), out);
+    QVERIFY(!vk->findChild<QLabel*>(QStringLiteral("sentenceLabel"))->isVisible());
+    QVERIFY(!vk->media->isStopped());
 }
 
 QTEST_MAIN(tst_Vk)
