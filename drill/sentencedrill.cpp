@@ -2,6 +2,9 @@
 
 #include "media.h"
 
+#include <QFileInfo>
+#include <QThread>
+
 extern "C" {
 #include <libavutil/mathematics.h>
 }
@@ -21,13 +24,19 @@ SentenceDrill::SentenceDrill(QObject* parent)
         if (path != mediaPath || !media || fromSubtitles)
             return;
         if (phrases.isEmpty())
-            whyNone = tr("No subtitles were found for this recording, and no speech in its sound.");
+            whyNone = brokenFile.isEmpty()
+                          ? tr("No subtitles were found for this recording, and no speech in its sound.")
+                          : tr("The subtitles in %1 cannot be read, and the recording's sound holds no speech.")
+                                .arg(brokenFile);
         setSentences(sentencesFromPhrases(phrases, margin, mediaEndMicroseconds()), false, path);
     });
     connect(&finder, &PhraseFinder::failed, this, [this](const QString& path, const QString& reason) {
         if (path != mediaPath || !media)
             return;
-        whyNone = tr("No subtitles were found for this recording. %1").arg(reason);
+        whyNone = brokenFile.isEmpty()
+                      ? tr("No subtitles were found for this recording. %1").arg(reason)
+                      : tr("The subtitles in %1 cannot be read. %2").arg(brokenFile, reason);
+        looking = false;
         emit changed();
     });
 }
@@ -39,6 +48,11 @@ int64_t SentenceDrill::mediaEndMicroseconds() const
     return av_rescale_q(media->endPosition(), media->positionStreamTimeBase(), AVRational{1, 1000000});
 }
 
+SentenceDrill::~SentenceDrill()
+{
+    stopReading();
+}
+
 void SentenceDrill::attach(Media* playing, const QString& path)
 {
     detach();
@@ -48,29 +62,68 @@ void SentenceDrill::attach(Media* playing, const QString& path)
         return;
     connect(media, &Media::markingChanged, this, &SentenceDrill::markingChanged);
     connect(media, &Media::segmentEnded, this, &SentenceDrill::segmentEnded);
-    const Subtitles subtitles = findSubtitles(path);
-    if (!subtitles.cues.isEmpty()) {
-        // A subtitle file counts from the start of the recording: from the
-        // media's first time stamp, unless that is a coder's padding
-        // before zero.
-        offset = subtitles.fromStart
-                     ? std::max<int64_t>(0, av_rescale_q(media->startPosition(), media->positionStreamTimeBase(),
-                                                          AVRational{1, 1000000}))
-                     : 0;
-        QVector<Cue> cues = subtitles.cues;
-        for (Cue& cue : cues) {
-            cue.start += offset;
-            cue.end += offset;
-        }
-        setSentences(sentencesFromCues(cues, margin, mediaEndMicroseconds()), true, subtitles.source);
+    // A subtitle file beside the recording is small: read at once. The
+    // subtitles inside it and the pauses mean reading the whole recording:
+    // in the background, the player never waits.
+    const Subtitles beside = findSubtitleFile(path);
+    if (!beside.cues.isEmpty()) {
+        useSubtitles(beside);
         return;
     }
-    finder.find(path);
+    if (!beside.error.isEmpty())
+        brokenFile = QFileInfo(beside.source).fileName();
+    looking = true;
+    readerCancelled = std::make_shared<std::atomic<bool>>(false);
+    reader = QThread::create([this, path, stop = readerCancelled] {
+        const Subtitles inside = readEmbeddedSubtitles(path, stop.get());
+        if (!*stop)
+            QMetaObject::invokeMethod(this, [this, path, inside] { insideRead(path, inside); }, Qt::QueuedConnection);
+    });
+    reader->start(QThread::LowPriority);
+}
+
+void SentenceDrill::insideRead(const QString& path, const Subtitles& inside)
+{
+    if (path != mediaPath || !media)
+        return; // another recording since
+    if (inside.cues.isEmpty())
+        finder.find(path);
+    else
+        useSubtitles(inside);
+}
+
+void SentenceDrill::stopReading()
+{
+    if (!reader)
+        return;
+    *readerCancelled = true;
+    reader->wait();
+    delete reader;
+    reader = nullptr;
+}
+
+void SentenceDrill::useSubtitles(const Subtitles& subtitles)
+{
+    // A subtitle file counts from the start of the recording: from the
+    // media's first time stamp, unless that is a coder's padding before
+    // zero.
+    offset = subtitles.fromStart ? std::max<int64_t>(0, av_rescale_q(media->startPosition(),
+                                                                      media->positionStreamTimeBase(),
+                                                                      AVRational{1, 1000000}))
+                                 : 0;
+    QVector<Cue> cues = subtitles.cues;
+    for (Cue& cue : cues) {
+        cue.start += offset;
+        cue.end += offset;
+    }
+    setSentences(sentencesFromCues(cues, margin, mediaEndMicroseconds()), true, subtitles.source);
 }
 
 void SentenceDrill::detach()
 {
+    stopReading();
     finder.cancel();
+    looking = false;
     pauseTimer.stop();
     if (media)
         disconnect(media, nullptr, this, nullptr);
@@ -80,6 +133,7 @@ void SentenceDrill::detach()
     fromSubtitles = false;
     sourceFile.clear();
     whyNone.clear();
+    brokenFile.clear();
     offset = 0;
     index = -1;
     resumed = -1;
@@ -89,6 +143,7 @@ void SentenceDrill::detach()
 void SentenceDrill::setSentences(const QVector<Sentence>& found, bool subtitles, const QString& from)
 {
     sentences = found;
+    looking = false;
     fromSubtitles = subtitles;
     sourceFile = from;
     index = -1;

@@ -11,7 +11,11 @@
 #include <QTimer>
 #include <QVector>
 
+#include <atomic>
+#include <memory>
+
 class Media;
+class QThread;
 
 namespace drill {
 
@@ -45,6 +49,7 @@ public:
     static constexpr int typingRestMs = 1000;
 
     explicit SentenceDrill(QObject* parent = nullptr);
+    ~SentenceDrill() override;
 
     // The recording `media` plays, from `mediaPath`: its subtitles are read
     // at once; without them its pauses are looked for in the background.
@@ -61,8 +66,9 @@ public:
     QString answer(int i) const;
     bool hasAnswers() const { return fromSubtitles; }
     QString source() const { return sourceFile; }
-    // Still looking for the pauses in the speech.
-    bool isFinding() const { return finder.isRunning(); }
+    // Still reading the subtitles inside the recording or looking for the
+    // pauses in its speech.
+    bool isFinding() const { return looking; }
     // Why the recording has no sentences (empty while they are looked for,
     // or when there are some): for the learner.
     QString problem() const { return whyNone; }
@@ -92,6 +98,9 @@ signals:
 
 private:
     void setSentences(const QVector<Sentence>& found, bool subtitles, const QString& from);
+    void useSubtitles(const Subtitles& subtitles);
+    void insideRead(const QString& path, const Subtitles& inside);
+    void stopReading();
     void takeUp();
     void markingChanged();
     void segmentEnded();
@@ -105,11 +114,15 @@ private:
     bool fromSubtitles = false;
     QString sourceFile;
     QString whyNone;
+    QString brokenFile; // a subtitle file beside the recording that could not be read
     int index = -1;
     int resumed = -1; // the sentence to take up once the sentences are known
     int repeatsDone = 0;
     bool applying = false; // the drill itself is moving the marks
     Settings chosen;
+    bool looking = false; // for subtitles inside the recording or for its pauses
+    QThread* reader = nullptr; // reads the subtitles inside the recording
+    std::shared_ptr<std::atomic<bool>> readerCancelled;
     PhraseFinder finder;
     QTimer pauseTimer;
     QElapsedTimer sinceTyped;

@@ -46,11 +46,18 @@ bool isTextSubtitle(const AVStream* stream)
     return descriptor && (descriptor->props & AV_CODEC_PROP_TEXT_SUB);
 }
 
-// Every cue of one subtitle stream, decoded; `offset` is subtracted from
-// the stream's stamps (the file's own start for a subtitle file).
-QVector<Cue> decodeStream(AVFormatContext* format, int index, const char* encoding, QString* error)
+// Every cue of one subtitle stream, decoded, in microseconds of the
+// stream's own stamps. `cancelled` (may be null) stops the reading.
+QVector<Cue> decodeStream(AVFormatContext* format, int index, const char* encoding,
+                          const std::atomic<bool>* cancelled, QString* error)
 {
     AVStream* stream = format->streams[index];
+    // In a film the cues are a trickle among the pictures and the sound:
+    // the demuxer skips the other streams' packets.
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (static_cast<int>(i) != index)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    }
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     av::CodecContextPtr codec(decoder ? avcodec_alloc_context3(decoder) : nullptr);
     if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0) {
@@ -69,7 +76,7 @@ QVector<Cue> decodeStream(AVFormatContext* format, int index, const char* encodi
     }
     QVector<Cue> cues;
     av::PacketPtr packet(av_packet_alloc());
-    while (av_read_frame(format, packet.get()) >= 0) {
+    while (!(cancelled && *cancelled) && av_read_frame(format, packet.get()) >= 0) {
         if (packet->stream_index != index || packet->pts == AV_NOPTS_VALUE) {
             av_packet_unref(packet.get());
             continue;
@@ -173,7 +180,7 @@ Subtitles readSubtitleFile(const QString& path)
         return result;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         if (isTextSubtitle(format->streams[i])) {
-            result.cues = decodeStream(format.get(), static_cast<int>(i), encoding, &result.error);
+            result.cues = decodeStream(format.get(), static_cast<int>(i), encoding, nullptr, &result.error);
             return result;
         }
     }
@@ -181,7 +188,7 @@ Subtitles readSubtitleFile(const QString& path)
     return result;
 }
 
-Subtitles readEmbeddedSubtitles(const QString& mediaPath)
+Subtitles readEmbeddedSubtitles(const QString& mediaPath, const std::atomic<bool>* cancelled)
 {
     Subtitles result;
     result.source = mediaPath;
@@ -192,30 +199,37 @@ Subtitles readEmbeddedSubtitles(const QString& mediaPath)
         return result; // the player says what is wrong with the media itself
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         if (isTextSubtitle(format->streams[i])) {
-            result.cues = decodeStream(format.get(), static_cast<int>(i), nullptr, &result.error);
+            result.cues = decodeStream(format.get(), static_cast<int>(i), nullptr, cancelled, &result.error);
+            if (cancelled && *cancelled)
+                result.cues.clear();
             break;
         }
     }
     return result;
 }
 
-Subtitles findSubtitles(const QString& mediaPath)
+Subtitles findSubtitleFile(const QString& mediaPath)
 {
-    QString firstError;
-    QString firstSource;
+    Subtitles firstBroken;
     for (const QString& file : sidecarFiles(mediaPath)) {
         Subtitles found = readSubtitleFile(file);
         if (!found.cues.isEmpty())
             return found;
-        if (firstError.isEmpty() && !found.error.isEmpty()) {
-            firstError = found.error;
-            firstSource = file;
-        }
+        if (firstBroken.error.isEmpty() && !found.error.isEmpty())
+            firstBroken = found;
     }
+    return firstBroken;
+}
+
+Subtitles findSubtitles(const QString& mediaPath)
+{
+    const Subtitles beside = findSubtitleFile(mediaPath);
+    if (!beside.cues.isEmpty())
+        return beside;
     Subtitles inside = readEmbeddedSubtitles(mediaPath);
-    if (inside.cues.isEmpty() && !firstError.isEmpty()) {
-        inside.error = firstError;
-        inside.source = firstSource;
+    if (inside.cues.isEmpty() && !beside.error.isEmpty()) {
+        inside.error = beside.error;
+        inside.source = beside.source;
     }
     return inside;
 }

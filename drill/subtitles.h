@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <cstdint>
 
 namespace drill {
@@ -33,8 +34,12 @@ QStringList sidecarFiles(const QString& mediaPath);
 
 // Reads an SRT, WebVTT or ASS/SSA file with FFmpeg's own readers.
 Subtitles readSubtitleFile(const QString& path);
-// The first text subtitle stream inside the media (MKV, MP4, ...).
-Subtitles readEmbeddedSubtitles(const QString& mediaPath);
+// The first text subtitle stream inside the media (MKV, MP4, ...). Reads
+// the whole file: `cancelled` (may be null) gives up, with no cues.
+Subtitles readEmbeddedSubtitles(const QString& mediaPath, const std::atomic<bool>* cancelled = nullptr);
+// The first subtitle file beside the media that holds cues; else no cues,
+// and the error of the first that could not be read.
+Subtitles findSubtitleFile(const QString& mediaPath);
 // A subtitle file beside the media, else a stream inside it; no cues when
 // there is neither.
 Subtitles findSubtitles(const QString& mediaPath);

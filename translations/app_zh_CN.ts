@@ -842,6 +842,14 @@ Last change: %3
         <source>No subtitles were found for this recording. %1</source>
         <translation>没有找到这个录音的字幕。%1</translation>
     </message>
+    <message>
+        <source>The subtitles in %1 cannot be read, and the recording&apos;s sound holds no speech.</source>
+        <translation>无法读取 %1 中的字幕，录音的声音里也没有语音。</translation>
+    </message>
+    <message>
+        <source>The subtitles in %1 cannot be read. %2</source>
+        <translation>无法读取 %1 中的字幕。%2</translation>
+    </message>
 </context>
 <context>
     <name>htmlguard</name>

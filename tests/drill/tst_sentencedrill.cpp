@@ -154,7 +154,13 @@ void tst_SentenceDrill::stepsOnTheCues()
     start = own;
     drill::SentenceDrill drill;
     drill.attach(m.get(), file);
-    QCOMPARE(drill.count(), 4);
+    if (file.endsWith(QLatin1String(".mkv"))) {
+        // Read in the background: the whole recording is read for them.
+        QCOMPARE(drill.count(), 0);
+        QVERIFY(drill.isFinding());
+    }
+    QTRY_COMPARE(drill.count(), 4);
+    QVERIFY(!drill.isFinding());
     QVERIFY(drill.hasAnswers());
     QCOMPARE(drill.current(), -1);
     drill.previous(); // nothing before the first
@@ -276,6 +282,12 @@ void tst_SentenceDrill::withoutSentences_data()
                        QStringLiteral("anullsrc=r=44100:cl=mono:d=4")},
                       {})
         << QStringLiteral("no speech");
+    media.write(QStringLiteral("none/broken.srt"), QByteArray("\x00\x01\xff\xfe{\x7f", 7).repeated(300));
+    QTest::newRow("a broken subtitle file beside a picture without sound")
+        << media.make(QStringLiteral("none/broken.mp4"), TestMedia::testVideo(160, 120, 2.0),
+                      {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                       QStringLiteral("yuv420p")})
+        << QStringLiteral("broken.srt cannot be read");
 }
 
 void tst_SentenceDrill::withoutSentences()
@@ -293,7 +305,7 @@ void tst_SentenceDrill::withoutSentences()
     drill.attach(m.get(), file);
     QTRY_VERIFY_WITH_TIMEOUT(!drill.problem().isEmpty(), 10000);
     QVERIFY2(drill.problem().contains(why), qPrintable(drill.problem()));
-    QVERIFY(drill.problem().contains(QStringLiteral("No subtitles")));
+    QVERIFY(drill.problem().contains(QStringLiteral("subtitles")));
     QVERIFY(!drill.isFinding());
     QCOMPARE(drill.count(), 0);
     drill.next();
