@@ -265,18 +265,23 @@ void SentenceDrill::segmentEnded()
     if (index < 0 || !media)
         return;
     ++repeatsDone;
-    if (chosen.repeats > 0 && repeatsDone >= chosen.repeats) {
-        if (chosen.advance && index + 1 < sentences.size())
-            go(index + 1);
+    const bool last = chosen.repeats > 0 && repeatsDone >= chosen.repeats;
+    if (last && !(chosen.advance && index + 1 < sentences.size()))
         return; // stays, paused at the sentence's start
-    }
+    // After the last round too, the learner writes before the next sentence.
+    advancing = last;
     const double length = static_cast<double>(sentences[index].out - sentences[index].in) / 1e6;
     double wait = 0.0;
     if (chosen.pause == Pause::Fixed)
         wait = chosen.pauseSeconds;
     else if (chosen.pause == Pause::Proportional)
         wait = chosen.pauseFactor * length;
-    pauseTimer.start(static_cast<int>(wait * 1000.0));
+    // The decoder has reached the end; the device still plays what it
+    // holds of the segment. The pause counts from when the end is heard.
+    const int64_t left = std::max<int64_t>(0, media->markOut() - media->currentPosition());
+    const double tail = static_cast<double>(av_rescale_q(left, media->positionStreamTimeBase(), AVRational{1, 1000}))
+                        / std::max(0.25, media->speed());
+    pauseTimer.start(static_cast<int>(wait * 1000.0 + std::min(tail, 2000.0)));
 }
 
 void SentenceDrill::resumeAfterPause()
@@ -288,7 +293,10 @@ void SentenceDrill::resumeAfterPause()
         pauseTimer.start(static_cast<int>(typingRestMs - sinceTyped.elapsed()));
         return;
     }
-    media->pause(false);
+    if (advancing)
+        go(index + 1);
+    else
+        media->pause(false);
 }
 
 } // namespace drill

@@ -40,7 +40,7 @@ public:
         Pause pause = Pause::None;
         double pauseSeconds = 3.0;
         double pauseFactor = 1.0;
-        bool advance = false; // after the last repeat, on to the next sentence
+        bool advance = false; // after the last repeat (and its pause), on to the next sentence
     };
     // Before and after each sentence, so that its first and last sounds are
     // not clipped.
@@ -118,6 +118,7 @@ private:
     int index = -1;
     int resumed = -1; // the sentence to take up once the sentences are known
     int repeatsDone = 0;
+    bool advancing = false; // the pause under way ends in the next sentence
     bool applying = false; // the drill itself is moving the marks
     Settings chosen;
     bool looking = false; // for subtitles inside the recording or for its pauses

@@ -1,6 +1,7 @@
 #include "sentencedrill.h"
 
 #include "media.h"
+#include "soundrecorder.h"
 #include "testmedia.h"
 
 #include <QFile>
@@ -27,6 +28,8 @@ private slots:
     void aMovedMarkLeavesTheSentence();
     void takesUpWhereTheLearnerLeft();
     void repeatsThenAdvances();
+    void repeatsHeard_data();
+    void repeatsHeard();
     void withoutSentences_data();
     void withoutSentences();
 
@@ -40,6 +43,7 @@ private:
                    const QString& subtitleName = {}, const QByteArray& subtitles = {}, bool inside = false);
 
     TestMedia media;
+    QString srtLesson;
 };
 
 namespace {
@@ -95,6 +99,9 @@ void tst_SentenceDrill::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(media.isValid());
+    // The lesson most tests drill on.
+    srtLesson = lesson(QStringLiteral("srt"), QStringLiteral("wav"), {}, QStringLiteral("lesson.srt"), srt);
+    QVERIFY2(!srtLesson.isEmpty(), qPrintable(media.lastError()));
 }
 
 void tst_SentenceDrill::stepsOnTheCues_data()
@@ -104,8 +111,7 @@ void tst_SentenceDrill::stepsOnTheCues_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<qint64>("start");
     const QStringList pcm{QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")};
-    QTest::newRow("WAV, lesson.srt")
-        << lesson(QStringLiteral("srt"), QStringLiteral("wav"), {}, QStringLiteral("lesson.srt"), srt) << qint64(0);
+    QTest::newRow("WAV, lesson.srt") << srtLesson << qint64(0);
     QTest::newRow("WAV, lesson.en.vtt")
         << lesson(QStringLiteral("vtt"), QStringLiteral("wav"), {}, QStringLiteral("lesson.en.vtt"), vtt)
         << qint64(0);
@@ -183,7 +189,7 @@ void tst_SentenceDrill::stepsOnTheCues()
 
 void tst_SentenceDrill::aMovedMarkLeavesTheSentence()
 {
-    const QString file = media.path(QStringLiteral("srt/lesson.wav"));
+    const QString file = srtLesson;
     auto m = newMedia();
     QVERIFY(m->open(file));
     drill::SentenceDrill drill;
@@ -206,7 +212,7 @@ void tst_SentenceDrill::takesUpWhereTheLearnerLeft()
 {
     // The player restores the marks and the position, then asks for the
     // sentence it kept: taken up only when the marks are still its own.
-    const QString file = media.path(QStringLiteral("srt/lesson.wav"));
+    const QString file = srtLesson;
     auto m = newMedia();
     QVERIFY(m->open(file));
     drill::SentenceDrill drill;
@@ -234,7 +240,7 @@ void tst_SentenceDrill::takesUpWhereTheLearnerLeft()
 void tst_SentenceDrill::repeatsThenAdvances()
 {
     // Twice with a pause of 0.4 s between, held while typing, then the next.
-    const QString file = media.path(QStringLiteral("srt/lesson.wav"));
+    const QString file = srtLesson;
     auto m = newMedia();
     QVERIFY(m->open(file));
     drill::SentenceDrill drill;
@@ -264,6 +270,107 @@ void tst_SentenceDrill::repeatsThenAdvances()
     QCOMPARE(m->markIn(), m->unitsFromMicroseconds(bounds[1][0]));
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, 5000);
     m->stop();
+}
+
+void tst_SentenceDrill::repeatsHeard_data()
+{
+    QTest::addColumn<bool>("advance");
+    QTest::addColumn<int>("typingMs");
+    QTest::addColumn<double>("shortest"); // the first pause, in seconds
+    QTest::addColumn<double>("longest");
+    QTest::newRow("twice, a second to write, then on") << true << 0 << 0.85 << 1.15;
+    QTest::newRow("twice, a second to write, then stay") << false << 0 << 0.85 << 1.15;
+    // Keys for 1.5 s from when the first round has been decoded (the end
+    // is heard up to half a second later): the second round waits until
+    // they have rested a second.
+    QTest::newRow("typing holds the second round") << true << 1500 << 2.0 << 2.65;
+}
+
+void tst_SentenceDrill::repeatsHeard()
+{
+    // From what the sound device played: the first sentence (440, 880 and
+    // a little 1320 Hz), the pause, the sentence again, the pause; then the
+    // second sentence (1320 and 1760 Hz), or nothing more.
+    QFETCH(bool, advance);
+    QFETCH(int, typingMs);
+    QFETCH(double, shortest);
+    QFETCH(double, longest);
+    if (!SoundRecorder::serverAvailable())
+        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    const QString file = srtLesson;
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    m->setVolume(1.0, 1.0);
+    drill::SentenceDrill drill;
+    drill.attach(m.get(), file);
+    drill::SentenceDrill::Settings settings;
+    settings.repeats = 2;
+    settings.pause = drill::SentenceDrill::Pause::Fixed;
+    settings.pauseSeconds = 1.0;
+    settings.advance = advance;
+    drill.setSettings(settings);
+    SoundRecorder recorder;
+    QVERIFY(recorder.start());
+    QSignalSpy ended(m.get(), &Media::segmentEnded);
+    drill.go(0);
+    if (typingMs > 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
+        QElapsedTimer typing;
+        typing.start();
+        while (typing.elapsed() < typingMs) {
+            drill.typed();
+            QTest::qWait(100);
+        }
+    }
+    // Both rounds, the pause after them and the next sentence when it comes.
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 10000);
+    QTest::qWait(2500);
+    m->stop();
+    const QByteArray sound = recorder.stop();
+
+    // Runs of one tone (0: silence) in windows of 50 ms, from the first
+    // sound; the silences longer than two windows are the pauses.
+    const QVector<int> heard = SoundRecorder::dominantFrequencies(sound, 0, 50, {440, 880, 1320, 1760, 2200, 2640});
+    struct Run {
+        int frequency;
+        int windows;
+    };
+    QVector<Run> runs;
+    for (int frequency : heard) {
+        if (runs.isEmpty() || runs.last().frequency != frequency)
+            runs.append({frequency, 0});
+        ++runs.last().windows;
+    }
+    while (!runs.isEmpty() && runs.first().frequency == 0)
+        runs.removeFirst();
+    QStringList trace;
+    for (const Run& run : runs)
+        trace << QStringLiteral("%1x%2").arg(run.frequency).arg(run.windows);
+    const QString said = trace.join(QLatin1Char(' '));
+    // The tones between the pauses, short runs at the edges left out.
+    QVector<QVector<int>> rounds{{}};
+    QVector<int> pauses;
+    for (const Run& run : runs) {
+        if (run.frequency == 0 && run.windows > 2) {
+            pauses << run.windows;
+            rounds.append(QVector<int>());
+        } else if (run.frequency != 0 && run.windows > 1 && !rounds.last().contains(run.frequency)) {
+            rounds.last() << run.frequency;
+        }
+    }
+    const QVector<int> first{440, 880};
+    QVERIFY2(rounds.size() >= 3 && rounds[0].mid(0, 2) == first && rounds[1].mid(0, 2) == first, qPrintable(said));
+    QVERIFY2(!rounds[0].contains(1760) && !rounds[1].contains(1760), qPrintable(said));
+    // The first pause as long as chosen (or as the typing held it); the one
+    // after the last round a second, within 150 ms.
+    QVERIFY2(pauses[0] >= shortest * 20 && pauses[0] <= longest * 20, qPrintable(said));
+    if (advance) {
+        QVERIFY2(qAbs(pauses[1] - 20) <= 3, qPrintable(said));
+        QVERIFY2(rounds[2].size() >= 2 && rounds[2][0] == 1320 && rounds[2][1] == 1760, qPrintable(said));
+    } else {
+        // Silence to the end of the recording.
+        QVERIFY2(rounds.size() == 3 && rounds[2].isEmpty() && pauses[1] >= 40, qPrintable(said));
+    }
 }
 
 void tst_SentenceDrill::withoutSentences_data()
