@@ -118,6 +118,14 @@ void WordDatabase::searchByPhonetic(const QString& text, bool unlimited)
     });
 }
 
+void WordDatabase::forEachPronunciation(const std::function<void(const QString&, const QString&)>& each)
+{
+    if (!isOpen)
+        return;
+    run("SELECT w_caption, w_phonetic FROM dict_word", {}, 2,
+        [&each](const QStringList& row) { each(row[0], row[1]); });
+}
+
 const QStringList& WordDatabase::lookupDetails(const QByteArray& caption)
 {
     const auto at = resultCaptions.indexOf(QString::fromUtf8(caption));

@@ -30,6 +30,8 @@ public:
     // that `caption` has in the last result.
     const QStringList& lookupDetails(const QByteArray& caption);
     const QStringList& captions() const { return resultCaptions; }
+    // Every word with its pronunciation as stored, in one pass.
+    void forEachPronunciation(const std::function<void(const QString& caption, const QString& stored)>& each);
     bool opened() const { return isOpen; }
 
 private:

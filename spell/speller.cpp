@@ -85,6 +85,19 @@ QStringList Speller::suggest(const QString& word)
     return result;
 }
 
+QStringList Speller::stems(const QString& word)
+{
+    QStringList result;
+    if (!engine)
+        return result;
+    for (const std::string& stem : engine->stem(encode(word))) {
+        const QString text = codec->toUnicode(stem.data(), static_cast<int>(stem.size())).toLower();
+        if (!result.contains(text))
+            result.append(text);
+    }
+    return result;
+}
+
 void Speller::addWord(const QString& word)
 {
     if (engine)

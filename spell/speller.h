@@ -29,6 +29,8 @@ public:
 
     bool spell(const QString& word);
     QStringList suggest(const QString& word);
+    // The dictionary's stems of the word ("walked" → "walk"), lower case.
+    QStringList stems(const QString& word);
     void addWord(const QString& word);
     // The word is accepted from now on; returns whether it was also saved
     // in the user dictionary.

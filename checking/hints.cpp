@@ -1,0 +1,29 @@
+#include "hints.h"
+
+#include <QStringList>
+
+namespace checking {
+
+QString hint(const CheckResult& result, Hint kind)
+{
+    if (kind == Hint::WholeAnswer) {
+        QStringList words;
+        for (const Token& token : result.answer)
+            words << token.text;
+        return words.join(QLatin1Char(' '));
+    }
+    for (const CheckedWord& word : result.words) {
+        if (word.answerIndex < 0 || word.kind == WordClass::Correct)
+            continue;
+        const QString next = result.answer[word.answerIndex].text;
+        if (kind == Hint::NextWord)
+            return next;
+        // A third of its letters, at least one; punctuation around the
+        // word is no help and no harm.
+        const int letters = std::max(1, static_cast<int>((next.size() + 2) / 3));
+        return next.left(letters) + QChar(0x2026);
+    }
+    return {};
+}
+
+} // namespace checking

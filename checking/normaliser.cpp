@@ -1,0 +1,172 @@
+#include "normaliser.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace checking {
+namespace {
+
+QString unifiedQuotes(QString word)
+{
+    for (const QChar c : {QChar(0x2019), QChar(0x2018), QChar(0x02BC), QChar(0x0060), QChar(0x00B4), QChar(0x2032)})
+        word.replace(c, QLatin1Char('\''));
+    for (const QChar c : {QChar(0x201C), QChar(0x201D), QChar(0x201E), QChar(0x00AB), QChar(0x00BB), QChar(0x2033)})
+        word.replace(c, QLatin1Char('"'));
+    return word;
+}
+
+QString unifiedDashes(QString word)
+{
+    for (const QChar c : {QChar(0x2010), QChar(0x2011), QChar(0x2012), QChar(0x2013), QChar(0x2014), QChar(0x2015),
+                          QChar(0x2212), QChar(0xFE63), QChar(0xFF0D)})
+        word.replace(c, QLatin1Char('-'));
+    return word;
+}
+
+// Punctuation around a word goes; inside it (it's, well-known, 3.5) stays.
+QString withoutPunctuation(const QString& word)
+{
+    int first = 0;
+    int last = static_cast<int>(word.size());
+    const auto mark = [](QChar c) { return !c.isLetterOrNumber(); };
+    while (first < last && mark(word[first]))
+        ++first;
+    while (last > first && mark(word[last - 1]))
+        --last;
+    return word.mid(first, last - first);
+}
+
+const QHash<QString, long long>& numberWords()
+{
+    static const QHash<QString, long long> words{
+        {QStringLiteral("zero"), 0},      {QStringLiteral("one"), 1},        {QStringLiteral("two"), 2},
+        {QStringLiteral("three"), 3},     {QStringLiteral("four"), 4},       {QStringLiteral("five"), 5},
+        {QStringLiteral("six"), 6},       {QStringLiteral("seven"), 7},      {QStringLiteral("eight"), 8},
+        {QStringLiteral("nine"), 9},      {QStringLiteral("ten"), 10},       {QStringLiteral("eleven"), 11},
+        {QStringLiteral("twelve"), 12},   {QStringLiteral("thirteen"), 13},  {QStringLiteral("fourteen"), 14},
+        {QStringLiteral("fifteen"), 15},  {QStringLiteral("sixteen"), 16},   {QStringLiteral("seventeen"), 17},
+        {QStringLiteral("eighteen"), 18}, {QStringLiteral("nineteen"), 19},  {QStringLiteral("twenty"), 20},
+        {QStringLiteral("thirty"), 30},   {QStringLiteral("forty"), 40},     {QStringLiteral("fifty"), 50},
+        {QStringLiteral("sixty"), 60},    {QStringLiteral("seventy"), 70},   {QStringLiteral("eighty"), 80},
+        {QStringLiteral("ninety"), 90},   {QStringLiteral("hundred"), 100},  {QStringLiteral("thousand"), 1000},
+        {QStringLiteral("million"), 1000000},
+    };
+    return words;
+}
+
+// Digits as a number: "7", "1,000", "2024"; not "3.5", "1st" or "007".
+long long digitsValue(const QString& word)
+{
+    static const QRegularExpression digits(QStringLiteral("^(0|[1-9][0-9]{0,2}(,[0-9]{3})*|[1-9][0-9]*)$"));
+    if (!digits.match(word).hasMatch() || word.size() > 12)
+        return -1;
+    QString plain = word;
+    plain.remove(QLatin1Char(','));
+    return plain.toLongLong();
+}
+
+// The words from `at` that make one number ("one hundred and five",
+// "two thousand and twenty", "twenty five"): its value and how many words
+// it took, or -1. "and" is taken only inside a number.
+long long numberAt(const QStringList& words, int at, int* taken)
+{
+    long long total = 0;
+    long long group = 0;
+    int used = 0;
+    for (int i = at; i < words.size(); ++i) {
+        if (words[i] == QLatin1String("and") && used > 0 && (group >= 100 || total > 0) && group % 100 == 0
+            && i + 1 < words.size()) {
+            const long long next = numberWordValue(words[i + 1]);
+            if (next > 0 && next < 100)
+                continue; // "one hundred and five"
+            break;
+        }
+        const long long value = numberWordValue(words[i]);
+        if (value < 0)
+            break;
+        if (value == 100) {
+            if (group >= 100)
+                break;
+            group = (group == 0 ? 1 : group) * 100;
+        } else if (value >= 1000) {
+            total += (group == 0 ? 1 : group) * value;
+            group = 0;
+        } else {
+            const long long small = group % 100;
+            if (small != 0 && !(small % 10 == 0 && small >= 20 && value < 10))
+                break; // "five six": two numbers
+            group += value;
+        }
+        used = i - at + 1;
+    }
+    *taken = used;
+    return used > 0 ? total + group : -1;
+}
+
+} // namespace
+
+long long numberWordValue(const QString& word)
+{
+    const auto found = numberWords().constFind(word);
+    if (found != numberWords().constEnd())
+        return *found;
+    // "twenty-one"
+    const int dash = static_cast<int>(word.indexOf(QLatin1Char('-')));
+    if (dash > 0) {
+        const long long tens = numberWordValue(word.left(dash));
+        const long long unit = numberWordValue(word.mid(dash + 1));
+        if (tens >= 20 && tens <= 90 && tens % 10 == 0 && unit >= 1 && unit <= 9)
+            return tens + unit;
+    }
+    return -1;
+}
+
+QVector<Token> tokens(const QString& text, const Normalisation& normalisation)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QStringList words = text.split(spaces, Qt::SkipEmptyParts);
+    QStringList keys;
+    QStringList shown;
+    for (const QString& word : words) {
+        QString key = word;
+        if (normalisation.quotes)
+            key = unifiedQuotes(key);
+        if (normalisation.dashes)
+            key = unifiedDashes(key);
+        if (normalisation.punctuation)
+            key = withoutPunctuation(key);
+        if (normalisation.caseFolded)
+            key = key.toLower();
+        if (key.isEmpty())
+            continue; // a dash or quote standing alone is not a word
+        keys << key;
+        shown << word;
+    }
+    QStringList lower;
+    for (const QString& key : keys)
+        lower << key.toLower();
+    QVector<Token> result;
+    for (int i = 0; i < keys.size();) {
+        if (normalisation.numbers) {
+            const long long digits = digitsValue(keys[i]);
+            if (digits >= 0) {
+                result.append({shown[i], QString::number(digits)});
+                ++i;
+                continue;
+            }
+            int taken = 0;
+            const long long value = numberAt(lower, i, &taken);
+            if (value >= 0 && taken > 0) {
+                result.append({shown.mid(i, taken).join(QLatin1Char(' ')), QString::number(value)});
+                i += taken;
+                continue;
+            }
+        }
+        result.append({shown[i], keys[i]});
+        ++i;
+    }
+    return result;
+}
+
+} // namespace checking

@@ -1,0 +1,298 @@
+#include "sentencecheck.h"
+
+#include "diffengine.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace checking {
+namespace {
+
+struct Stemmed {
+    QString stem;
+    bool ending = false; // an ending came off
+};
+
+Stemmed stemmed(const QString& word)
+{
+    QString w = word.toLower();
+    if (w.endsWith(QLatin1String("'s")))
+        w.chop(2);
+    static const std::pair<const char*, const char*> endings[] = {
+        {"ies", "y"}, {"ied", "y"}, {"ing", ""}, {"est", ""}, {"ed", ""}, {"es", ""},
+        {"er", ""},   {"ly", ""},   {"s", ""},
+    };
+    Stemmed result{w, false};
+    for (const auto& [ending, instead] : endings) {
+        const QLatin1String tail(ending);
+        if (w.size() - tail.size() >= 3 && w.endsWith(tail) && !w.endsWith(QLatin1String("ss"))) {
+            w.chop(tail.size());
+            w += QLatin1String(instead);
+            // stopped → stopp → stop
+            if (w.size() >= 4 && w[w.size() - 1] == w[w.size() - 2]
+                && !QStringLiteral("aeioulsz").contains(w[w.size() - 1]))
+                w.chop(1);
+            result = {w, true};
+            break;
+        }
+    }
+    // hoped → hop, hope → hop
+    if (result.stem.size() > 3 && result.stem.endsWith(QLatin1Char('e')))
+        result.stem.chop(1);
+    return result;
+}
+
+bool sameStem(const QString& a, const QString& b, const WordKnowledge& knowledge)
+{
+    if (a.size() < 3 || b.size() < 3)
+        return false;
+    const Stemmed sa = stemmed(a);
+    const Stemmed sb = stemmed(b);
+    if ((sa.ending || sb.ending) && sa.stem == sb.stem)
+        return true;
+    if (!knowledge.stems)
+        return false;
+    const QStringList stemsA = knowledge.stems(a);
+    if (stemsA.isEmpty())
+        return false;
+    const QStringList stemsB = knowledge.stems(b);
+    for (const QString& stem : stemsA) {
+        if (stemsB.contains(stem))
+            return true;
+    }
+    return false;
+}
+
+bool soundAlike(const QString& a, const QString& b, const WordKnowledge& knowledge)
+{
+    if (!knowledge.pronunciations)
+        return false;
+    const QStringList saidA = knowledge.pronunciations(a);
+    if (saidA.isEmpty())
+        return false;
+    const QStringList saidB = knowledge.pronunciations(b);
+    for (const QString& x : saidA) {
+        for (const QString& y : saidB) {
+            if (x == y || (std::min(x.size(), y.size()) >= 3 && editDistance(x, y) <= 1))
+                return true;
+        }
+    }
+    return false;
+}
+
+// How many edits a misspelling of `answer` may hold.
+int allowedEdits(const QString& answer)
+{
+    return answer.size() <= 3 ? 1 : answer.size() <= 6 ? 2 : 3;
+}
+
+// The part of the texts between two runs of equal words: its answer words
+// and typed words paired where they are related, the rest missing or
+// extra, in reading order.
+void alignChange(const QVector<Token>& typed, int typedFrom, int typedCount, const QVector<Token>& answer,
+                 int answerFrom, int answerCount, const WordKnowledge& knowledge, QVector<CheckedWord>* out)
+{
+    const auto missing = [&](int a) { out->append({WordClass::Missing, QString(), answer[a].text, a}); };
+    const auto extra = [&](int t) { out->append({WordClass::Extra, typed[t].text, QString(), -1}); };
+    const int n = typedCount;
+    const int m = answerCount;
+    if (n == 0 || m == 0 || static_cast<long long>(n) * m > 40000) {
+        for (int a = 0; a < m; ++a)
+            missing(answerFrom + a);
+        for (int t = 0; t < n; ++t)
+            extra(typedFrom + t);
+        return;
+    }
+    // Fewest unpaired words; a related pair costs less than leaving both.
+    std::vector<WordClass> related(static_cast<size_t>(n) * m);
+    for (int t = 0; t < n; ++t) {
+        for (int a = 0; a < m; ++a)
+            related[static_cast<size_t>(t) * m + a] = relation(typed[typedFrom + t], answer[answerFrom + a], knowledge);
+    }
+    const auto at = [m](int t, int a) { return static_cast<size_t>(t) * (m + 1) + a; };
+    std::vector<int> cost(static_cast<size_t>(n + 1) * (m + 1));
+    for (int t = 0; t <= n; ++t) {
+        for (int a = 0; a <= m; ++a) {
+            if (t == 0 || a == 0) {
+                cost[at(t, a)] = 2 * (t + a);
+                continue;
+            }
+            int best = std::min(cost[at(t - 1, a)], cost[at(t, a - 1)]) + 2;
+            if (related[static_cast<size_t>(t - 1) * m + (a - 1)] != WordClass::Missing)
+                best = std::min(best, cost[at(t - 1, a - 1)] + 1);
+            cost[at(t, a)] = best;
+        }
+    }
+    QVector<CheckedWord> reversed;
+    int t = n;
+    int a = m;
+    while (t > 0 || a > 0) {
+        if (t > 0 && a > 0) {
+            const WordClass kind = related[static_cast<size_t>(t - 1) * m + (a - 1)];
+            if (kind != WordClass::Missing && cost[at(t, a)] == cost[at(t - 1, a - 1)] + 1) {
+                reversed.append({kind, typed[typedFrom + t - 1].text, answer[answerFrom + a - 1].text,
+                                 answerFrom + a - 1});
+                --t;
+                --a;
+                continue;
+            }
+        }
+        if (t > 0 && cost[at(t, a)] == cost[at(t - 1, a)] + 2) {
+            reversed.append({WordClass::Extra, typed[typedFrom + t - 1].text, QString(), -1});
+            --t;
+        } else {
+            reversed.append({WordClass::Missing, QString(), answer[answerFrom + a - 1].text, answerFrom + a - 1});
+            --a;
+        }
+    }
+    std::reverse(reversed.begin(), reversed.end());
+    *out += reversed;
+}
+
+} // namespace
+
+int CheckResult::count(WordClass kind) const
+{
+    return static_cast<int>(std::count_if(words.begin(), words.end(),
+                                          [kind](const CheckedWord& word) { return word.kind == kind; }));
+}
+
+int CheckResult::score() const
+{
+    if (answer.isEmpty())
+        return 100;
+    return static_cast<int>((200LL * count(WordClass::Correct) + answerWords()) / (2LL * answerWords()));
+}
+
+QStringList CheckResult::missed() const
+{
+    QStringList wrong;
+    for (const CheckedWord& word : words) {
+        if (word.answerIndex >= 0 && word.kind != WordClass::Correct)
+            wrong << answer[word.answerIndex].text;
+    }
+    return wrong;
+}
+
+int editDistance(const QString& a, const QString& b)
+{
+    const int n = static_cast<int>(a.size());
+    const int m = static_cast<int>(b.size());
+    std::vector<int> twoBack(static_cast<size_t>(m) + 1);
+    std::vector<int> previous(static_cast<size_t>(m) + 1);
+    std::vector<int> current(static_cast<size_t>(m) + 1);
+    for (int j = 0; j <= m; ++j)
+        previous[static_cast<size_t>(j)] = j;
+    for (int i = 1; i <= n; ++i) {
+        current[0] = i;
+        for (int j = 1; j <= m; ++j) {
+            const int replace = previous[static_cast<size_t>(j) - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            int best = std::min({previous[static_cast<size_t>(j)] + 1, current[static_cast<size_t>(j) - 1] + 1, replace});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                best = std::min(best, twoBack[static_cast<size_t>(j) - 2] + 1);
+            current[static_cast<size_t>(j)] = best;
+        }
+        std::swap(twoBack, previous);
+        std::swap(previous, current);
+    }
+    return previous[static_cast<size_t>(m)];
+}
+
+QString plainStem(const QString& word)
+{
+    return stemmed(word).stem;
+}
+
+WordClass relation(const Token& typed, const Token& answer, const WordKnowledge& knowledge)
+{
+    if (typed.key == answer.key)
+        return WordClass::Correct;
+    const QString t = typed.key.toLower();
+    const QString a = answer.key.toLower();
+    const auto lettersOf = [](const QString& word) {
+        QString letters;
+        for (const QChar c : word) {
+            if (c.isLetterOrNumber())
+                letters += c;
+        }
+        return letters;
+    };
+    // Only the case, the punctuation, a quote or a dash differs, and the
+    // learner has chosen to count it: a slip of the pen.
+    if (t == a || lettersOf(t) == lettersOf(a))
+        return WordClass::Misspelt;
+    if (sameStem(t, a, knowledge))
+        return WordClass::WrongForm;
+    if (soundAlike(t, a, knowledge))
+        return WordClass::SoundsAlike;
+    const int edits = editDistance(t, a);
+    if (edits <= allowedEdits(a) && edits < std::max(t.size(), a.size()))
+        return WordClass::Misspelt;
+    return WordClass::Missing;
+}
+
+CheckResult checkSentence(const QString& typed, const QString& answer, const Normalisation& normalisation,
+                          const WordKnowledge& knowledge)
+{
+    CheckResult result;
+    result.answer = tokens(answer, normalisation);
+    const QVector<Token> typedWords = tokens(typed, normalisation);
+
+    // Each distinct word one code unit: the engine then compares words.
+    QHash<QString, QChar> codes;
+    const auto encode = [&codes](const QVector<Token>& words) {
+        QString text = QStringLiteral(""); // never null: the engine refuses null texts
+        text.reserve(words.size());
+        for (const Token& word : words) {
+            auto found = codes.constFind(word.key);
+            if (found == codes.constEnd())
+                found = codes.insert(word.key, QChar(static_cast<char16_t>(0xE000 + codes.size() % 0x1900)));
+            text += *found;
+        }
+        return text;
+    };
+    const QString typedCodes = encode(typedWords);
+    const QString answerCodes = encode(result.answer);
+    // More than the private use area's 6,400 distinct words would reuse
+    // codes; the pairing of the changed runs sorts any such match out.
+    DiffEngine engine;
+    engine.timeoutSeconds = 2.0f;
+    const DiffList diffs = engine.diff_main(typedCodes, answerCodes, false);
+
+    int t = 0;
+    int a = 0;
+    int typedFrom = 0;
+    int answerFrom = 0;
+    const auto flush = [&] {
+        alignChange(typedWords, typedFrom, t - typedFrom, result.answer, answerFrom, a - answerFrom, knowledge,
+                    &result.words);
+    };
+    for (const Diff& diff : diffs) {
+        const int length = static_cast<int>(diff.text.size());
+        if (diff.operation == DiffOp::Delete) {
+            t += length;
+        } else if (diff.operation == DiffOp::Insert) {
+            a += length;
+        } else {
+            flush();
+            for (int i = 0; i < length; ++i) {
+                // The same code: the same word, unless codes were reused.
+                const WordClass kind = relation(typedWords[t + i], result.answer[a + i], knowledge);
+                if (kind == WordClass::Correct)
+                    result.words.append({kind, typedWords[t + i].text, result.answer[a + i].text, a + i});
+                else
+                    alignChange(typedWords, t + i, 1, result.answer, a + i, 1, knowledge, &result.words);
+            }
+            t += length;
+            a += length;
+            typedFrom = t;
+            answerFrom = a;
+        }
+    }
+    flush();
+    return result;
+}
+
+} // namespace checking

@@ -1,0 +1,70 @@
+#ifndef SENTENCECHECK_H
+#define SENTENCECHECK_H
+
+#include "normaliser.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace checking {
+
+// What became of each word of the answer, and of each word the learner
+// typed that the answer does not have.
+enum class WordClass {
+    Correct,
+    Missing,     // in the answer, not typed
+    Extra,       // typed, not in the answer
+    Misspelt,    // typed close to the answer's word (a letter or two)
+    SoundsAlike, // another word said the same or nearly: their / there
+    WrongForm,   // the same word with another ending: walk / walked
+};
+
+// One step through the two texts, in reading order: an answer word with
+// what was typed for it, or a typed word the answer does not have.
+struct CheckedWord {
+    WordClass kind = WordClass::Correct;
+    QString typed;  // as written; empty for a missing word
+    QString answer; // as written; empty for an extra word
+    int answerIndex = -1;
+};
+
+struct CheckResult {
+    QVector<CheckedWord> words;
+    QVector<Token> answer; // the answer's words
+    int count(WordClass kind) const;
+    int answerWords() const { return static_cast<int>(answer.size()); }
+    // Correct words of the answer's, in whole per cent (100 for an empty answer).
+    int score() const;
+    // The answer's words not typed right, in the answer's order.
+    QStringList missed() const;
+};
+
+// What the checker knows about English words beyond their letters; either
+// may be left empty.
+struct WordKnowledge {
+    // Stems of a word ("walked" → "walk"), lower case.
+    std::function<QStringList(const QString&)> stems;
+    // Pronunciations of a word, in one notation, stress marks left out.
+    std::function<QStringList(const QString&)> pronunciations;
+};
+
+// Word by word, on the diff engine: the typed sentence against its answer.
+CheckResult checkSentence(const QString& typed, const QString& answer, const Normalisation& normalisation,
+                          const WordKnowledge& knowledge = {});
+
+// How a typed word that stands where an answer word is relates to it
+// (Correct when their keys are equal; Missing when not related at all).
+WordClass relation(const Token& typed, const Token& answer, const WordKnowledge& knowledge);
+
+// Edits (insert, delete, replace, swap two neighbours) from one to the other.
+int editDistance(const QString& a, const QString& b);
+
+// Stems by the usual English endings, for when no dictionary is at hand.
+QString plainStem(const QString& word);
+
+} // namespace checking
+
+#endif // SENTENCECHECK_H

@@ -1,0 +1,207 @@
+#include "hints.h"
+#include "normaliser.h"
+#include "sentencecheck.h"
+#include "speller.h"
+#include "wordknowledge.h"
+
+#include <QDir>
+#include <QTest>
+
+using checking::WordClass;
+
+// Checking a typed sentence against its answer: the normalisations a
+// teacher would not count, the class of every word (with the shipped word
+// database's pronunciations and the shipped Hunspell dictionary's stems),
+// the score, and the hints.
+class tst_SentenceCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void normalised_data();
+    void normalised();
+    void classes_data();
+    void classes();
+    void switchedOff_data();
+    void switchedOff();
+    void hints();
+
+private:
+    std::unique_ptr<Speller> speller;
+    checking::WordKnowledge knowledge;
+};
+
+namespace {
+
+// "=word" correct, "-word" missing, "+word" extra, "~typed/answer"
+// misspelt, "%typed/answer" sounds alike, ">typed/answer" wrong form.
+QString described(const checking::CheckResult& result)
+{
+    QStringList words;
+    for (const checking::CheckedWord& word : result.words) {
+        switch (word.kind) {
+        case WordClass::Correct:
+            words << QLatin1Char('=') + word.typed;
+            break;
+        case WordClass::Missing:
+            words << QLatin1Char('-') + word.answer;
+            break;
+        case WordClass::Extra:
+            words << QLatin1Char('+') + word.typed;
+            break;
+        case WordClass::Misspelt:
+            words << QStringLiteral("~%1/%2").arg(word.typed, word.answer);
+            break;
+        case WordClass::SoundsAlike:
+            words << QStringLiteral("%%1/%2").arg(word.typed, word.answer);
+            break;
+        case WordClass::WrongForm:
+            words << QStringLiteral(">%1/%2").arg(word.typed, word.answer);
+            break;
+        }
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+QString keys(const QString& text, const checking::Normalisation& normalisation = {})
+{
+    QStringList words;
+    for (const checking::Token& token : checking::tokens(text, normalisation))
+        words << token.key;
+    return words.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+void tst_SentenceCheck::initTestCase()
+{
+    // The word database and the dictionary as the program ships them.
+    QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
+    QVERIFY2(checking::Pronunciations::shared().size() > 50000, "the word database is not built");
+    speller = std::make_unique<Speller>(QStringLiteral(LENMOSS_PROGRAM_DIR "/spell/dict/en_US"), QString());
+    QVERIFY(speller->hasDictionary());
+    knowledge = checking::englishKnowledge(speller.get());
+}
+
+void tst_SentenceCheck::normalised_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("case and punctuation around words") << "The cat, (sat) \"here\"!" << "the|cat|sat|here";
+    QTest::newRow("apostrophes inside words kept, curly or straight") << "It’s Tom's ʼcause" << "it's|tom's|cause";
+    QTest::newRow("dash variants") << "well‐known well–known well—known" << "well-known|well-known|well-known";
+    QTest::newRow("a dash alone is no word") << "yes — no" << "yes|no";
+    QTest::newRow("repeated spaces and line breaks") << "  one\t\n two   " << "1|2";
+    QTest::newRow("number words") << "seven twenty-one Twenty One" << "7|21|21";
+    QTest::newRow("numbers of several words") << "one hundred and five, two thousand and twenty"
+                                              << "105|2020";
+    QTest::newRow("two numbers in a row stay two") << "five six" << "5|6";
+    QTest::newRow("digits") << "7 1,000 2024" << "7|1000|2024";
+    QTest::newRow("not plain numbers") << "3.5 007 1st" << "3.5|007|1st";
+    QTest::newRow("and outside a number") << "bread and butter and one" << "bread|and|butter|and|1";
+    QTest::newRow("another script") << "你好，世界" << "你好，世界";
+    QTest::newRow("nothing") << " \n " << "";
+}
+
+void tst_SentenceCheck::normalised()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(keys(text), expected);
+}
+
+void tst_SentenceCheck::classes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("score");
+    QTest::newRow("all right") << "The cat sat." << "The cat sat." << "=The =cat =sat." << 100;
+    QTest::newRow("case and punctuation") << "the cat, sat" << "The cat sat." << "=the =cat, =sat" << 100;
+    QTest::newRow("quotes and apostrophes") << "It’s “fine”" << "It's \"fine\"" << "=It’s =“fine”" << 100;
+    QTest::newRow("digits for words") << "I have 7 cats" << "I have seven cats" << "=I =have =7 =cats" << 100;
+    QTest::newRow("words for digits") << "one hundred and five days" << "105 days"
+                                      << "=one hundred and five =days" << 100;
+    QTest::newRow("their / there") << "put it their" << "put it there" << "=put =it %their/there" << 67;
+    QTest::newRow("write / right") << "write now" << "right now" << "%write/right =now" << 50;
+    QTest::newRow("walk / walked") << "we walk home" << "we walked home" << "=we >walk/walked =home" << 67;
+    QTest::newRow("cities / city") << "two city" << "two cities" << "=two >city/cities" << 50;
+    QTest::newRow("misspelt") << "I recieve it" << "I receive it" << "=I ~recieve/receive =it" << 67;
+    QTest::newRow("a letter dropped") << "the wether was fine" << "the weather was fine"
+                                      << "=the ~wether/weather =was =fine" << 75;
+    QTest::newRow("letters swapped") << "teh cat" << "the cat" << "~teh/the =cat" << 50;
+    QTest::newRow("missing at both ends") << "cat sat" << "the cat sat down" << "-the =cat =sat -down" << 50;
+    QTest::newRow("extra at both ends") << "oh the cat sat well" << "the cat sat" << "+oh =the =cat =sat +well"
+                                        << 100;
+    QTest::newRow("another word: missing and extra") << "the dog sat" << "the cat sat" << "=the -cat +dog =sat"
+                                                     << 67;
+    QTest::newRow("words swapped") << "sat the cat" << "the cat sat" << "+sat =the =cat -sat" << 67;
+    QTest::newRow("a word repeated") << "the the cat" << "the cat" << "+the =the =cat" << 100;
+    QTest::newRow("empty attempt") << "" << "the cat" << "-the -cat" << 0;
+    QTest::newRow("another script") << "你好世界" << "hello world" << "-hello -world +你好世界" << 0;
+    QTest::newRow("empty answer") << "hello" << "" << "+hello" << 100;
+}
+
+void tst_SentenceCheck::classes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(QString, expected);
+    QFETCH(int, score);
+    const checking::CheckResult result = checking::checkSentence(typed, answer, {}, knowledge);
+    QCOMPARE(described(result), expected);
+    QCOMPARE(result.score(), score);
+}
+
+void tst_SentenceCheck::switchedOff_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("off");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("case counts") << "the Cat" << "The cat" << "case" << "~the/The ~Cat/cat";
+    QTest::newRow("punctuation counts") << "the cat sat" << "the cat sat." << "punctuation" << "=the =cat ~sat/sat.";
+    QTest::newRow("quotes count") << "it’s" << "it's" << "quotes" << "~it’s/it's";
+    QTest::newRow("dashes count") << "well–known" << "well-known" << "dashes" << "~well–known/well-known";
+    QTest::newRow("digits are not words") << "7 cats" << "seven cats" << "numbers" << "-seven +7 =cats";
+}
+
+void tst_SentenceCheck::switchedOff()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(QString, off);
+    QFETCH(QString, expected);
+    checking::Normalisation normalisation;
+    normalisation.caseFolded = off != QLatin1String("case");
+    normalisation.punctuation = off != QLatin1String("punctuation");
+    normalisation.quotes = off != QLatin1String("quotes");
+    normalisation.dashes = off != QLatin1String("dashes");
+    normalisation.numbers = off != QLatin1String("numbers");
+    QCOMPARE(described(checking::checkSentence(typed, answer, normalisation, knowledge)), expected);
+    // Switched on, each is the same word.
+    QCOMPARE(checking::checkSentence(typed, answer, {}, knowledge).score(), 100);
+}
+
+void tst_SentenceCheck::hints()
+{
+    const checking::CheckResult result =
+        checking::checkSentence(QStringLiteral("The is fine"), QStringLiteral("The weather is fine today."), {}, knowledge);
+    QCOMPARE(checking::hint(result, checking::Hint::FirstLetters), QStringLiteral("wea…"));
+    QCOMPARE(checking::hint(result, checking::Hint::NextWord), QStringLiteral("weather"));
+    QCOMPARE(checking::hint(result, checking::Hint::WholeAnswer), QStringLiteral("The weather is fine today."));
+    // Typed right up to the last word: the hint moves on.
+    const checking::CheckResult further = checking::checkSentence(QStringLiteral("the weather is fine"),
+                                                                  QStringLiteral("The weather is fine today."), {},
+                                                                  knowledge);
+    QCOMPARE(checking::hint(further, checking::Hint::FirstLetters), QStringLiteral("to…"));
+    // All right: nothing left to hint but the answer itself.
+    const checking::CheckResult done =
+        checking::checkSentence(QStringLiteral("The weather is fine today"), QStringLiteral("The weather is fine today."), {},
+                                knowledge);
+    QVERIFY(checking::hint(done, checking::Hint::NextWord).isEmpty());
+    QCOMPARE(checking::hint(done, checking::Hint::WholeAnswer), QStringLiteral("The weather is fine today."));
+}
+
+QTEST_GUILESS_MAIN(tst_SentenceCheck)
+#include "tst_sentencecheck.moc"
