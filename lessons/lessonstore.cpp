@@ -27,6 +27,25 @@ const char* const migrations[] = {
     " updated INTEGER NOT NULL,"
     " PRIMARY KEY (path)"
     ");",
+    // 2: every check of a dictation, for the learner's progress. By path
+    // alone: a recording touched since keeps its history.
+    "CREATE TABLE attempt ("
+    " id INTEGER PRIMARY KEY,"
+    " path TEXT NOT NULL,"
+    " at INTEGER NOT NULL," // milliseconds since 1970, UTC
+    " sentence INTEGER NOT NULL," // -1: the whole transcript
+    " score INTEGER NOT NULL," // per cent
+    " answer_words INTEGER NOT NULL,"
+    " correct INTEGER NOT NULL,"
+    " missing INTEGER NOT NULL,"
+    " extra INTEGER NOT NULL,"
+    " misspelt INTEGER NOT NULL,"
+    " sounds_alike INTEGER NOT NULL,"
+    " wrong_form INTEGER NOT NULL,"
+    " hints INTEGER NOT NULL,"
+    " missed TEXT NOT NULL DEFAULT ''" // the answer's words not typed right, one per line
+    ");"
+    "CREATE INDEX attempt_path ON attempt (path, at);",
 };
 static_assert(sizeof(migrations) / sizeof(migrations[0]) == LessonStore::schemaVersion,
               "one migration per schema version");
@@ -203,4 +222,66 @@ bool LessonStore::save(const QString& mediaPath, const LessonState& state)
         return false;
     }
     return true;
+}
+
+bool LessonStore::addAttempt(const QString& mediaPath, const Attempt& attempt)
+{
+    if (!db)
+        return false;
+    Statement insert(db, "INSERT INTO attempt (path, at, sentence, score, answer_words, correct, missing, extra, "
+                         "misspelt, sounds_alike, wrong_form, hints, missed) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13);");
+    if (!insert.ok()) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    insert.bind(1, QFileInfo(mediaPath).absoluteFilePath());
+    insert.bind(2, attempt.at.toMSecsSinceEpoch());
+    insert.bind(3, qint64(attempt.sentence));
+    insert.bind(4, qint64(attempt.score));
+    insert.bind(5, qint64(attempt.answerWords));
+    insert.bind(6, qint64(attempt.correct));
+    insert.bind(7, qint64(attempt.missing));
+    insert.bind(8, qint64(attempt.extra));
+    insert.bind(9, qint64(attempt.misspelt));
+    insert.bind(10, qint64(attempt.soundsAlike));
+    insert.bind(11, qint64(attempt.wrongForm));
+    insert.bind(12, qint64(attempt.hints));
+    insert.bind(13, attempt.missed.join(QLatin1Char('\n')));
+    if (insert.step() != SQLITE_DONE) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
+}
+
+QVector<Attempt> LessonStore::attempts(const QString& mediaPath)
+{
+    QVector<Attempt> found;
+    if (!db)
+        return found;
+    Statement query(db, "SELECT at, sentence, score, answer_words, correct, missing, extra, misspelt, sounds_alike, "
+                        "wrong_form, hints, missed FROM attempt WHERE path = ?1 ORDER BY at, id;");
+    if (!query.ok())
+        return found;
+    query.bind(1, QFileInfo(mediaPath).absoluteFilePath());
+    while (query.step() == SQLITE_ROW) {
+        Attempt attempt;
+        attempt.at = QDateTime::fromMSecsSinceEpoch(query.integer(0), Qt::UTC);
+        attempt.sentence = int(query.integer(1));
+        attempt.score = int(query.integer(2));
+        attempt.answerWords = int(query.integer(3));
+        attempt.correct = int(query.integer(4));
+        attempt.missing = int(query.integer(5));
+        attempt.extra = int(query.integer(6));
+        attempt.misspelt = int(query.integer(7));
+        attempt.soundsAlike = int(query.integer(8));
+        attempt.wrongForm = int(query.integer(9));
+        attempt.hints = int(query.integer(10));
+        const QString missed = query.text(11);
+        if (!missed.isEmpty())
+            attempt.missed = missed.split(QLatin1Char('\n'));
+        found.append(attempt);
+    }
+    return found;
 }

@@ -1,7 +1,10 @@
 #ifndef LESSONSTORE_H
 #define LESSONSTORE_H
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +17,8 @@ struct sqlite3;
 // time of change: a file changed since gives nothing (its old state would
 // point into other sound). Kept in a SQLite database in the user's data
 // folder ("lessons.sqlite"), which later per-lesson data shares; the
-// schema carries its version and is migrated forward on open.
+// schema carries its version and is migrated forward on open. Beside it,
+// every check of the learner's dictation (for the progress over days).
 struct LessonState
 {
     int64_t markIn = 0;  // stream units of the file's main stream
@@ -25,10 +29,27 @@ struct LessonState
     QString drill;      // the drill's settings, as JSON
 };
 
+// One check of a dictation: when, which sentence, how it went.
+struct Attempt
+{
+    QDateTime at;
+    int sentence = -1; // -1: the whole transcript against a reference
+    int score = 0;     // per cent of the answer's words typed right
+    int answerWords = 0;
+    int correct = 0;
+    int missing = 0;
+    int extra = 0;
+    int misspelt = 0;
+    int soundsAlike = 0;
+    int wrongForm = 0;
+    int hints = 0;
+    QStringList missed; // the answer's words not typed right
+};
+
 class LessonStore
 {
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
 
     explicit LessonStore(const QString& path = defaultPath());
     ~LessonStore();
@@ -43,6 +64,10 @@ public:
 
     std::optional<LessonState> find(const QString& mediaPath);
     bool save(const QString& mediaPath, const LessonState& state);
+
+    // The checks of one recording's dictation, oldest first.
+    bool addAttempt(const QString& mediaPath, const Attempt& attempt);
+    QVector<Attempt> attempts(const QString& mediaPath);
 
 private:
     bool migrate();

@@ -1,6 +1,8 @@
 #include "lessonstore.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +18,8 @@ private slots:
     void schemaIsVersioned();
     void badDatabaseFiles_data();
     void badDatabaseFiles();
+    void attemptsKeptOverDays();
+    void attemptsWithoutAWritableDatabase();
 
 private:
     QString media(const QString& name, const QByteArray& bytes);
@@ -140,6 +144,105 @@ void tst_LessonStore::badDatabaseFiles()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
     QVERIFY(!LessonStore(dir.path()).isOpen()); // a folder
+}
+
+void tst_LessonStore::attemptsKeptOverDays()
+{
+    // A database of the first schema, with a lesson in it: migrated, the
+    // lesson kept, the checks added and read back after a restart.
+    const QString database = dir.filePath(QStringLiteral("attempts.sqlite"));
+    const QString lesson = media(QStringLiteral("checked.mp3"), QByteArray(300, 'c'));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db,
+                          "CREATE TABLE lesson (path TEXT NOT NULL, size INTEGER NOT NULL, modified INTEGER NOT NULL,"
+                          " mark_in INTEGER NOT NULL DEFAULT 0, mark_out INTEGER NOT NULL DEFAULT 0,"
+                          " position INTEGER NOT NULL DEFAULT 0, speed REAL NOT NULL DEFAULT 1.0,"
+                          " sentence INTEGER NOT NULL DEFAULT -1, drill TEXT NOT NULL DEFAULT '',"
+                          " updated INTEGER NOT NULL, PRIMARY KEY (path)); PRAGMA user_version = 1;",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+    LessonState state;
+    state.position = 4242;
+    {
+        LessonStore store(database);
+        QVERIFY2(store.isOpen(), qPrintable(store.errorString()));
+        QCOMPARE(store.version(), 2);
+        QVERIFY(store.save(lesson, state));
+        QVERIFY(store.attempts(lesson).isEmpty());
+        Attempt first;
+        first.at = QDateTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
+        first.sentence = 3;
+        first.score = 67;
+        first.answerWords = 3;
+        first.correct = 2;
+        first.soundsAlike = 1;
+        first.missed = {QStringLiteral("there")};
+        QVERIFY(store.addAttempt(lesson, first));
+        Attempt second = first;
+        second.at = first.at.addDays(2);
+        second.score = 100;
+        second.correct = 3;
+        second.soundsAlike = 0;
+        second.hints = 2;
+        second.missed.clear();
+        QVERIFY(store.addAttempt(lesson, second));
+    }
+    LessonStore again(database);
+    QCOMPARE(again.find(lesson)->position, qint64(4242));
+    const QVector<Attempt> kept = again.attempts(lesson);
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept[0].at, QDateTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC));
+    QCOMPARE(kept[0].sentence, 3);
+    QCOMPARE(kept[0].score, 67);
+    QCOMPARE(kept[0].soundsAlike, 1);
+    QCOMPARE(kept[0].missed, QStringList{QStringLiteral("there")});
+    QCOMPARE(kept[1].score, 100);
+    QCOMPARE(kept[1].hints, 2);
+    QVERIFY(kept[1].missed.isEmpty());
+    QVERIFY(again.attempts(media(QStringLiteral("unchecked.mp3"), "x")).isEmpty());
+}
+
+void tst_LessonStore::attemptsWithoutAWritableDatabase()
+{
+    // Read-only, or not a database: the check is not kept, and says why.
+    // Read-only means a file system mounted so where that can be done (as
+    // root, whom file permissions do not stop), else a file without write
+    // permission.
+    const QString lesson = media(QStringLiteral("readonly.mp3"), "y");
+    QTemporaryDir folder;
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=1m"), QStringLiteral("tmpfs"), folder.path()});
+    const bool mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
+                         && mount.exitCode() == 0;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {folder.path()});
+    });
+    const QString readOnly = QDir(folder.path()).filePath(QStringLiteral("lessons.sqlite"));
+    {
+        LessonStore store(readOnly);
+        QVERIFY2(store.isOpen(), qPrintable(store.errorString()));
+    }
+    if (mounted)
+        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"),
+                                                             folder.path()}),
+                 0);
+    else
+        QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    Attempt attempt;
+    attempt.at = QDateTime::currentDateTimeUtc();
+    {
+        LessonStore store(readOnly);
+        QVERIFY(!store.addAttempt(lesson, attempt));
+        QVERIFY(!store.errorString().isEmpty());
+    }
+    LessonStore broken(media(QStringLiteral("broken.sqlite"), "not a database at all"));
+    QVERIFY(!broken.addAttempt(lesson, attempt));
+    QVERIFY(!broken.errorString().isEmpty());
+    QVERIFY(broken.attempts(lesson).isEmpty());
 }
 
 QTEST_MAIN(tst_LessonStore)
