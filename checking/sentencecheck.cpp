@@ -170,8 +170,15 @@ QStringList CheckResult::missed() const
 {
     QStringList wrong;
     for (const CheckedWord& word : words) {
-        if (word.answerIndex >= 0 && word.kind != WordClass::Correct)
-            wrong << answer[word.answerIndex].text;
+        if (word.answerIndex < 0 || word.kind == WordClass::Correct)
+            continue;
+        // The word without the punctuation around it.
+        QString text = answer[word.answerIndex].text;
+        while (!text.isEmpty() && !text.front().isLetterOrNumber())
+            text.remove(0, 1);
+        while (!text.isEmpty() && !text.back().isLetterOrNumber())
+            text.chop(1);
+        wrong << (text.isEmpty() ? answer[word.answerIndex].text : text);
     }
     return wrong;
 }

@@ -38,7 +38,8 @@ struct CheckResult {
     int answerWords() const { return static_cast<int>(answer.size()); }
     // Correct words of the answer's, in whole per cent (100 for an empty answer).
     int score() const;
-    // The answer's words not typed right, in the answer's order.
+    // The answer's words not typed right, in the answer's order, without
+    // the punctuation around them.
     QStringList missed() const;
 };
 

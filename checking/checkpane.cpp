@@ -1,0 +1,189 @@
+#include "checkpane.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace checking {
+namespace {
+
+// Readable on a light page and told apart without relying on red/green alone
+// (misspelt is also underlined dotted, extra struck through).
+QString styled(const CheckedWord& word)
+{
+    const QString typed = word.typed.toHtmlEscaped();
+    const QString answer = word.answer.toHtmlEscaped();
+    switch (word.kind) {
+    case WordClass::Correct:
+        return QStringLiteral("<span style=\"color:#1e7b34\">%1</span>").arg(typed);
+    case WordClass::Missing:
+        return QStringLiteral("<span style=\"color:#b03a2e\">[…]</span>");
+    case WordClass::Extra:
+        return QStringLiteral("<span style=\"color:#b03a2e; text-decoration:line-through\">%1</span>").arg(typed);
+    case WordClass::Misspelt:
+        return QStringLiteral("<span style=\"color:#b35c00; text-decoration:underline\" title=\"%2\">%1</span>")
+            .arg(typed, answer);
+    case WordClass::SoundsAlike:
+        return QStringLiteral("<span style=\"color:#7b3fa0; text-decoration:underline\" title=\"%2\">%1</span>")
+            .arg(typed, answer);
+    case WordClass::WrongForm:
+        return QStringLiteral("<span style=\"color:#1f5fa8; text-decoration:underline\" title=\"%2\">%1</span>")
+            .arg(typed, answer);
+    }
+    return typed;
+}
+
+} // namespace
+
+QString outcomeHtml(const Outcome& outcome)
+{
+    const CheckResult& result = outcome.result;
+    const auto tr = [](const char* text) { return CheckPane::tr(text); };
+    QStringList counts;
+    counts << tr("%1 of %2 words right").arg(result.count(WordClass::Correct)).arg(result.answerWords());
+    const std::pair<WordClass, const char*> kinds[] = {
+        {WordClass::Missing, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 missing")},
+        {WordClass::Misspelt, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 misspelt")},
+        {WordClass::SoundsAlike, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 sounding alike")},
+        {WordClass::WrongForm, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 in another form")},
+        {WordClass::Extra, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 extra")},
+    };
+    for (const auto& [kind, text] : kinds) {
+        if (const int n = result.count(kind))
+            counts << tr(text).arg(n);
+    }
+    if (outcome.hints > 0)
+        counts << tr("%1 hints").arg(outcome.hints);
+    const QString what = outcome.sentence >= 0 ? tr("Sentence %1").arg(outcome.sentence + 1) : tr("The whole text");
+    QString html = QStringLiteral("<p><b>%1: %2 %</b> &nbsp; %3</p>")
+                       .arg(what)
+                       .arg(result.score())
+                       .arg(counts.join(QStringLiteral(" · ")));
+    QStringList yours;
+    for (const CheckedWord& word : result.words)
+        yours << styled(word);
+    html += QStringLiteral("<p>%1 %2</p>").arg(tr("Yours:"), yours.join(QLatin1Char(' ')));
+    // The answer, the words not typed right marked.
+    QVector<bool> right(result.answer.size(), false);
+    for (const CheckedWord& word : result.words) {
+        if (word.answerIndex >= 0 && word.kind == WordClass::Correct)
+            right[word.answerIndex] = true;
+    }
+    QStringList answer;
+    for (int i = 0; i < result.answer.size(); ++i) {
+        const QString text = result.answer[i].text.toHtmlEscaped();
+        answer << (right[i] ? text : QStringLiteral("<b style=\"color:#b03a2e; text-decoration:underline\">%1</b>").arg(text));
+    }
+    html += QStringLiteral("<p>%1 %2</p>").arg(tr("Answer:"), answer.join(QLatin1Char(' ')));
+    if (!outcome.notKept.isEmpty())
+        html += QStringLiteral("<p style=\"color:#b03a2e\">%1</p>").arg(outcome.notKept.toHtmlEscaped());
+    return html;
+}
+
+CheckPane::CheckPane(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("checkPane"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const QString& text, const QString& tip, const char* name) {
+        auto* b = new QToolButton(this);
+        b->setText(text);
+        b->setToolTip(tip);
+        b->setObjectName(QLatin1String(name));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        buttons->addWidget(b);
+        return b;
+    };
+    connect(button(tr("Check"), tr("Check the sentence you are typing against its answer (Ctrl+Return)"), "check"),
+            &QToolButton::clicked, this, &CheckPane::checkRequested);
+    connect(button(tr("First Letters"), tr("The first letters of the next word you have not got right (Ctrl+1)"),
+                   "firstLetters"),
+            &QToolButton::clicked, this, [this] { emit hintRequested(Hint::FirstLetters); });
+    connect(button(tr("Next Word"), tr("The next word you have not got right (Ctrl+2)"), "nextWord"),
+            &QToolButton::clicked, this, [this] { emit hintRequested(Hint::NextWord); });
+    connect(button(tr("Show Answer"), tr("The whole answer (Ctrl+3)"), "wholeAnswer"), &QToolButton::clicked, this,
+            [this] { emit hintRequested(Hint::WholeAnswer); });
+    buttons->addStretch(1);
+    connect(button(tr("Lesson Results…"), tr("Every sentence checked, the words missed most, day by day"),
+                   "lessonResults"),
+            &QToolButton::clicked, this, &CheckPane::resultsRequested);
+    connect(button(tr("Reference Text…"),
+                   tr("A text file to check the whole transcript against, for recordings without subtitles"),
+                   "reference"),
+            &QToolButton::clicked, this, &CheckPane::referenceRequested);
+
+    // What counts: the normalisations, each a switch.
+    QToolButton* counting = button(tr("What Counts"), tr("What the check does not count against you"), "counting");
+    counting->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(counting);
+    struct Choice {
+        QString text;
+        bool Normalisation::*field;
+    };
+    const Choice choices[] = {
+        {tr("Ignore Capital Letters"), &Normalisation::caseFolded},
+        {tr("Ignore Punctuation"), &Normalisation::punctuation},
+        {tr("Curly and Straight Quotes Alike"), &Normalisation::quotes},
+        {tr("Hyphens and Dashes Alike"), &Normalisation::dashes},
+        {tr("Numbers in Digits or Words Alike"), &Normalisation::numbers},
+    };
+    for (const Choice& choice : choices) {
+        QAction* action = menu->addAction(choice.text);
+        action->setCheckable(true);
+        const auto field = choice.field;
+        connect(menu, &QMenu::aboutToShow, action, [action, field] {
+            action->setChecked(DictationChecker::normalisation().*field);
+        });
+        connect(action, &QAction::toggled, this, [field](bool on) {
+            Normalisation chosen = DictationChecker::normalisation();
+            chosen.*field = on;
+            DictationChecker::setNormalisation(chosen);
+        });
+    }
+    counting->setMenu(menu);
+    layout->addLayout(buttons);
+
+    hintLine = new QLabel(this);
+    hintLine->setObjectName(QStringLiteral("hint"));
+    hintLine->setWordWrap(true);
+    hintLine->hide();
+    layout->addWidget(hintLine);
+    view = new QTextBrowser(this);
+    view->setObjectName(QStringLiteral("outcome"));
+    view->setMinimumHeight(90);
+    view->setPlaceholderText(tr("Type the sentence you hear, then Ctrl+Return to check it."));
+    layout->addWidget(view);
+}
+
+QString CheckPane::shownHtml() const
+{
+    return view->toHtml();
+}
+
+void CheckPane::showOutcome(const Outcome& outcome)
+{
+    hintLine->hide();
+    view->setHtml(outcomeHtml(outcome));
+}
+
+void CheckPane::showHint(const QString& hint)
+{
+    hintLine->setText(tr("Hint: %1").arg(hint));
+    hintLine->setStyleSheet(QString());
+    hintLine->show();
+}
+
+void CheckPane::showProblem(const QString& message)
+{
+    hintLine->setText(message);
+    hintLine->setStyleSheet(QStringLiteral("color: #b03a2e"));
+    hintLine->show();
+}
+
+} // namespace checking

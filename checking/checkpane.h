@@ -1,0 +1,45 @@
+#ifndef CHECKPANE_H
+#define CHECKPANE_H
+
+#include "dictationchecker.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTextBrowser;
+
+namespace checking {
+
+// How a check reads to the learner: the score, their words coloured by
+// what each is, the answer with the words they missed marked.
+QString outcomeHtml(const Outcome& outcome);
+
+// The results pane under the editor's text: the last check, the hints,
+// and the buttons for them.
+class CheckPane : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CheckPane(QWidget* parent = nullptr);
+
+    QString shownHtml() const;
+
+signals:
+    void checkRequested();
+    void hintRequested(checking::Hint kind);
+    void resultsRequested();
+    void referenceRequested();
+
+public slots:
+    void showOutcome(const checking::Outcome& outcome);
+    void showHint(const QString& hint);
+    void showProblem(const QString& message);
+
+private:
+    QTextBrowser* view = nullptr;
+    QLabel* hintLine = nullptr;
+};
+
+} // namespace checking
+
+#endif // CHECKPANE_H

@@ -1,0 +1,153 @@
+#include "dictationchecker.h"
+#include "lessonstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The checker behind the editor's pane: what it checks against, the
+// reference texts it takes, the hints it counts and the history it keeps.
+class tst_DictationChecker : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void nothingToCheckAgainst();
+    void references_data();
+    void references();
+    void sentenceThenWholeTranscript();
+    void hintsCountWithTheNextCheck();
+    void aBrokenDatabaseDoesNotStopTheCheck();
+
+private:
+    QString file(const QString& name, const QByteArray& bytes);
+    QTemporaryDir dir;
+};
+
+QString tst_DictationChecker::file(const QString& name, const QByteArray& bytes)
+{
+    QFile out(dir.filePath(name));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(bytes);
+    return out.fileName();
+}
+
+void tst_DictationChecker::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true); // the switches are settings
+    QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
+    checking::DictationChecker::setNormalisation({});
+}
+
+void tst_DictationChecker::nothingToCheckAgainst()
+{
+    checking::DictationChecker checker;
+    checker.setDatabase(dir.filePath(QStringLiteral("none.sqlite")));
+    QSignalSpy problem(&checker, &checking::DictationChecker::problem);
+    QSignalSpy checked(&checker, &checking::DictationChecker::checked);
+    QVERIFY(!checker.check(QStringLiteral("hello"), QStringLiteral("hello")));
+    QVERIFY(checker.hint(checking::Hint::NextWord, QStringLiteral("hello"), QString()).isEmpty());
+    QCOMPARE(problem.size(), 2);
+    QVERIFY(checked.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("none.sqlite")))); // nothing kept, nothing made
+}
+
+void tst_DictationChecker::references_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text"); // empty: refused
+    QTest::newRow("UTF-8") << file(QStringLiteral("utf8.txt"), "Caf\xc3\xa9 au lait.\n") << QStringLiteral("Café au lait.\n");
+    QTest::newRow("Windows-1252") << file(QStringLiteral("cp1252.txt"), "It\x92s a caf\xe9.") << QStringLiteral("It’s a café.");
+    QTest::newRow("binary") << file(QStringLiteral("picture.txt"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11)) << QString();
+    QTest::newRow("huge") << file(QStringLiteral("huge.txt"), QByteArray(6 * 1024 * 1024, 'a')) << QString();
+    QTest::newRow("missing") << dir.filePath(QStringLiteral("gone.txt")) << QString();
+    QTest::newRow("a folder") << dir.path() << QString();
+}
+
+void tst_DictationChecker::references()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    checking::DictationChecker checker;
+    checker.setReference(QStringLiteral("before"));
+    QString error;
+    QCOMPARE(checker.importReference(path, &error), !text.isEmpty());
+    if (text.isEmpty()) {
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(checker.reference(), QStringLiteral("before")); // the old one stays
+    } else {
+        QCOMPARE(checker.reference(), text);
+    }
+}
+
+void tst_DictationChecker::sentenceThenWholeTranscript()
+{
+    // A sentence with an answer is checked as the sentence; without one,
+    // the whole transcript against the reference. Both kept.
+    const QString database = dir.filePath(QStringLiteral("history.sqlite"));
+    const QString recording = file(QStringLiteral("lesson.mp3"), "x");
+    checking::DictationChecker checker;
+    checker.setDatabase(database);
+    checking::Answer answer{QStringLiteral("Put it there."), 4, recording};
+    checker.setAnswerSource([&answer] { return answer; });
+    QSignalSpy checked(&checker, &checking::DictationChecker::checked);
+    QVERIFY(checker.check(QStringLiteral("put it their"), QStringLiteral("whatever else")));
+    auto outcome = checked.last().at(0).value<checking::Outcome>();
+    QCOMPARE(outcome.sentence, 4);
+    QCOMPARE(outcome.result.score(), 67);
+    QVERIFY(outcome.notKept.isEmpty());
+
+    answer = {QString(), -1, recording}; // phrases without subtitles
+    checker.setReference(QStringLiteral("One sentence.\nAnd another one."));
+    QVERIFY(checker.check(QStringLiteral("and another one"), QStringLiteral("One sentence.\nAnd another one")));
+    outcome = checked.last().at(0).value<checking::Outcome>();
+    QCOMPARE(outcome.sentence, -1);
+    QCOMPARE(outcome.result.score(), 100);
+
+    const QVector<Attempt> kept = LessonStore(database).attempts(recording);
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept[0].sentence, 4);
+    QCOMPARE(kept[0].missed, QStringList{QStringLiteral("there")});
+    QCOMPARE(kept[1].sentence, -1);
+    QCOMPARE(kept[1].answerWords, 5);
+}
+
+void tst_DictationChecker::hintsCountWithTheNextCheck()
+{
+    const QString recording = file(QStringLiteral("hinted.mp3"), "x");
+    checking::DictationChecker checker;
+    checker.setDatabase(dir.filePath(QStringLiteral("hints.sqlite")));
+    checking::Answer answer{QStringLiteral("The weather is fine today."), 0, recording};
+    checker.setAnswerSource([&answer] { return answer; });
+    QSignalSpy checked(&checker, &checking::DictationChecker::checked);
+    QCOMPARE(checker.hint(checking::Hint::FirstLetters, QStringLiteral("the"), QString()), QStringLiteral("wea…"));
+    QCOMPARE(checker.hint(checking::Hint::NextWord, QStringLiteral("the"), QString()), QStringLiteral("weather"));
+    QVERIFY(checker.check(QStringLiteral("the weather"), QString()));
+    QCOMPARE(checked.last().at(0).value<checking::Outcome>().hints, 2);
+    QVERIFY(checker.check(QStringLiteral("the weather is"), QString()));
+    QCOMPARE(checked.last().at(0).value<checking::Outcome>().hints, 0);
+    // A hint for another sentence is not counted with this one's check.
+    checker.hint(checking::Hint::WholeAnswer, QString(), QString());
+    answer.sentence = 1;
+    QVERIFY(checker.check(QStringLiteral("the weather"), QString()));
+    QCOMPARE(checked.last().at(0).value<checking::Outcome>().hints, 0);
+}
+
+void tst_DictationChecker::aBrokenDatabaseDoesNotStopTheCheck()
+{
+    const QString recording = file(QStringLiteral("broken.mp3"), "x");
+    checking::DictationChecker checker;
+    checker.setDatabase(file(QStringLiteral("broken.sqlite"), QByteArray(4096, 'z')));
+    checker.setAnswerSource([recording] { return checking::Answer{QStringLiteral("Hello."), 0, recording}; });
+    QSignalSpy checked(&checker, &checking::DictationChecker::checked);
+    QVERIFY(checker.check(QStringLiteral("hello"), QString()));
+    const auto outcome = checked.last().at(0).value<checking::Outcome>();
+    QCOMPARE(outcome.result.score(), 100);
+    QVERIFY(outcome.notKept.contains(QStringLiteral("not kept")));
+}
+
+QTEST_GUILESS_MAIN(tst_DictationChecker)
+#include "tst_dictationchecker.moc"
