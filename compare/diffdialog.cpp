@@ -85,6 +85,17 @@ DiffDialog::DiffDialog(QWidget* parent)
     modifyTip = new QLabel(tr("修改建议："), this);
     modifyTip->setObjectName(QStringLiteral("modifyTip"));
     grid->addWidget(modifyTip, 2, 0, 1, 1);
+    // The editor's transcript as text B, without copying and pasting.
+    fromEditor = new QPushButton(tr("取自编辑器"), this);
+    fromEditor->setObjectName(QStringLiteral("fromEditor"));
+    fromEditor->setToolTip(tr("把编辑器中的听写文本作为对比文本B"));
+    fixed(fromEditor);
+    fromEditor->hide();
+    grid->addWidget(fromEditor, 2, 4, 1, 1);
+    connect(fromEditor, &QPushButton::clicked, this, [this] {
+        if (transcript)
+            targetFile->setPlainText(transcript());
+    });
     modifyFile = new QTextBrowser(this);
     modifyFile->setObjectName(QStringLiteral("modifyFile"));
     modifyFile->setFont(twelvePoints(modifyFile));
@@ -93,11 +104,17 @@ DiffDialog::DiffDialog(QWidget* parent)
 
     QMetaObject::connectSlotsByName(this);
 
-    for (QPushButton* button : {importSource, outputTarget, diffResult}) {
+    for (QPushButton* button : {importSource, outputTarget, diffResult, fromEditor}) {
         auto* style = new NoFocusRectangleStyle;
         style->setParent(this);
         button->setStyle(style);
     }
+}
+
+void DiffDialog::setTranscriptSource(const std::function<QString()>& source)
+{
+    transcript = source;
+    fromEditor->setVisible(static_cast<bool>(source));
 }
 
 bool DiffDialog::importText(const QString& path, bool intoA)

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QTextBrowser;
@@ -21,6 +23,9 @@ public:
 
     // The import behind the file dialog: reads `path` into text A or B.
     bool importText(const QString& path, bool intoA);
+    // Where the learner's transcript comes from: a button then puts it in
+    // as text B.
+    void setTranscriptSource(const std::function<QString()>& source);
 
 private slots:
     void on_importSource_clicked();
@@ -37,6 +42,8 @@ private:
     QTextEdit* sourceFile = nullptr;
     QTextEdit* targetFile = nullptr;
     QPushButton* diffResult = nullptr;
+    QPushButton* fromEditor = nullptr;
+    std::function<QString()> transcript;
     QLabel* modifyTip = nullptr;
     QTextBrowser* modifyFile = nullptr;
     QString textA;

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTextList>
+#include <QStyle>
 #include <QToolBar>
 
 namespace {
@@ -53,10 +54,12 @@ TextEdit::TextEdit(QWidget* parent)
 
     textEdit = new CTextCheckerEdit(this);
     textEdit->viewport()->installEventFilter(this); // files dropped on the text
+    textEdit->installEventFilter(this);             // the checking keys, before the text takes them
     connect(textEdit, &QTextEdit::currentCharFormatChanged, this, &TextEdit::currentCharFormatChanged);
     connect(textEdit, &QTextEdit::cursorPositionChanged, this, &TextEdit::cursorPositionChanged);
     connect(textEdit, &QTextEdit::textChanged, this, &TextEdit::typing);
     setCentralWidget(textEdit);
+    setupChecking();
     textEdit->setFocus();
     journal = new recovery::RecoveryJournal(textEdit->document(), recovery::RecoveryJournal::defaultFolder(), this);
     connect(journal, &recovery::RecoveryJournal::failed, this, &TextEdit::tellJournalFailed);
@@ -232,6 +235,10 @@ void TextEdit::setupToolActions()
                                           tr("&PhoneticLookup"), this, &TextEdit::lookupPhonetic);
     actionDiffText = bar->addAction(QIcon(QPixmap(iconFolder + QStringLiteral("/diff.png"))), tr("&DiffText"), this,
                                     &TextEdit::diffText);
+    actionCheck = bar->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton), tr("Check the Sentence"), this,
+                                 &TextEdit::checkDictation);
+    actionCheck->setToolTip(tr("Check the sentence you are typing against its answer (Ctrl+Return)"));
+    actionCheck->setObjectName(QStringLiteral("actionCheck"));
 
     // Which English the spelling follows; remembered for the next run.
     comboDictionary = new QComboBox(bar);
@@ -323,6 +330,7 @@ void TextEdit::lookupPhonetic()
 void TextEdit::diffText()
 {
     auto* dialog = new DiffDialog(this); // lives until the editor goes
+    dialog->setTranscriptSource([this] { return textEdit->toPlainText(); });
     dialog->show();
 }
 

@@ -12,6 +12,12 @@ class QSkinObject;
 class QComboBox;
 class QFontComboBox;
 class QTextDocument;
+class QDockWidget;
+class QKeyEvent;
+namespace checking {
+class CheckPane;
+class DictationChecker;
+}
 namespace recovery {
 class RecoveryJournal;
 struct Journal;
@@ -49,6 +55,9 @@ public:
     QString currentFileName() const { return fileName; }
     // The recording whose transcript is shown; empty for any other document.
     QString currentRecording() const { return recording; }
+    // Checks the learner's sentences (texteditchecking.cpp); the player
+    // tells it the answers.
+    checking::DictationChecker* dictationChecker() const { return checker; }
 
     // The guide shown at start. It is the program's: nothing writes it.
     static const QString guidePath;
@@ -73,6 +82,13 @@ public slots:
     void checkSpelling();
     void lookupPhonetic();
     void diffText();
+    // The dictation check: the paragraph at the cursor against the answer
+    // of the sentence being drilled (Ctrl+Return); hints (Ctrl+1, Ctrl+2,
+    // Ctrl+3); the lesson's results; a reference text for the whole
+    // transcript.
+    void checkDictation();
+    void showLessonResults();
+    void importReference();
     void fileNew();
     void fileOpen();
     bool fileSave();
@@ -102,6 +118,12 @@ private:
     void setupEditActions();
     void setupTextActions();
     void setupToolActions();
+    void setupChecking();
+    void giveHint(int kind);
+    void showCheckPane();
+    // Ctrl+Return, Ctrl+1 to Ctrl+3 in the text: true when taken (`press`:
+    // the key itself, else only whether it is ours).
+    bool checkingKey(QKeyEvent* event, bool press);
     void mergeTextFormat(const QTextCharFormat& format);
     void showFont(const QFont& f);
     void showColor(const QColor& c);
@@ -145,6 +167,10 @@ private:
     QAction* actionSpellCheck = nullptr;
     QAction* actionPhoneticLookup = nullptr;
     QAction* actionDiffText = nullptr;
+    QAction* actionCheck = nullptr;
+    checking::DictationChecker* checker = nullptr;
+    checking::CheckPane* checkPane = nullptr;
+    QDockWidget* checkDock = nullptr;
     QComboBox* comboStyle = nullptr;
     QFontComboBox* comboFont = nullptr;
     QComboBox* comboSize = nullptr;

@@ -256,6 +256,9 @@ bool TextEdit::isTextDocument(const QString& path)
 bool TextEdit::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (watched == textEdit && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)
+        && checkingKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress))
+        return true;
     if (watched != textEdit->viewport()
         || (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
         return QMainWindow::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 
 #include "vk.h"
 
+#include "dictationchecker.h"
 #include "media.h"
 #include "sentencedrill.h"
 #include "textedit.h"
@@ -43,6 +44,18 @@ void Vk::setUpDrill()
         sentenceLabel->setVisible(percent < 100);
     });
     connect(editor, &TextEdit::typing, sentenceDrill, &drill::SentenceDrill::typed);
+    // The answer the editor checks the learner's sentence against: the
+    // subtitle of the sentence being drilled.
+    editor->dictationChecker()->setAnswerSource([this] {
+        checking::Answer answer;
+        answer.recording = lessonPath;
+        const int current = sentenceDrill->current();
+        if (sentenceDrill->hasAnswers() && current >= 0) {
+            answer.sentence = current;
+            answer.text = sentenceDrill->answer(current);
+        }
+        return answer;
+    });
     sentenceLabel->setToolTip(tr("The sentence drill: Alt+Down next sentence, Alt+Up previous, Alt+Left again "
                                  "(also while typing); its settings are in the right-click menu"));
     updateSentenceLabel();

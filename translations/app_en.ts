@@ -8,6 +8,14 @@
         <translation>Compare Texts</translation>
     </message>
     <message>
+        <source>取自编辑器</source>
+        <translation>From the Editor</translation>
+    </message>
+    <message>
+        <source>把编辑器中的听写文本作为对比文本B</source>
+        <translation>Your transcript in the editor as text B</translation>
+    </message>
+    <message>
         <source>对比文本A：
 请输入或[Ctrl+V]粘贴或点击[导入A]按钮导入纯文本文件</source>
         <translation>Text A:

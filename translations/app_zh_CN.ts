@@ -165,6 +165,14 @@
         <source>*.txt</source>
         <translation>*.txt</translation>
     </message>
+    <message>
+        <source>取自编辑器</source>
+        <translation>取自编辑器</translation>
+    </message>
+    <message>
+        <source>把编辑器中的听写文本作为对比文本B</source>
+        <translation>把编辑器中的听写文本作为对比文本B</translation>
+    </message>
 </context>
 <context>
     <name>Media</name>
@@ -614,6 +622,34 @@ Last change: %3
         <source>The unsaved text cannot be shown: %1</source>
         <translation>无法显示未保存的文本：%1</translation>
     </message>
+    <message>
+        <source>Check the Sentence</source>
+        <translation>检查句子</translation>
+    </message>
+    <message>
+        <source>Check the sentence you are typing against its answer (Ctrl+Return)</source>
+        <translation>用答案检查你正在输入的句子（Ctrl+Return）</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>检查</translation>
+    </message>
+    <message>
+        <source>Open a recording to see its results.</source>
+        <translation>打开一个录音才能看到它的成绩。</translation>
+    </message>
+    <message>
+        <source>Reference Text</source>
+        <translation>参考文本</translation>
+    </message>
+    <message>
+        <source>Text Files (*.txt);;All Files (*)</source>
+        <translation>文本文件 (*.txt);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>The whole transcript is now checked against %1 when no sentence with subtitles is drilled.</source>
+        <translation>没有练习带字幕的句子时，整篇听写会和 %1 对照检查。</translation>
+    </message>
 </context>
 <context>
     <name>VideoDecodeThread</name>
@@ -787,6 +823,226 @@ Last change: %3
     <message>
         <source>The sentences are still being found in the recording&apos;s sound.</source>
         <translation>仍在从录音的声音中查找句子。</translation>
+    </message>
+</context>
+<context>
+    <name>checking</name>
+    <message>
+        <source>%1 of %2 words right</source>
+        <translation>%2 个词中对了 %1 个</translation>
+    </message>
+    <message>
+        <source>%1 hints</source>
+        <translation>%1 次提示</translation>
+    </message>
+    <message>
+        <source>Sentence %1</source>
+        <translation>第 %1 句</translation>
+    </message>
+    <message>
+        <source>The whole text</source>
+        <translation>全文</translation>
+    </message>
+    <message>
+        <source>Yours:</source>
+        <translation>你写的：</translation>
+    </message>
+    <message>
+        <source>Answer:</source>
+        <translation>答案：</translation>
+    </message>
+    <message>
+        <source>No sentence of this recording has been checked yet.</source>
+        <translation>这个录音还没有检查过任何句子。</translation>
+    </message>
+    <message>
+        <source>The lesson: %1 %</source>
+        <translation>本课：%1 %</translation>
+    </message>
+    <message>
+        <source>Sentence</source>
+        <translation>句子</translation>
+    </message>
+    <message>
+        <source>Last</source>
+        <translation>最近</translation>
+    </message>
+    <message>
+        <source>Best</source>
+        <translation>最好</translation>
+    </message>
+    <message>
+        <source>Checks</source>
+        <translation>检查次数</translation>
+    </message>
+    <message>
+        <source>Hints</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>whole text</source>
+        <translation>全文</translation>
+    </message>
+    <message>
+        <source>Missed most often</source>
+        <translation>最常错的词</translation>
+    </message>
+    <message>
+        <source>Day by day</source>
+        <translation>每天的成绩</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>Mean score</source>
+        <translation>平均分</translation>
+    </message>
+</context>
+<context>
+    <name>checking::CheckPane</name>
+    <message>
+        <source>%1 missing</source>
+        <translation>漏了 %1 个</translation>
+    </message>
+    <message>
+        <source>%1 misspelt</source>
+        <translation>拼错 %1 个</translation>
+    </message>
+    <message>
+        <source>%1 sounding alike</source>
+        <translation>同音词 %1 个</translation>
+    </message>
+    <message>
+        <source>%1 in another form</source>
+        <translation>词形不对 %1 个</translation>
+    </message>
+    <message>
+        <source>%1 extra</source>
+        <translation>多了 %1 个</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>检查</translation>
+    </message>
+    <message>
+        <source>Check the sentence you are typing against its answer (Ctrl+Return)</source>
+        <translation>用答案检查你正在输入的句子（Ctrl+Return）</translation>
+    </message>
+    <message>
+        <source>First Letters</source>
+        <translation>首字母</translation>
+    </message>
+    <message>
+        <source>The first letters of the next word you have not got right (Ctrl+1)</source>
+        <translation>下一个没写对的词的开头几个字母（Ctrl+1）</translation>
+    </message>
+    <message>
+        <source>Next Word</source>
+        <translation>下一个词</translation>
+    </message>
+    <message>
+        <source>The next word you have not got right (Ctrl+2)</source>
+        <translation>下一个没写对的词（Ctrl+2）</translation>
+    </message>
+    <message>
+        <source>Show Answer</source>
+        <translation>显示答案</translation>
+    </message>
+    <message>
+        <source>The whole answer (Ctrl+3)</source>
+        <translation>完整答案（Ctrl+3）</translation>
+    </message>
+    <message>
+        <source>Lesson Results…</source>
+        <translation>本课成绩…</translation>
+    </message>
+    <message>
+        <source>Every sentence checked, the words missed most, day by day</source>
+        <translation>检查过的每个句子、最常错的词、每天的成绩</translation>
+    </message>
+    <message>
+        <source>Reference Text…</source>
+        <translation>参考文本…</translation>
+    </message>
+    <message>
+        <source>A text file to check the whole transcript against, for recordings without subtitles</source>
+        <translation>用来检查整篇听写的文本文件，适用于没有字幕的录音</translation>
+    </message>
+    <message>
+        <source>What Counts</source>
+        <translation>计分规则</translation>
+    </message>
+    <message>
+        <source>What the check does not count against you</source>
+        <translation>检查时哪些差别不算错</translation>
+    </message>
+    <message>
+        <source>Ignore Capital Letters</source>
+        <translation>不计大小写</translation>
+    </message>
+    <message>
+        <source>Ignore Punctuation</source>
+        <translation>不计标点</translation>
+    </message>
+    <message>
+        <source>Curly and Straight Quotes Alike</source>
+        <translation>弯引号和直引号视为相同</translation>
+    </message>
+    <message>
+        <source>Hyphens and Dashes Alike</source>
+        <translation>连字符和破折号视为相同</translation>
+    </message>
+    <message>
+        <source>Numbers in Digits or Words Alike</source>
+        <translation>数字和英文数词视为相同</translation>
+    </message>
+    <message>
+        <source>Type the sentence you hear, then Ctrl+Return to check it.</source>
+        <translation>输入你听到的句子，然后按 Ctrl+Return 检查。</translation>
+    </message>
+    <message>
+        <source>Hint: %1</source>
+        <translation>提示：%1</translation>
+    </message>
+</context>
+<context>
+    <name>checking::DictationChecker</name>
+    <message>
+        <source>%1 cannot be read.</source>
+        <translation>无法读取 %1。</translation>
+    </message>
+    <message>
+        <source>%1 is too large for a reference text.</source>
+        <translation>%1 太大，不能作为参考文本。</translation>
+    </message>
+    <message>
+        <source>%1 is not a text file.</source>
+        <translation>%1 不是文本文件。</translation>
+    </message>
+    <message>
+        <source>There is nothing to check against: drill a sentence that has subtitles, or import a reference text for the whole transcript.</source>
+        <translation>没有可以对照的答案：请练习带字幕的句子，或导入整篇听写的参考文本。</translation>
+    </message>
+    <message>
+        <source>The check is not kept: no recording is open.</source>
+        <translation>这次检查没有保存：没有打开录音。</translation>
+    </message>
+    <message>
+        <source>The check is not kept in your progress: %1</source>
+        <translation>这次检查没有记入你的进度：%1</translation>
+    </message>
+    <message>
+        <source>Every word is right: there is nothing to hint at.</source>
+        <translation>每个词都对了，没有可以提示的。</translation>
+    </message>
+</context>
+<context>
+    <name>checking::LessonResultsDialog</name>
+    <message>
+        <source>Lesson Results — %1</source>
+        <translation>本课成绩 — %1</translation>
     </message>
 </context>
 <context>

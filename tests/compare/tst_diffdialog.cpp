@@ -18,6 +18,7 @@ private slots:
     void imports_data();
     void imports();
     void missingFileChangesNothing();
+    void takesTheEditorsTranscript();
 };
 
 void tst_DiffDialog::comparesTwoEmptyTexts()
@@ -106,6 +107,23 @@ void tst_DiffDialog::missingFileChangesNothing()
     QVERIFY(!dialog.importText(QStringLiteral("/nonexistent/reference.txt"), true));
     QVERIFY(!dialog.importText(QString(), true));
     QCOMPARE(dialog.textA, QStringLiteral("kept"));
+}
+
+void tst_DiffDialog::takesTheEditorsTranscript()
+{
+    // Without a source the button is not there; with one, a click puts the
+    // transcript in as text B, ready to compare.
+    DiffDialog dialog;
+    dialog.show();
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("fromEditor"));
+    QVERIFY(button && !button->isVisible());
+    QString transcript = QStringLiteral("the cat sat");
+    dialog.setTranscriptSource([&transcript] { return transcript; });
+    QVERIFY(button->isVisible());
+    transcript = QStringLiteral("the cat sat\non the mat"); // as it is when clicked
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(dialog.textB, QStringLiteral("the cat sat\non the mat"));
+    QCOMPARE(dialog.targetFile->toPlainText(), transcript);
 }
 
 QTEST_MAIN(tst_DiffDialog)

@@ -1,7 +1,10 @@
 #include "vk.h"
 #include "lessonstore.h"
 
+#include "checkpane.h"
 #include "controlbutton.h"
+#include "dictationchecker.h"
+#include "lessonresults.h"
 #include "glrenderwidget.h"
 #include "media.h"
 #include "qscreenwidget.h"
@@ -24,6 +27,7 @@
 #include <QStandardPaths>
 #include <QMenu>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QTimer>
@@ -57,6 +61,7 @@ private slots:
     void sentenceDrill();
     void sentenceDrillFromThePauses();
     void sentenceDrillWithNothingToDrill();
+    void checkDictation();
 
 private:
     void startProgram();
@@ -796,6 +801,98 @@ void tst_Vk::sentenceDrillWithNothingToDrill()
     QCOMPARE(vk->media->markOut(), out);
     QVERIFY(!vk->findChild<QLabel*>(QStringLiteral("sentenceLabel"))->isVisible());
     QVERIFY(!vk->media->isStopped());
+}
+
+void tst_Vk::checkDictation()
+{
+    // Drilling a sentence with subtitles, the learner types it in the
+    // editor and checks it with Ctrl+Return: scored against the subtitle,
+    // shown under the text, kept in the lesson database; hints counted;
+    // the lesson's results after a restart; a broken database does not
+    // stop the check.
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("check"))));
+    const QString lesson =
+        media.make(QStringLiteral("check/lesson.wav"),
+                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.5))*t):s=48000:d=3")},
+                   {});
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    media.write(QStringLiteral("check/lesson.srt"), "1\n00:00:00,500 --> 00:00:01,000\nPut it there.\n\n"
+                                                    "2\n00:00:01,500 --> 00:00:02,500\nWe walked home.\n\n");
+    QVERIFY(vk->openFile(lesson));
+    vk->on_actionEidtor();
+    auto* text = qobject_cast<QTextEdit*>(vk->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    auto* pane = vk->editor->findChild<checking::CheckPane*>();
+    QVERIFY(pane);
+
+    // Nothing drilled, no reference: a word says so.
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(pane->isVisible());
+    auto* hint = pane->findChild<QLabel*>(QStringLiteral("hint"));
+    QVERIFY(hint->isVisible() && hint->text().contains(QStringLiteral("nothing to check against")));
+
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier); // sentence 1
+    QTest::keyClicks(text, QStringLiteral("put it their"));
+    QTest::keyClick(text, Qt::Key_1, Qt::ControlModifier); // the first letters of "there"
+    QCOMPARE(hint->text(), QStringLiteral("Hint: th…"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("67 %")), qPrintable(pane->shownHtml()));
+    QVERIFY(pane->shownHtml().contains(QStringLiteral("sounding alike")));
+    QVERIFY(text->toPlainText().endsWith(QStringLiteral("put it their"))); // Ctrl+Return typed no line
+
+    // The next sentence in a paragraph of its own.
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier); // sentence 2
+    QTest::keyClicks(text, QStringLiteral("We walked home"));
+    vk->editor->findChild<QAction*>(QStringLiteral("actionCheck"))->trigger();
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("100 %")), qPrintable(pane->shownHtml()));
+    text->document()->setModified(false);
+
+    QVector<Attempt> kept = LessonStore().attempts(lesson);
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept[0].sentence, 0);
+    QCOMPARE(kept[0].score, 67);
+    QCOMPARE(kept[0].soundsAlike, 1);
+    QCOMPARE(kept[0].hints, 1);
+    QCOMPARE(kept[0].missed, QStringList{QStringLiteral("there")});
+    QCOMPARE(kept[1].sentence, 1);
+    QCOMPARE(kept[1].score, 100);
+
+    // After a restart: the lesson's results.
+    vk.reset();
+    startProgram();
+    QVERIFY(vk->openFile(lesson));
+    vk->editor->showLessonResults();
+    auto* results = vk->editor->findChild<checking::LessonResultsDialog*>();
+    QVERIFY(results);
+    const QString shown = results->findChild<QTextBrowser*>(QStringLiteral("results"))->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("The lesson: 83 %")), qPrintable(shown)); // 5 of 6 words, as last checked
+    QVERIFY(shown.contains(QStringLiteral("there (1)")));
+    results->close();
+
+    // A broken database: the check is still shown, with why it is not kept.
+    vk.reset();
+    for (const char* part : {"", "-wal", "-shm"})
+        QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
+    QFile junk(LessonStore::defaultPath());
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(8192, '\x5a'));
+    junk.close();
+    startProgram();
+    QVERIFY(vk->openFile(lesson));
+    vk->on_actionEidtor();
+    text = qobject_cast<QTextEdit*>(vk->editor->centralWidget());
+    text->setFocus();
+    pane = vk->editor->findChild<checking::CheckPane*>();
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClicks(text, QStringLiteral("put it there"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("100 %")), qPrintable(pane->shownHtml()));
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("not kept")), qPrintable(pane->shownHtml()));
+    text->document()->setModified(false);
+    QFile::remove(LessonStore::defaultPath());
 }
 
 QTEST_MAIN(tst_Vk)

@@ -1,0 +1,109 @@
+// The dictation check in the editor: the results pane under the text, its
+// keys, the lesson's results and the reference text.
+
+#include "textedit.h"
+
+#include "checkpane.h"
+#include "ctextcheckeredit.h"
+#include "dictationchecker.h"
+#include "lessonresults.h"
+
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTextBlock>
+
+void TextEdit::setupChecking()
+{
+    checker = new checking::DictationChecker(this);
+    checkPane = new checking::CheckPane(this);
+    checkDock = new QDockWidget(tr("Check"), this);
+    checkDock->setObjectName(QStringLiteral("checkDock"));
+    checkDock->setFeatures(QDockWidget::DockWidgetClosable);
+    checkDock->setWidget(checkPane);
+    addDockWidget(Qt::BottomDockWidgetArea, checkDock);
+    checkDock->hide(); // until the first check
+    connect(checker, &checking::DictationChecker::checked, checkPane, &checking::CheckPane::showOutcome);
+    connect(checker, &checking::DictationChecker::hinted, checkPane, &checking::CheckPane::showHint);
+    connect(checker, &checking::DictationChecker::problem, checkPane, &checking::CheckPane::showProblem);
+    connect(checkPane, &checking::CheckPane::checkRequested, this, &TextEdit::checkDictation);
+    connect(checkPane, &checking::CheckPane::hintRequested, this,
+            [this](checking::Hint kind) { giveHint(static_cast<int>(kind)); });
+    connect(checkPane, &checking::CheckPane::resultsRequested, this, &TextEdit::showLessonResults);
+    connect(checkPane, &checking::CheckPane::referenceRequested, this, &TextEdit::importReference);
+}
+
+void TextEdit::showCheckPane()
+{
+    checkDock->show();
+    checkDock->raise();
+}
+
+bool TextEdit::checkingKey(QKeyEvent* event, bool press)
+{
+    if (event->modifiers() != Qt::ControlModifier)
+        return false;
+    const int key = event->key();
+    const bool ours = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_1 || key == Qt::Key_2
+                      || key == Qt::Key_3;
+    if (!ours)
+        return false;
+    if (!press) {
+        event->accept(); // a shortcut elsewhere would take it first
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        checkDictation();
+    else
+        giveHint(key - Qt::Key_1);
+    return true;
+}
+
+void TextEdit::checkDictation()
+{
+    showCheckPane();
+    // The learner types each sentence in a paragraph of its own: the one
+    // at the cursor is the sentence; the whole text goes against a
+    // reference.
+    checker->check(textEdit->textCursor().block().text(), textEdit->toPlainText());
+}
+
+void TextEdit::giveHint(int kind)
+{
+    showCheckPane();
+    checker->hint(static_cast<checking::Hint>(kind), textEdit->textCursor().block().text(), textEdit->toPlainText());
+}
+
+void TextEdit::showLessonResults()
+{
+    QString of = checker->currentRecording();
+    if (of.isEmpty())
+        of = recording;
+    if (of.isEmpty()) {
+        checkPane->showProblem(tr("Open a recording to see its results."));
+        showCheckPane();
+        return;
+    }
+    auto* dialog = new checking::LessonResultsDialog(of, checker->history(of), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void TextEdit::importReference()
+{
+    const QString chosen = QFileDialog::getOpenFileName(this, tr("Reference Text"), QString(),
+                                                        tr("Text Files (*.txt);;All Files (*)"));
+    if (chosen.isEmpty())
+        return;
+    QString error;
+    if (!checker->importReference(chosen, &error)) {
+        QMessageBox::warning(this, tr("Lenmoss"), error);
+        return;
+    }
+    showCheckPane();
+    checkPane->showHint(tr("The whole transcript is now checked against %1 when no sentence with subtitles is "
+                           "drilled.")
+                            .arg(QFileInfo(chosen).fileName()));
+}
