@@ -57,7 +57,7 @@ QString outcomeHtml(const Outcome& outcome)
             counts << tr(text).arg(n);
     }
     if (outcome.hints > 0)
-        counts << tr("%1 hints").arg(outcome.hints);
+        counts << tr("hints: %1").arg(outcome.hints);
     const QString what = outcome.sentence >= 0 ? tr("Sentence %1").arg(outcome.sentence + 1) : tr("The whole text");
     QString html = QStringLiteral("<p><b>%1: %2 %</b> &nbsp; %3</p>")
                        .arg(what)

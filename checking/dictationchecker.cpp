@@ -102,8 +102,9 @@ LessonStore* DictationChecker::store()
 WordKnowledge& DictationChecker::knowledge()
 {
     if (!known) {
-        speller = std::make_unique<Speller>(dictionarychoice::dictionaryPath(dictionarychoice::chosen()),
-                                            dictionarychoice::userWordList());
+        // Only the dictionary's stems are asked for: the learner's own
+        // words have none.
+        speller = std::make_unique<Speller>(dictionarychoice::dictionaryPath(dictionarychoice::chosen()), QString());
         known = std::make_unique<WordKnowledge>(englishKnowledge(speller.get()));
     }
     return *known;

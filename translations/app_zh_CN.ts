@@ -832,8 +832,8 @@ Last change: %3
         <translation>%2 个词中对了 %1 个</translation>
     </message>
     <message>
-        <source>%1 hints</source>
-        <translation>%1 次提示</translation>
+        <source>hints: %1</source>
+        <translation>提示：%1 次</translation>
     </message>
     <message>
         <source>Sentence %1</source>

@@ -1,4 +1,5 @@
 #include "dictationchecker.h"
+#include "lessonresults.h"
 #include "lessonstore.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@ private slots:
     void sentenceThenWholeTranscript();
     void hintsCountWithTheNextCheck();
     void aBrokenDatabaseDoesNotStopTheCheck();
+    void lessonSummary();
 
 private:
     QString file(const QString& name, const QByteArray& bytes);
@@ -147,6 +149,47 @@ void tst_DictationChecker::aBrokenDatabaseDoesNotStopTheCheck()
     const auto outcome = checked.last().at(0).value<checking::Outcome>();
     QCOMPARE(outcome.result.score(), 100);
     QVERIFY(outcome.notKept.contains(QStringLiteral("not kept")));
+}
+
+void tst_DictationChecker::lessonSummary()
+{
+    // Sentence 2 twice (60 then 100), sentence 0 once (50), over two days:
+    // the lesson counts each sentence's latest check, word-weighted.
+    const auto attempt = [](int day, int sentence, int correct, int words, const QStringList& missed) {
+        Attempt a;
+        a.at = QDateTime(QDate(2026, 12, day), QTime(12, 0)).toUTC();
+        a.sentence = sentence;
+        a.correct = correct;
+        a.answerWords = words;
+        a.score = (200 * correct + words) / (2 * words);
+        a.missed = missed;
+        a.hints = 1;
+        return a;
+    };
+    const QVector<Attempt> attempts{
+        attempt(1, 2, 3, 5, {QStringLiteral("there"), QStringLiteral("walked")}),
+        attempt(1, 0, 2, 4, {QStringLiteral("There"), QStringLiteral("city")}),
+        attempt(3, 2, 5, 5, {}),
+    };
+    const checking::LessonSummary summary = checking::summarise(attempts);
+    QCOMPARE(summary.sentences.size(), 2);
+    QCOMPARE(summary.sentences[0].sentence, 0);
+    QCOMPARE(summary.sentences[0].last, 50);
+    QCOMPARE(summary.sentences[1].sentence, 2);
+    QCOMPARE(summary.sentences[1].last, 100);
+    QCOMPARE(summary.sentences[1].best, 100);
+    QCOMPARE(summary.sentences[1].tries, 2);
+    QCOMPARE(summary.sentences[1].hints, 2);
+    QCOMPARE(summary.total, 78); // 7 of 9 words
+    QCOMPARE(summary.missedMost.first(), qMakePair(QStringLiteral("there"), 2));
+    QCOMPARE(summary.missedMost.size(), 3);
+    QCOMPARE(summary.days.size(), 2);
+    QCOMPARE(summary.days[0].checks, 2);
+    QCOMPARE(summary.days[0].meanScore, 55);
+    QCOMPARE(summary.days[1].meanScore, 100);
+    const QString html = checking::summaryHtml(summary);
+    QVERIFY(html.contains(QStringLiteral("78 %")));
+    QVERIFY(checking::summaryHtml(checking::summarise({})).contains(QStringLiteral("checked yet")));
 }
 
 QTEST_GUILESS_MAIN(tst_DictationChecker)
