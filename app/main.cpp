@@ -1,22 +1,65 @@
+#include "instancechannel.h"
 #include "signalquitter.h"
 #include "startup.h"
 #include "vk.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 #include <QSharedMemory>
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+namespace {
+
+const char usage[] =
+    "Usage: lenmoss [FILE...]\n"
+    "A media player for dictation practice.\n"
+    "\n"
+    "  FILE        a recording (video or sound) to play, with its transcript in the\n"
+    "              editor; or a document (.html, .txt, .odt) to open in the editor.\n"
+    "              When Lenmoss is already running, the files open in its window.\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n";
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // Before any window: these also work without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("lenmoss %s\n", LENMOSS_VERSION);
+            return 0;
+        }
+        if (argv[i][0] == '-' && argv[i][1] == '-' && argv[i][2] != '\0') {
+            std::fprintf(stderr, "lenmoss: unknown option %s\n\n%s", argv[i], usage);
+            return 2;
+        }
+    }
+
     QApplication app(argc, argv);
     // The learner's settings live under these names in the user's folders.
     QCoreApplication::setOrganizationName(QStringLiteral("Lenmoss"));
     QCoreApplication::setApplicationName(QStringLiteral("lenmoss"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LENMOSS_VERSION));
     QApplication::setQuitOnLastWindowClosed(false); // the window can hide in the tray
+    // The files named, as the learner meant them: from where they typed
+    // the command, before the program enters its own folder.
+    QStringList files;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] != QLatin1String("--"))
+            files << QDir::current().absoluteFilePath(arguments[i]);
+    }
     startup::enterProgramFolder();
     startup::installApplicationFont();
 
@@ -33,12 +76,25 @@ int main(int argc, char* argv[])
     }
 
     auto lock = std::make_unique<QSharedMemory>(QString::fromLatin1(startup::instanceKey));
-    if (!startup::acquireInstanceLock(*lock))
+    if (!startup::acquireInstanceLock(*lock)) {
+        // Another start runs: it opens the files and comes to the front.
+        if (!InstanceChannel::send(files))
+            std::fputs("lenmoss: already running, but it did not answer\n", stderr);
         return 0;
+    }
 
     Vk window;
+    InstanceChannel channel;
+    QObject::connect(&channel, &InstanceChannel::received, &window, [&window](const QStringList& paths) {
+        window.bringToFront();
+        window.openPaths(paths);
+    });
+    channel.listen();
     window.show();
-    QTimer::singleShot(0, &window, &Vk::offerRecovery);
+    QTimer::singleShot(0, &window, [&window, files] {
+        window.offerRecovery();
+        window.openPaths(files);
+    });
     {
         SignalQuitter quitter;
         QApplication::exec();

@@ -1,6 +1,7 @@
 #include "startup.h"
 #include "launchedprogram.h"
 #include "systemtray.h"
+#include "testmedia.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,15 +34,25 @@ private slots:
     void quitsFromTheTrayMenu();
     void startsInEnglishForUnknownLocale();
     void refusesToRunWithoutOpenGL();
+    void commandLineOptions_data();
+    void commandLineOptions();
+    void opensFromTheCommandLine_data();
+    void opensFromTheCommandLine();
+    void secondStartHandsOver();
 
 private:
-    QProcess* launch(const QString& locale, const QStringList& extraEnvironment = {});
+    QProcess* launch(const QString& locale, const QStringList& extraEnvironment = {},
+                     const QStringList& arguments = {});
     // Titles of the visible windows whose title starts with "Lenmoss" or
     // with `prefix`.
     QStringList windows(const QString& prefix = QStringLiteral("Lenmoss")) const;
 
+    // A recording, a document and a file that is neither, in `elsewhere`.
+    void makeFiles();
+
     QTemporaryDir elsewhere; // a working directory without the program's data
     LaunchedProgram program{executable, elsewhere.path()};
+    TestMedia media;
 };
 
 void tst_Startup::initTestCase()
@@ -115,9 +126,10 @@ void tst_Startup::loadsTranslation()
         QCOMPARE(translator.translate(context.constData(), source.toUtf8().constData()), shown);
 }
 
-QProcess* tst_Startup::launch(const QString& locale, const QStringList& extraEnvironment)
+QProcess* tst_Startup::launch(const QString& locale, const QStringList& extraEnvironment,
+                              const QStringList& arguments)
 {
-    return program.start(locale, extraEnvironment);
+    return program.start(locale, extraEnvironment, arguments);
 }
 
 QStringList tst_Startup::windows(const QString& prefix) const
@@ -244,6 +256,118 @@ void tst_Startup::refusesToRunWithoutOpenGL()
     QCOMPARE(withoutGL->exitStatus(), QProcess::NormalExit);
     QCOMPARE(static_cast<signed char>(withoutGL->exitCode()), -1);
     QCOMPARE(running->state(), QProcess::Running);
+}
+
+void tst_Startup::makeFiles()
+{
+    const QString wav = QDir(elsewhere.path()).filePath(QStringLiteral("lesson.wav"));
+    if (!QFile::exists(wav)) {
+        const QString made = media.make(QStringLiteral("lesson.wav"), TestMedia::sineAudio(2.0, 44100), {});
+        QVERIFY2(!made.isEmpty(), qPrintable(media.lastError()));
+        QVERIFY(QFile::copy(made, wav));
+    }
+    QFile notes(QDir(elsewhere.path()).filePath(QStringLiteral("notes.txt")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("My notes on the lesson.\n");
+    notes.close();
+    QFile junk(QDir(elsewhere.path()).filePath(QStringLiteral("junk.mp4")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(5000, '\x17'));
+    junk.close();
+    QVERIFY(QDir(elsewhere.path()).mkpath(QStringLiteral("folder")));
+}
+
+void tst_Startup::commandLineOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<bool>("onStandardError");
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0
+                               << QByteArray("lenmoss " LENMOSS_VERSION "\n") << false;
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << QByteArray("Usage: lenmoss [FILE...]")
+                            << false;
+    QTest::newRow("-h, after a file") << QStringList{QStringLiteral("lesson.mp4"), QStringLiteral("-h")} << 0
+                                      << QByteArray("--version") << false;
+    QTest::newRow("an unknown option") << QStringList{QStringLiteral("--frobnicate")} << 2
+                                       << QByteArray("unknown option --frobnicate") << true;
+}
+
+void tst_Startup::commandLineOptions()
+{
+    // Printed and done, without a window (and without a display).
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    QFETCH(bool, onStandardError);
+    QProcess* run = launch(QStringLiteral("C"), {QStringLiteral("DISPLAY=")}, arguments);
+    QVERIFY(run->waitForFinished(10000));
+    QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run->exitCode(), exitCode);
+    const QByteArray printed = onStandardError ? run->readAllStandardError() : run->readAllStandardOutput();
+    QVERIFY2(printed.contains(output), printed.constData());
+}
+
+void tst_Startup::opensFromTheCommandLine_data()
+{
+    // Names as typed in the folder the program was started from.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected"); // titles of the windows that show
+    const QString player = QStringLiteral("Lenmoss Dictation Player");
+    const QString notes = QStringLiteral("notes.txt - Rich Text");
+    QTest::newRow("a recording") << QStringList{QStringLiteral("lesson.wav")}
+                                 << QStringList{player + QStringLiteral(" — lesson.wav")};
+    QTest::newRow("a document") << QStringList{QStringLiteral("notes.txt")} << QStringList{player, notes};
+    QTest::newRow("both") << QStringList{QStringLiteral("./lesson.wav"), QStringLiteral("notes.txt")}
+                          << QStringList{player + QStringLiteral(" — lesson.wav"), notes};
+    // A message over the window, titled as the window.
+    QTest::newRow("missing") << QStringList{QStringLiteral("gone.mp4")} << QStringList{player, player};
+    QTest::newRow("a folder") << QStringList{QStringLiteral("folder")} << QStringList{player, player};
+    QTest::newRow("not playable") << QStringList{QStringLiteral("junk.mp4")} << QStringList{player, player};
+}
+
+void tst_Startup::opensFromTheCommandLine()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server (the test script runs one)");
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    makeFiles();
+    QProcess* run = launch(QStringLiteral("C"), {}, arguments);
+    QVERIFY(run->waitForStarted());
+    const auto shown = [] {
+        QStringList titles = LaunchedProgram::windows(QStringLiteral("Lenmoss"))
+                             + LaunchedProgram::windows(QStringLiteral("notes"));
+        titles.sort();
+        return titles;
+    };
+    expected.sort();
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, 20000);
+    QCOMPARE(run->state(), QProcess::Running);
+}
+
+void tst_Startup::secondStartHandsOver()
+{
+    // The second start hands its file to the first, which opens it, and
+    // ends with 0 without a window of its own.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server (the test script runs one)");
+    makeFiles();
+    const QString player = QStringLiteral("Lenmoss Dictation Player");
+    QProcess* first = launch(QStringLiteral("C"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{player}, 20000);
+    QProcess* second = launch(QStringLiteral("C"), {}, {QStringLiteral("lesson.wav")});
+    QVERIFY(second->waitForFinished(20000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{player + QStringLiteral(" — lesson.wav")}, 20000);
+    // A document too, into the first one's editor.
+    QProcess* third = launch(QStringLiteral("C"), {}, {QStringLiteral("notes.txt")});
+    QVERIFY(third->waitForFinished(20000));
+    QCOMPARE(third->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("notes")), QStringList{QStringLiteral("notes.txt - Rich Text")},
+                              20000);
+    QCOMPARE(first->state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

@@ -30,7 +30,8 @@ QString LaunchedProgram::dataFolder() const
     return QDir(home).filePath(QStringLiteral("data"));
 }
 
-QProcess* LaunchedProgram::start(const QString& locale, const QStringList& extraEnvironment)
+QProcess* LaunchedProgram::start(const QString& locale, const QStringList& extraEnvironment,
+                                 const QStringList& arguments)
 {
     auto* process = new QProcess;
     processes.append(process);
@@ -46,7 +47,7 @@ QProcess* LaunchedProgram::start(const QString& locale, const QStringList& extra
                 << QStringLiteral("XDG_DATA_HOME=") + dataFolder() << extraEnvironment;
     process->setEnvironment(environment);
     process->setWorkingDirectory(home);
-    process->start(executable, {});
+    process->start(executable, arguments);
     return process;
 }
 

@@ -17,8 +17,12 @@ public:
     LaunchedProgram(const LaunchedProgram&) = delete;
     LaunchedProgram& operator=(const LaunchedProgram&) = delete;
 
-    // `locale` as LC_ALL; `extraEnvironment` as NAME=value entries.
-    QProcess* start(const QString& locale, const QStringList& extraEnvironment = {});
+    // `locale` as LC_ALL; `extraEnvironment` as NAME=value entries;
+    // `arguments` on the command line.
+    QProcess* start(const QString& locale, const QStringList& extraEnvironment = {},
+                    const QStringList& arguments = {});
+    // The folder it is started in (its working directory).
+    QString folder() const { return home; }
     void killAll();
     // Where the started program keeps the learner's data (XDG_DATA_HOME).
     QString dataFolder() const;
