@@ -92,11 +92,9 @@ TextEdit::TextEdit(QWidget* parent)
         connect(clipboard, &QClipboard::dataChanged, this, &TextEdit::clipboardDataChanged);
     clipboardDataChanged();
 
-    // The start-up document: the guide beside the program, or the one file
-    // the program was started with.
-    const QStringList arguments = QCoreApplication::arguments();
-    const QString startup = arguments.size() == 2 ? arguments.at(1) : guidePath;
-    if (!loadDocument(startup))
+    // The start-up document: the guide beside the program (a document
+    // named on the command line comes after, through the player).
+    if (!loadDocument(guidePath))
         fileNew();
     skin = new QSkinObject(this);
     skin->startSkinning();

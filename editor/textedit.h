@@ -55,6 +55,10 @@ public:
     QString currentFileName() const { return fileName; }
     // The recording whose transcript is shown; empty for any other document.
     QString currentRecording() const { return recording; }
+    // A file dropped on the text or named on the command line: a text
+    // document replaces the document (after the save question); anything
+    // else is refused with a word.
+    void openDroppedFile(const QString& path);
     // Checks the learner's sentences (texteditchecking.cpp); the player
     // tells it the answers.
     checking::DictationChecker* dictationChecker() const { return checker; }
@@ -134,9 +138,6 @@ private:
     // its place, the earlier one kept under a free name beside it.
     bool startTranscriptAnew();
     static QString freeEarlierName(const QString& mediaPath);
-    // A file dropped on the text: a text document replaces the document
-    // (after the save question); anything else is refused with a word.
-    void openDroppedFile(const QString& path);
     QString saveQuestion() const;
     bool isGuide() const;
     // Writes the document to `path` (format by suffix) through a save file:

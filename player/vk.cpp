@@ -91,7 +91,8 @@ Vk::Vk(QWidget* parent)
 
     createActions();
     setSpeed(QSettings().value(speedSetting, 1.0).toDouble()); // as the learner left it
-    setWindowTitle(tr("Lenmoss复读机软件"));
+    showTitleFor(QString());
+    setAcceptDrops(true); // recordings and documents dropped on the window
     createTray();
     skin = new QSkinObject(this);
     skin->startSkinning();
@@ -217,10 +218,12 @@ QString Vk::openFolder()
 
 void Vk::on_actionOpen_activated()
 {
+    QStringList patterns;
+    for (const QString& suffix : mediaSuffixes())
+        patterns << QStringLiteral("*.") + suffix;
     const QString fileName = QFileDialog::getOpenFileName(
         this, tr("Open File"), openFolder(),
-        tr("Media (*.mov *.avi *.wmv *.mpeg *.mp4 *.m4v *.m4a *.mpg *.vob *.ts *.swf *.flv *.webm *.rmvb *.rm "
-           "*.mp3 *.mkv *.mka *.wma *.wav *.ogg *.oga *.opus *.flac *.aac *.ac3);;All files (*)"));
+        tr("Media (%1);;All files (*)").arg(patterns.join(QLatin1Char(' '))));
     openFile(fileName);
 }
 
@@ -264,6 +267,8 @@ bool Vk::openFile(const QString& fileName)
     emit setDirPath(info.absoluteFilePath());
     media->start();
     lessonPath = info.absoluteFilePath();
+    rememberRecent(lessonPath);
+    showTitleFor(lessonPath);
     sentenceDrill->attach(media, lessonPath);
     continueLesson();
     durationLabel->setText(media->formatTime(media->duration()));
@@ -297,6 +302,7 @@ void Vk::backToIdle()
     glWidget->hide();
     timingTimer->stop();
     clearControls();
+    showTitleFor(QString());
     glWidget->setVideo(nullptr);
     emit isPlay(false);
 }

@@ -14,6 +14,8 @@ class ControlWidget;
 class GLRenderWidget;
 class Media;
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMessageBox;
 class QScreenWidget;
@@ -58,6 +60,16 @@ public:
     // The open flow after the dialog: loads and plays an existing file.
     // Returns false, showing why, when the file cannot be played.
     bool openFile(const QString& fileName);
+    // Files named on the command line, handed over by a second start or
+    // dropped on the window: a recording plays here, a document opens in
+    // the editor; what is neither, or missing, is said.
+    void openPaths(const QStringList& paths);
+    // Shown, raised and given the keyboard (a second start asked for it).
+    void bringToFront();
+    // The endings of the files the Open dialog offers, lower case.
+    static QStringList mediaSuffixes();
+    // The recordings opened last, newest first (at most ten).
+    static QStringList recentFiles();
 
 signals:
     void isPlay(bool playing);
@@ -107,6 +119,8 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -143,6 +157,10 @@ private:
     bool drillKey(int combination);
     void updateSentenceLabel();
     void addDrillMenu(QMenu& menu);
+    // Recent files (vkfiles.cpp).
+    void addRecentMenu(QMenu& menu);
+    void rememberRecent(const QString& path);
+    void showTitleFor(const QString& path);
     void saveDrillSettings();
     void showAnswer();
 

@@ -105,6 +105,7 @@ void Vk::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu;
     menu.addAction(actionOpen);
+    addRecentMenu(menu);
     menu.addSeparator();
     menu.addAction(actionFullscreen);
     menu.addSeparator();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -31,6 +32,7 @@
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QTimer>
+#include <QUrl>
 
 class tst_Vk : public QObject
 {
@@ -62,6 +64,9 @@ private slots:
     void sentenceDrillFromThePauses();
     void sentenceDrillWithNothingToDrill();
     void checkDictation();
+    void recentFiles();
+    void dropsOnTheWindow_data();
+    void dropsOnTheWindow();
 
 private:
     void startProgram();
@@ -106,6 +111,7 @@ void tst_Vk::init()
     QSettings().remove(QStringLiteral("player/geometry")); // each test starts with the window at its first place
     QSettings().remove(QStringLiteral("player/speed"));    // at normal speed
     QSettings().remove(QStringLiteral("drill"));           // the drill as it first is
+    QSettings().remove(QStringLiteral("player/recent"));   // nothing opened yet
     for (const char* part : {"", "-wal", "-shm"}) // and every recording from its beginning
         QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
     startProgram();
@@ -893,6 +899,93 @@ void tst_Vk::checkDictation()
     QVERIFY2(pane->shownHtml().contains(QStringLiteral("not kept")), qPrintable(pane->shownHtml()));
     text->document()->setModified(false);
     QFile::remove(LessonStore::defaultPath());
+}
+
+void tst_Vk::recentFiles()
+{
+    // The last ten recordings, newest first, in the right-click menu after
+    // a restart; one deleted since is greyed; the list can be cleared.
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("recent"))));
+    QStringList opened;
+    for (int i = 0; i < 12; ++i) {
+        const QString copy = media.path(QStringLiteral("recent/lesson%1.mp4").arg(i));
+        QVERIFY(QFile::exists(copy) || QFile::copy(video, copy));
+        QVERIFY(vk->openFile(copy));
+        opened.prepend(QFileInfo(copy).absoluteFilePath());
+    }
+    QVERIFY(vk->openFile(opened[3])); // again: to the top, once
+    opened.move(3, 0);
+    QCOMPARE(Vk::recentFiles(), opened.mid(0, 10));
+    QVERIFY(vk->windowTitle().endsWith(QStringLiteral(" — lesson8.mp4")));
+
+    vk.reset();
+    QVERIFY(QFile::remove(opened[1]));
+    startProgram();
+    QMenu* recent = nullptr;
+    QStringList names;
+    QList<bool> enabled;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        recent = menu->findChild<QMenu*>(QStringLiteral("recentMenu"));
+        if (recent) {
+            for (QAction* action : recent->actions()) {
+                if (!action->isSeparator()) {
+                    names << action->text();
+                    enabled << action->isEnabled();
+                }
+            }
+            recent->actions().constLast()->trigger(); // Clear the List
+        }
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, 20), vk->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(vk.get(), &menuEvent);
+    QVERIFY(recent);
+    QCOMPARE(names.size(), 11); // ten files and "Clear the List"
+    QCOMPARE(names[0], QStringLiteral("lesson8.mp4"));
+    QCOMPARE(names[1], QStringLiteral("lesson11.mp4"));
+    QVERIFY(enabled[0] && !enabled[1] && enabled[2]);
+    QVERIFY(Vk::recentFiles().isEmpty());
+}
+
+void tst_Vk::dropsOnTheWindow_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("opens"); // "player", "editor" or "message"
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("drops"))));
+    QTest::newRow("a recording") << video << "player";
+    QTest::newRow("a document") << media.write(QStringLiteral("drops/notes.txt"), "Notes on the lesson.\n") << "editor";
+    QTest::newRow("a web page") << media.write(QStringLiteral("drops/page.html"), "<p>A <b>page</b>.</p>") << "editor";
+    QTest::newRow("junk") << media.write(QStringLiteral("drops/junk.mp4"), QByteArray(3000, '\x42')) << "message";
+    QTest::newRow("a folder") << media.path(QStringLiteral("drops")) << "message";
+}
+
+void tst_Vk::dropsOnTheWindow()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, opens);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(file)});
+    const QPoint at(vk->width() / 2, vk->height() / 3);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vk.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vk.get(), &drop);
+    if (opens == QLatin1String("player")) {
+        QVERIFY(vk->media);
+        QCOMPARE(vk->lessonPath, QFileInfo(file).absoluteFilePath());
+    } else if (opens == QLatin1String("editor")) {
+        QTRY_VERIFY(vk->editor->isVisible());
+        QCOMPARE(vk->editor->currentFileName(), QFileInfo(file).absoluteFilePath());
+        QVERIFY(!vk->media);
+    } else {
+        QTRY_VERIFY(vk->errorBox && vk->errorBox->isVisible());
+        QVERIFY(vk->lessonPath.isEmpty());
+    }
+    delete data;
 }
 
 QTEST_MAIN(tst_Vk)

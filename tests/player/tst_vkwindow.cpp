@@ -305,7 +305,8 @@ void tst_VkWindow::contextMenu()
     QWidget* strip = vk->controlButton;
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), strip->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(strip, &event);
-    QCOMPARE(seen, (QStringList{QStringLiteral("Open"), QStringLiteral("-"), QStringLiteral("Full Screen [ ]"),
+    QCOMPARE(seen, (QStringList{QStringLiteral("Open"), QStringLiteral("Open Recent"), QStringLiteral("-"),
+                                QStringLiteral("Full Screen [ ]"),
                                 QStringLiteral("-"), QStringLiteral("Keep Aspect Ratio [ ]"), QStringLiteral("-"),
                                 QStringLiteral("Sentence Drill"), QStringLiteral("-"), QStringLiteral("Help"),
                                 QStringLiteral("-"), QStringLiteral("Quit")}));

@@ -1,0 +1,134 @@
+// Files reaching the player other than through the Open dialog: named on
+// the command line or by a second start, dropped on the window; and the
+// recordings opened last.
+
+#include "vk.h"
+
+#include "textedit.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+namespace {
+
+const QString recentKey = QStringLiteral("player/recent");
+constexpr int recentCount = 10;
+
+} // namespace
+
+QStringList Vk::mediaSuffixes()
+{
+    static const QStringList suffixes{
+        QStringLiteral("mov"), QStringLiteral("avi"),  QStringLiteral("wmv"),  QStringLiteral("mpeg"),
+        QStringLiteral("mp4"), QStringLiteral("m4v"),  QStringLiteral("m4a"),  QStringLiteral("mpg"),
+        QStringLiteral("vob"), QStringLiteral("ts"),   QStringLiteral("swf"),  QStringLiteral("flv"),
+        QStringLiteral("webm"), QStringLiteral("rmvb"), QStringLiteral("rm"),  QStringLiteral("mp3"),
+        QStringLiteral("mkv"), QStringLiteral("mka"),  QStringLiteral("wma"),  QStringLiteral("wav"),
+        QStringLiteral("ogg"), QStringLiteral("oga"),  QStringLiteral("opus"), QStringLiteral("flac"),
+        QStringLiteral("aac"), QStringLiteral("ac3"),
+    };
+    return suffixes;
+}
+
+QStringList Vk::recentFiles()
+{
+    QStringList files = QSettings().value(recentKey).toStringList();
+    files.removeAll(QString());
+    return files.mid(0, recentCount);
+}
+
+void Vk::rememberRecent(const QString& path)
+{
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    QSettings().setValue(recentKey, files.mid(0, recentCount));
+}
+
+void Vk::addRecentMenu(QMenu& menu)
+{
+    QMenu* recent = menu.addMenu(tr("Open Recent"));
+    recent->setObjectName(QStringLiteral("recentMenu"));
+    const QStringList files = recentFiles();
+    recent->setEnabled(!files.isEmpty());
+    for (const QString& file : files) {
+        // A recording moved or deleted since stays in the list, greyed:
+        // its drive may only be away.
+        QAction* action = recent->addAction(QFileInfo(file).fileName(), this, [this, file] { openPaths({file}); });
+        action->setToolTip(QDir::toNativeSeparators(file));
+        action->setStatusTip(QDir::toNativeSeparators(file));
+        action->setEnabled(QFileInfo(file).isFile());
+    }
+    recent->setToolTipsVisible(true);
+    recent->addSeparator();
+    recent->addAction(tr("Clear the List"), this, [] { QSettings().remove(recentKey); });
+}
+
+void Vk::showTitleFor(const QString& path)
+{
+    const QString program = tr("Lenmoss复读机软件");
+    setWindowTitle(path.isEmpty() ? program : QStringLiteral("%1 — %2").arg(program, QFileInfo(path).fileName()));
+    if (trayIcon)
+        trayIcon->setToolTip(windowTitle());
+}
+
+void Vk::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void Vk::openPaths(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            showError(tr("\u201c%1\u201d does not exist.").arg(QDir::toNativeSeparators(path)));
+        } else if (info.isDir()) {
+            showError(tr("\u201c%1\u201d is a folder. Open a recording or a document.")
+                          .arg(QDir::toNativeSeparators(path)));
+        } else if (!mediaSuffixes().contains(info.suffix().toLower()) && TextEdit::isTextDocument(path)) {
+            // A recording by its name plays (or says why not) even when its
+            // bytes look like text; anything else that is text is a document.
+            if (editor) {
+                if (editor->isHidden())
+                    on_actionEidtor();
+                editor->raise();
+                editor->openDroppedFile(info.absoluteFilePath());
+            }
+        } else {
+            openFile(info.absoluteFilePath()); // an unplayable file is said by the engine
+        }
+    }
+}
+
+void Vk::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void Vk::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // One recording plays; the last one dropped wins, as if opened in turn.
+    openPaths(paths.mid(paths.size() - 1));
+}
