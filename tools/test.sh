@@ -3,5 +3,5 @@
 # tools/headless.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/build.sh
+LENMOSS_WERROR=ON bash tools/build.sh
 bash tools/headless.sh ctest --test-dir build --output-on-failure --timeout 600 -j "$(nproc)"

@@ -717,10 +717,6 @@ Last change: %3
         <translation>退出(&amp;Q)</translation>
     </message>
     <message>
-        <source>Media (*.mov *.avi *.wmv *.mpeg *.mp4 *.m4v *.m4a *.mpg *.vob *.ts *.swf *.flv *.webm *.rmvb *.rm *.mp3 *.mkv *.mka *.wma *.wav *.ogg *.oga *.opus *.flac *.aac *.ac3);;All files (*)</source>
-        <translation>媒体文件 (*.mov *.avi *.wmv *.mpeg *.mp4 *.m4v *.m4a *.mpg *.vob *.ts *.swf *.flv *.webm *.rmvb *.rm *.mp3 *.mkv *.mka *.wma *.wav *.ogg *.oga *.opus *.flac *.aac *.ac3);;所有文件 (*)</translation>
-    </message>
-    <message>
         <source>Lenmoss Help</source>
         <translation>Lenmoss 帮助</translation>
     </message>
@@ -823,6 +819,26 @@ Last change: %3
     <message>
         <source>The sentences are still being found in the recording&apos;s sound.</source>
         <translation>仍在从录音的声音中查找句子。</translation>
+    </message>
+    <message>
+        <source>Media (%1);;All files (*)</source>
+        <translation>媒体文件 (%1);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Open Recent</source>
+        <translation>最近打开</translation>
+    </message>
+    <message>
+        <source>Clear the List</source>
+        <translation>清空列表</translation>
+    </message>
+    <message>
+        <source>“%1” does not exist.</source>
+        <translation>“%1”不存在。</translation>
+    </message>
+    <message>
+        <source>“%1” is a folder. Open a recording or a document.</source>
+        <translation>“%1”是一个文件夹。请打开录音或文档。</translation>
     </message>
 </context>
 <context>
