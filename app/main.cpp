@@ -1,3 +1,4 @@
+#include "dictionarychoice.h"
 #include "instancechannel.h"
 #include "signalquitter.h"
 #include "startup.h"
@@ -61,6 +62,7 @@ int main(int argc, char* argv[])
             files << QDir::current().absoluteFilePath(arguments[i]);
     }
     startup::enterProgramFolder();
+    dictionarychoice::takeOverOldWordList(); // the learner's words, from where an earlier build kept them
     startup::installApplicationFont();
 
     QTranslator translator;

@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include "programfolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
@@ -20,15 +22,15 @@ const QString mensch = QStringLiteral("Mensch");
 
 bool isProgramFolder(const QString& dir)
 {
-    const QDir folder(dir);
-    return folder.exists(QStringLiteral("font")) && folder.exists(QStringLiteral("translations"));
+    return programfolder::holdsData(dir);
 }
 
 void enterProgramFolder()
 {
     if (isProgramFolder(QDir::currentPath()))
         return;
-    const QString programDir = QCoreApplication::applicationDirPath();
+    // Beside the executable, or share/lenmoss of an installed program.
+    const QString programDir = programfolder::path();
     if (QDir::setCurrent(programDir))
         qCInfo(lcApp) << "Working directory set to" << programDir;
     else

@@ -38,10 +38,7 @@ foreach(dictionary en_GB en_US)
     endforeach()
 endforeach()
 
-# The learner's own word list lives in spell/users/userDict.txt: the folder
-# is made here, the file never (a rebuild must not touch the learner's words).
-add_custom_target(lenmoss_user_folder ALL
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${LENMOSS_PROGRAM_DIR}/spell/users)
+# The learner's own word list lives in the user's data folder, never here.
 
 # The word database of the phonetic lookup, made from Debian's word list,
 # espeak-ng and WordNet whenever it is missing or its sources change.
@@ -64,4 +61,4 @@ add_custom_target(lenmoss_data ALL DEPENDS
     ${lenmoss_data_outputs}
     ${LENMOSS_PROGRAM_DIR}/font/mensch.ttf
     ${lenmoss_dictionary_outputs})
-add_dependencies(lenmoss lenmoss_data lenmoss_skin_images lenmoss_user_folder)
+add_dependencies(lenmoss lenmoss_data lenmoss_skin_images)

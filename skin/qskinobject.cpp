@@ -1,5 +1,6 @@
 #include "qskinobject.h"
 
+#include "programfolder.h"
 #include "qskinwidgetresizehandler.h"
 
 #include <QCoreApplication>
@@ -136,7 +137,7 @@ double QSkinObject::limitedAlpha(double value)
 
 void QSkinObject::loadSkinSettings()
 {
-    const QString dir = QCoreApplication::applicationDirPath();
+    const QString dir = programfolder::path();
     const QString settingsPath = dir + QStringLiteral("/skin/skin.dat");
     const QFileInfo info(settingsPath);
     // A missing file gives every default; so does one nobody could have meant.

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QDir>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -161,8 +162,8 @@ void CTextCheckerEdit::addToDictionary()
         toldSavingFailed = true;
         QMessageBox::warning(this, tr("Add to dictionary"),
                              tr("\"%1\" is accepted until the program ends, but it could not be saved in "
-                                "your dictionary (./spell/users/userDict.txt).")
-                                 .arg(word));
+                                "your dictionary (%2).")
+                                 .arg(word, QDir::toNativeSeparators(dictionarychoice::userWordList())));
     }
     // Checked again where it is underlined: the text, its undo history and
     // its saved state stay as they were.

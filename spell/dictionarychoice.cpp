@@ -1,7 +1,11 @@
 #include "dictionarychoice.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace dictionarychoice {
 
@@ -37,7 +41,21 @@ QString dictionaryPath(const QString& code)
 
 QString userWordList()
 {
-    return QStringLiteral("./spell/users/userDict.txt");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/userDict.txt");
+}
+
+bool takeOverOldWordList()
+{
+    const QString old = QStringLiteral("./spell/users/userDict.txt");
+    const QString now = userWordList();
+    if (QFileInfo::exists(now) || !QFileInfo(old).isFile())
+        return false;
+    QDir().mkpath(QFileInfo(now).absolutePath());
+    if (!QFile::copy(old, now))
+        return false;
+    // A copy may come read-only from a read-only program folder.
+    QFile::setPermissions(now, QFile::permissions(now) | QFileDevice::WriteOwner);
+    return true;
 }
 
 } // namespace dictionarychoice

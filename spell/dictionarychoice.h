@@ -14,8 +14,13 @@ QString chosen();
 void choose(const QString& code);
 // The path a Speller opens: the dictionary's files without their suffix.
 QString dictionaryPath(const QString& code);
-// The learner's own words, shared by both dictionaries.
+// The learner's own words, shared by both dictionaries: "userDict.txt" in
+// the user's data folder, never in the program's.
 QString userWordList();
+// Earlier builds kept the list in the program's folder
+// ("./spell/users/userDict.txt"): taken over, once, when the user's data
+// folder has none. The old file is left where it is. True when taken over.
+bool takeOverOldWordList();
 
 } // namespace dictionarychoice
 

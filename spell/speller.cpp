@@ -1,6 +1,7 @@
 #include "speller.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -113,6 +114,7 @@ bool Speller::addToUserDictionary(const QString& word)
     }
     QFile user(userDictionaryPath);
     const QFileInfo info(userDictionaryPath);
+    QDir().mkpath(info.absolutePath()); // the first word of a new user's list
     if ((info.exists() && !info.isFile()) || !user.open(QIODevice::ReadWrite | QIODevice::Append)) {
         qWarning().noquote() << "User dictionary in" << userDictionaryPath
                              << "could not be opened for appending a new word";

@@ -48,8 +48,8 @@
         <translation>添加到词典</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is accepted until the program ends, but it could not be saved in your dictionary (./spell/users/userDict.txt).</source>
-        <translation>“%1”在本次运行中视为正确，但无法保存到您的词典（./spell/users/userDict.txt）。</translation>
+        <source>&quot;%1&quot; is accepted until the program ends, but it could not be saved in your dictionary (%2).</source>
+        <translation>“%1”在程序结束前都算作正确，但没能存入你的词典（%2）。</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,5 @@
 #include "ctextcheckeredit.h"
+#include "dictionarychoice.h"
 #include "speller.h"
 #include "phoneticdialog.h"
 #include "textedit.h"
@@ -1023,7 +1024,7 @@ void tst_TextEdit::spellCheckWalk()
     if (text == after)
         QCOMPARE(editor->textEdit->textCursor().position(), static_cast<int>(text.size() / 2)); // restored
     if (QLatin1String(QTest::currentDataTag()) == QLatin1String("add to dictionary")) {
-        QFile user(QStringLiteral("./spell/users/userDict.txt"));
+        QFile user(dictionarychoice::userWordList());
         QVERIFY(user.open(QIODevice::ReadOnly));
         QVERIFY(user.readAll().contains("blarg\n"));
         QVERIFY(CTextCheckerEdit::sharedSpeller->spell(QStringLiteral("blarg")));

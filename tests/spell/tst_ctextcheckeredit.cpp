@@ -59,7 +59,7 @@ void tst_CTextCheckerEdit::initTestCase()
 
 void tst_CTextCheckerEdit::init()
 {
-    QFile::remove(QStringLiteral("./spell/users/userDict.txt"));
+    QFile::remove(dictionarychoice::userWordList());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^User dictionary in .* could not be opened$")));
     edit = std::make_unique<CTextCheckerEdit>();
     edit->resize(600, 300);
@@ -198,7 +198,7 @@ void tst_CTextCheckerEdit::addingAWord()
     // Nothing was typed: still saved, and nothing to undo.
     QVERIFY(!edit->document()->isModified());
     QVERIFY(!edit->document()->isUndoAvailable());
-    QFile user(QStringLiteral("./spell/users/userDict.txt"));
+    QFile user(dictionarychoice::userWordList());
     QVERIFY(user.open(QIODevice::ReadOnly));
     QCOMPARE(user.readAll(), QByteArray("Zorblat\n"));
 }

@@ -1,6 +1,9 @@
 #include "speller.h"
+#include "dictionarychoice.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +28,7 @@ private slots:
     void unwritableUserDictionary();
     void noUserDictionary();
     void missingDictionaryChecksNothing();
+    void oldWordListTakenOver();
 
 private:
     // A small dictionary pair: `affix` as the affix file, a few words.
@@ -205,6 +209,37 @@ void tst_Speller::missingDictionaryChecksNothing()
     QVERIFY(speller.spell(QStringLiteral("dictashun")));
     QVERIFY(speller.suggest(QStringLiteral("dictashun")).isEmpty());
     speller.addWord(QStringLiteral("x"));
+}
+
+void tst_Speller::oldWordListTakenOver()
+{
+    // An earlier build kept the learner's words in the program's folder:
+    // they move to the user's data folder once, the old file left alone;
+    // a new word goes to the new list, even into a folder not made yet.
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir program;
+    QVERIFY(QDir(program.path()).mkpath(QStringLiteral("spell/users")));
+    QFile old(program.filePath(QStringLiteral("spell/users/userDict.txt")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("frobnitz\nzorblat\n");
+    old.close();
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(program.path()));
+    const QString now = dictionarychoice::userWordList();
+    QVERIFY(!now.startsWith(program.path()));
+    QDir(QFileInfo(now).absolutePath()).removeRecursively();
+    QVERIFY(dictionarychoice::takeOverOldWordList());
+    QFile taken(now);
+    QVERIFY(taken.open(QIODevice::ReadOnly));
+    QCOMPARE(taken.readAll(), QByteArray("frobnitz\nzorblat\n"));
+    taken.close();
+    QVERIFY(!dictionarychoice::takeOverOldWordList()); // once: the learner's list is theirs now
+    QVERIFY(old.exists());
+    QDir(QFileInfo(now).absolutePath()).removeRecursively();
+    Speller speller(dictionary("SET UTF-8\n"), now);
+    QVERIFY(speller.addToUserDictionary(QStringLiteral("quixotry")));
+    QVERIFY(QFileInfo(now).isFile());
+    QVERIFY(QDir::setCurrent(before));
 }
 
 QTEST_GUILESS_MAIN(tst_Speller)
