@@ -22,6 +22,8 @@ packages=(
   espeak-ng
   # a system tray for the tests of the tray icon (Xvfb has none)
   trayer
+  # checking the desktop entry, the AppStream metadata and the package
+  desktop-file-utils appstream dpkg-dev fakeroot man-db
 )
 packages+=("$@")
 

@@ -1,0 +1,163 @@
+#include "launchedprogram.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Lenmoss installed as a desktop program: `cmake --install` into a prefix
+// of the test's, the program started from elsewhere finding its data
+// there, the desktop files valid; and the Debian package built, installed
+// into a root of its own, listed and removed.
+class tst_Install : public QObject
+{
+    Q_OBJECT
+private slots:
+    void installedTreeWorks();
+    void debianPackage();
+
+private:
+    // Runs a command; its exit code, `output` its standard output and error.
+    static int run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
+                   int timeoutMs = 300000);
+    static QStringList filesUnder(const QString& folder);
+};
+
+int tst_Install::run(const QString& program, const QStringList& arguments, QByteArray* output, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (output)
+        *output = process.readAll();
+    return process.exitCode();
+}
+
+QStringList tst_Install::filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+void tst_Install::installedTreeWorks()
+{
+    QTemporaryDir prefix;
+    QByteArray output;
+    QCOMPARE(run(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(LENMOSS_BUILD_DIR),
+                                           QStringLiteral("--prefix"), prefix.path()},
+                 &output),
+             0);
+    const QDir tree(prefix.path());
+    for (const char* file :
+         {"bin/lenmoss", "share/lenmoss/dict/words.db", "share/lenmoss/spell/dict/en_GB.dic",
+          "share/lenmoss/spell/dict/en_US.aff", "share/lenmoss/translations/app_zh_CN.qm",
+          "share/lenmoss/translations/app_en.qm", "share/lenmoss/font/mensch.ttf", "share/lenmoss/skin/skin.dat",
+          "share/lenmoss/skin/default/images/play.png", "share/lenmoss/help_lenmoss.html",
+          "share/applications/org.lenmoss.Lenmoss.desktop", "share/metainfo/org.lenmoss.Lenmoss.metainfo.xml",
+          "share/icons/hicolor/48x48/apps/org.lenmoss.Lenmoss.png",
+          "share/icons/hicolor/256x256/apps/org.lenmoss.Lenmoss.png",
+          "share/icons/hicolor/scalable/apps/org.lenmoss.Lenmoss.svg", "share/man/man1/lenmoss.1",
+          "share/doc/lenmoss/copyright"})
+        QVERIFY2(tree.exists(QLatin1String(file)), file);
+    // Nothing of the build's own: no libraries, no build files, no user files.
+    const QStringList installed = filesUnder(prefix.path());
+    for (const QString& file : installed)
+        QVERIFY2(!file.endsWith(QLatin1String(".a")) && !file.contains(QLatin1String("CMakeFiles"))
+                     && !file.contains(QLatin1String("userDict")) && !file.contains(QLatin1String("sqlite")),
+                 qPrintable(file));
+
+    // What desktops and software centres read is valid.
+    const QString desktop = tree.filePath(QStringLiteral("share/applications/org.lenmoss.Lenmoss.desktop"));
+    QCOMPARE(run(QStringLiteral("desktop-file-validate"), {desktop}, &output), 0);
+    QVERIFY2(output.trimmed().isEmpty(), output.constData());
+    QCOMPARE(run(QStringLiteral("appstreamcli"),
+                 {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                  tree.filePath(QStringLiteral("share/metainfo/org.lenmoss.Lenmoss.metainfo.xml"))},
+                 &output),
+             0);
+    QCOMPARE(run(QStringLiteral("man"), {QStringLiteral("-l"), tree.filePath(QStringLiteral("share/man/man1/lenmoss.1"))},
+                 &output),
+             0);
+    QVERIFY2(output.contains("a media player for dictation practice"), output.constData());
+
+    // Started from a folder of its own, far from the tree: it finds its
+    // translation and data there, and writes nothing into it.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("starting it needs an X server (the test script runs one)");
+    QTemporaryDir home;
+    LaunchedProgram program(tree.filePath(QStringLiteral("bin/lenmoss")), home.path());
+    QProcess* started = program.start(QStringLiteral("zh_CN.UTF-8"));
+    QTRY_COMPARE_WITH_TIMEOUT(LaunchedProgram::windows(QStringLiteral("Lenmoss")),
+                              QStringList{QStringLiteral("Lenmoss复读机软件")}, 20000);
+    const QByteArray log = started->readAllStandardError();
+    QVERIFY2(log.contains("Working directory set to \"" + QFile::encodeName(tree.filePath(QStringLiteral("share/lenmoss")))),
+             log.constData());
+    QVERIFY2(log.contains("Translation loaded: ./translations/app_zh_CN.qm"), log.constData());
+    QVERIFY2(!log.contains("no skin template"), log.constData());
+    program.killAll();
+    QCOMPARE(filesUnder(prefix.path()), installed);
+}
+
+void tst_Install::debianPackage()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty())
+        QSKIP("dpkg-dev is not installed (tools/setup.sh installs it)");
+    QTemporaryDir out;
+    QByteArray output;
+    QCOMPARE(run(QStringLiteral("cpack"), {QStringLiteral("--config"), QStringLiteral(LENMOSS_BUILD_DIR "/CPackConfig.cmake"),
+                                           QStringLiteral("-B"), out.path()},
+                 &output),
+             0);
+    const QStringList debs = QDir(out.path()).entryList({QStringLiteral("lenmoss_*.deb")}, QDir::Files);
+    QCOMPARE(debs.size(), 1);
+    const QString deb = QDir(out.path()).filePath(debs.first());
+    QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")}, &output), 0);
+    for (const char* library : {"libqt6widgets6", "libavcodec59", "librubberband2", "libhunspell-1.7-0"})
+        QVERIFY2(output.contains(library), output.constData());
+
+    // Installed into a root of its own (as on a fresh system: nothing else
+    // is there, so its dependencies are taken as given), listed, removed.
+    QTemporaryDir root;
+    const QDir r(root.path());
+    QVERIFY(r.mkpath(QStringLiteral("var/lib/dpkg/info")) && r.mkpath(QStringLiteral("var/lib/dpkg/updates"))
+            && r.mkpath(QStringLiteral("var/lib/dpkg/triggers")));
+    QFile status(r.filePath(QStringLiteral("var/lib/dpkg/status")));
+    QVERIFY(status.open(QIODevice::WriteOnly));
+    status.close();
+    const QStringList dpkg{QStringLiteral("--root=") + root.path(), QStringLiteral("--force-depends"),
+                           QStringLiteral("--force-not-root"), QStringLiteral("--log=/dev/null")};
+    QCOMPARE(run(QStringLiteral("dpkg"), dpkg + QStringList{QStringLiteral("-i"), deb}, &output), 0);
+    QCOMPARE(run(QStringLiteral("dpkg"), {QStringLiteral("--root=") + root.path(), QStringLiteral("-L"),
+                                          QStringLiteral("lenmoss")},
+                 &output),
+             0);
+    for (const char* file : {"/usr/bin/lenmoss\n", "/usr/share/lenmoss/dict/words.db\n",
+                             "/usr/share/applications/org.lenmoss.Lenmoss.desktop\n",
+                             "/usr/share/icons/hicolor/scalable/apps/org.lenmoss.Lenmoss.svg\n"})
+        QVERIFY2(output.contains(file), output.constData());
+    QVERIFY(QFileInfo(r.filePath(QStringLiteral("usr/bin/lenmoss"))).isExecutable());
+    QCOMPARE(run(QStringLiteral("dpkg"), dpkg + QStringList{QStringLiteral("-r"), QStringLiteral("lenmoss")}, &output), 0);
+    QStringList left = filesUnder(root.path());
+    left.removeIf([](const QString& file) { return file.startsWith(QLatin1String("var/lib/dpkg/")); });
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+
+    // And apt, on this Debian, finds everything it depends on.
+    if (QStandardPaths::findExecutable(QStringLiteral("apt-get")).isEmpty())
+        return;
+    QCOMPARE(run(QStringLiteral("apt-get"), {QStringLiteral("install"), QStringLiteral("--simulate"),
+                                             QStringLiteral("--no-install-recommends"), deb},
+                 &output),
+             0);
+    QVERIFY2(output.contains("Inst lenmoss"), output.constData());
+}
+
+QTEST_GUILESS_MAIN(tst_Install)
+#include "tst_install.moc"
