@@ -71,6 +71,9 @@ int main(int argc, char* argv[])
     if (!startup::loadTranslation(translator, QLocale::system().name()))
         startup::loadTranslation(translator, QStringLiteral("en"));
     QCoreApplication::installTranslator(&translator);
+    QTranslator qtTexts; // the standard buttons, in the same language
+    if (startup::loadQtTranslation(qtTexts, QLocale::system().name()))
+        QCoreApplication::installTranslator(&qtTexts);
 
     if (!startup::openGLAvailable()) {
         startup::showOpenGLMissing();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QOffscreenSurface>
@@ -59,6 +60,12 @@ bool loadTranslation(QTranslator& translator, const QString& localeName)
     else
         qCInfo(lcApp).noquote() << "No translation for" << name;
     return loaded;
+}
+
+bool loadQtTranslation(QTranslator& translator, const QString& localeName)
+{
+    return translator.load(QStringLiteral("qtbase_") + localeName,
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 bool openGLAvailable()

@@ -25,6 +25,9 @@ void installApplicationFont();
 
 // Loads "./translations/app_<localeName>" (or its shorter fall-backs).
 bool loadTranslation(QTranslator& translator, const QString& localeName);
+// Qt's own texts (the buttons of message boxes and file dialogs) in that
+// language, from Qt's translations (Debian: qt6-translations-l10n).
+bool loadQtTranslation(QTranslator& translator, const QString& localeName);
 
 bool openGLAvailable();
 void showOpenGLMissing();

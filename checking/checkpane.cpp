@@ -39,10 +39,9 @@ QString styled(const CheckedWord& word)
 
 } // namespace
 
-QString outcomeHtml(const Outcome& outcome)
+QString CheckPane::outcomeHtml(const Outcome& outcome)
 {
     const CheckResult& result = outcome.result;
-    const auto tr = [](const char* text) { return CheckPane::tr(text); };
     QStringList counts;
     counts << tr("%1 of %2 words right").arg(result.count(WordClass::Correct)).arg(result.answerWords());
     const std::pair<WordClass, const char*> kinds[] = {

@@ -10,10 +10,6 @@ class QTextBrowser;
 
 namespace checking {
 
-// How a check reads to the learner: the score, their words coloured by
-// what each is, the answer with the words they missed marked.
-QString outcomeHtml(const Outcome& outcome);
-
 // The results pane under the editor's text: the last check, the hints,
 // and the buttons for them.
 class CheckPane : public QWidget
@@ -23,6 +19,9 @@ public:
     explicit CheckPane(QWidget* parent = nullptr);
 
     QString shownHtml() const;
+    // How a check reads to the learner: the score, their words coloured by
+    // what each is, the answer with the words they missed marked.
+    static QString outcomeHtml(const Outcome& outcome);
 
 signals:
     void checkRequested();

@@ -53,9 +53,8 @@ LessonSummary summarise(const QVector<Attempt>& attempts)
     return summary;
 }
 
-QString summaryHtml(const LessonSummary& summary)
+QString LessonResultsDialog::summaryHtml(const LessonSummary& summary)
 {
-    const auto tr = [](const char* text) { return LessonResultsDialog::tr(text); };
     if (summary.sentences.isEmpty())
         return QStringLiteral("<p>%1</p>").arg(tr("No sentence of this recording has been checked yet."));
     QString html = QStringLiteral("<h3>%1</h3>").arg(tr("The lesson: %1 %").arg(summary.total));

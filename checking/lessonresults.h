@@ -30,7 +30,6 @@ struct LessonSummary {
 };
 
 LessonSummary summarise(const QVector<Attempt>& attempts);
-QString summaryHtml(const LessonSummary& summary);
 
 // The learner's results for one recording, over all days.
 class LessonResultsDialog : public QDialog
@@ -38,6 +37,9 @@ class LessonResultsDialog : public QDialog
     Q_OBJECT
 public:
     LessonResultsDialog(const QString& recording, const QVector<Attempt>& attempts, QWidget* parent = nullptr);
+
+    // The summary as the dialog shows it.
+    static QString summaryHtml(const LessonSummary& summary);
 };
 
 } // namespace checking

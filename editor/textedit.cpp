@@ -202,11 +202,10 @@ void TextEdit::setupTextActions()
     bar = addToolBar(tr("Format Actions"));
     bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     comboStyle = new QComboBox(bar);
-    comboStyle->addItems({QStringLiteral("Standard"), QStringLiteral("Bullet List (Disc)"),
-                          QStringLiteral("Bullet List (Circle)"), QStringLiteral("Bullet List (Square)"),
-                          QStringLiteral("Ordered List (Decimal)"), QStringLiteral("Ordered List (Alpha lower)"),
-                          QStringLiteral("Ordered List (Alpha upper)"), QStringLiteral("Ordered List (Roman lower)"),
-                          QStringLiteral("Ordered List (Roman upper)")});
+    comboStyle->addItems({tr("Standard"), tr("Bullet List (Disc)"), tr("Bullet List (Circle)"),
+                          tr("Bullet List (Square)"), tr("Ordered List (Decimal)"), tr("Ordered List (Alpha lower)"),
+                          tr("Ordered List (Alpha upper)"), tr("Ordered List (Roman lower)"),
+                          tr("Ordered List (Roman upper)")});
     bar->addWidget(comboStyle);
     connect(comboStyle, &QComboBox::activated, this, &TextEdit::textStyle);
 

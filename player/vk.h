@@ -41,6 +41,7 @@ class Vk : public QMainWindow
     Q_OBJECT
     friend class tst_Vk;
     friend class tst_VkWindow;
+    friend class tst_Languages;
 
 public:
     static constexpr double slowestSpeed = 0.5;

@@ -13,8 +13,9 @@ packages=(
   libhunspell-dev libsqlite3-dev libssl-dev libglu1-mesa-dev librubberband-dev
   # data the program ships or builds
   hunspell-en-us hunspell-en-gb fonts-dejavu-core python3-fonttools
-  # the interface has Chinese text (the window title, the zh_CN translation)
-  fonts-wqy-microhei
+  # the interface has Chinese text (the window title, the zh_CN translation),
+  # and Qt's own buttons in Chinese
+  fonts-wqy-microhei qt6-translations-l10n
   libespeak-ng-dev wbritish wordnet-base
   # running it and testing it headless
   xvfb xauth libgl1-mesa-dri pulseaudio pulseaudio-utils ffmpeg xdotool imagemagick poppler-utils

@@ -650,6 +650,42 @@ Last change: %3
         <source>The whole transcript is now checked against %1 when no sentence with subtitles is drilled.</source>
         <translation>没有练习带字幕的句子时，整篇听写会和 %1 对照检查。</translation>
     </message>
+    <message>
+        <source>Standard</source>
+        <translation>标准</translation>
+    </message>
+    <message>
+        <source>Bullet List (Disc)</source>
+        <translation>项目符号列表（实心圆）</translation>
+    </message>
+    <message>
+        <source>Bullet List (Circle)</source>
+        <translation>项目符号列表（空心圆）</translation>
+    </message>
+    <message>
+        <source>Bullet List (Square)</source>
+        <translation>项目符号列表（方块）</translation>
+    </message>
+    <message>
+        <source>Ordered List (Decimal)</source>
+        <translation>编号列表（数字）</translation>
+    </message>
+    <message>
+        <source>Ordered List (Alpha lower)</source>
+        <translation>编号列表（小写字母）</translation>
+    </message>
+    <message>
+        <source>Ordered List (Alpha upper)</source>
+        <translation>编号列表（大写字母）</translation>
+    </message>
+    <message>
+        <source>Ordered List (Roman lower)</source>
+        <translation>编号列表（小写罗马数字）</translation>
+    </message>
+    <message>
+        <source>Ordered List (Roman upper)</source>
+        <translation>编号列表（大写罗马数字）</translation>
+    </message>
 </context>
 <context>
     <name>VideoDecodeThread</name>
@@ -842,81 +878,6 @@ Last change: %3
     </message>
 </context>
 <context>
-    <name>checking</name>
-    <message>
-        <source>%1 of %2 words right</source>
-        <translation>%2 个词中对了 %1 个</translation>
-    </message>
-    <message>
-        <source>hints: %1</source>
-        <translation>提示：%1 次</translation>
-    </message>
-    <message>
-        <source>Sentence %1</source>
-        <translation>第 %1 句</translation>
-    </message>
-    <message>
-        <source>The whole text</source>
-        <translation>全文</translation>
-    </message>
-    <message>
-        <source>Yours:</source>
-        <translation>你写的：</translation>
-    </message>
-    <message>
-        <source>Answer:</source>
-        <translation>答案：</translation>
-    </message>
-    <message>
-        <source>No sentence of this recording has been checked yet.</source>
-        <translation>这个录音还没有检查过任何句子。</translation>
-    </message>
-    <message>
-        <source>The lesson: %1 %</source>
-        <translation>本课：%1 %</translation>
-    </message>
-    <message>
-        <source>Sentence</source>
-        <translation>句子</translation>
-    </message>
-    <message>
-        <source>Last</source>
-        <translation>最近</translation>
-    </message>
-    <message>
-        <source>Best</source>
-        <translation>最好</translation>
-    </message>
-    <message>
-        <source>Checks</source>
-        <translation>检查次数</translation>
-    </message>
-    <message>
-        <source>Hints</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>whole text</source>
-        <translation>全文</translation>
-    </message>
-    <message>
-        <source>Missed most often</source>
-        <translation>最常错的词</translation>
-    </message>
-    <message>
-        <source>Day by day</source>
-        <translation>每天的成绩</translation>
-    </message>
-    <message>
-        <source>Day</source>
-        <translation>日期</translation>
-    </message>
-    <message>
-        <source>Mean score</source>
-        <translation>平均分</translation>
-    </message>
-</context>
-<context>
     <name>checking::CheckPane</name>
     <message>
         <source>%1 missing</source>
@@ -1022,6 +983,30 @@ Last change: %3
         <source>Hint: %1</source>
         <translation>提示：%1</translation>
     </message>
+    <message>
+        <source>%1 of %2 words right</source>
+        <translation>%2 个词中对了 %1 个</translation>
+    </message>
+    <message>
+        <source>hints: %1</source>
+        <translation>提示：%1 次</translation>
+    </message>
+    <message>
+        <source>Sentence %1</source>
+        <translation>第 %1 句</translation>
+    </message>
+    <message>
+        <source>The whole text</source>
+        <translation>全文</translation>
+    </message>
+    <message>
+        <source>Yours:</source>
+        <translation>你写的：</translation>
+    </message>
+    <message>
+        <source>Answer:</source>
+        <translation>答案：</translation>
+    </message>
 </context>
 <context>
     <name>checking::DictationChecker</name>
@@ -1059,6 +1044,54 @@ Last change: %3
     <message>
         <source>Lesson Results — %1</source>
         <translation>本课成绩 — %1</translation>
+    </message>
+    <message>
+        <source>No sentence of this recording has been checked yet.</source>
+        <translation>这个录音还没有检查过任何句子。</translation>
+    </message>
+    <message>
+        <source>The lesson: %1 %</source>
+        <translation>本课：%1 %</translation>
+    </message>
+    <message>
+        <source>Sentence</source>
+        <translation>句子</translation>
+    </message>
+    <message>
+        <source>Last</source>
+        <translation>最近</translation>
+    </message>
+    <message>
+        <source>Best</source>
+        <translation>最好</translation>
+    </message>
+    <message>
+        <source>Checks</source>
+        <translation>检查次数</translation>
+    </message>
+    <message>
+        <source>Hints</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>whole text</source>
+        <translation>全文</translation>
+    </message>
+    <message>
+        <source>Missed most often</source>
+        <translation>最常错的词</translation>
+    </message>
+    <message>
+        <source>Day by day</source>
+        <translation>每天的成绩</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>Mean score</source>
+        <translation>平均分</translation>
     </message>
 </context>
 <context>

@@ -187,9 +187,9 @@ void tst_DictationChecker::lessonSummary()
     QCOMPARE(summary.days[0].checks, 2);
     QCOMPARE(summary.days[0].meanScore, 55);
     QCOMPARE(summary.days[1].meanScore, 100);
-    const QString html = checking::summaryHtml(summary);
+    const QString html = checking::LessonResultsDialog::summaryHtml(summary);
     QVERIFY(html.contains(QStringLiteral("78 %")));
-    QVERIFY(checking::summaryHtml(checking::summarise({})).contains(QStringLiteral("checked yet")));
+    QVERIFY(checking::LessonResultsDialog::summaryHtml(checking::summarise({})).contains(QStringLiteral("checked yet")));
 }
 
 QTEST_GUILESS_MAIN(tst_DictationChecker)
