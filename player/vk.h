@@ -52,7 +52,8 @@ public:
 
     // The help shown by loadHelp(), as an absolute path: "help_lenmoss.CHM"
     // in the program's folder where it exists (it takes a Windows help
-    // viewer), otherwise the HTML help.
+    // viewer), otherwise the HTML help in the session's language
+    // ("help_lenmoss_zh_CN.html" in Chinese), else in English.
     static QString helpFile();
     // Where the Open dialog starts: the folder of the last file opened
     // (kept in the settings), else the home folder.

@@ -78,7 +78,9 @@ QString Vk::helpFile()
     // By its absolute path: a browser handed "./help_lenmoss.html" looks for
     // it in its own working folder, not in ours.
     const QFileInfo chm(QStringLiteral("help_lenmoss.CHM"));
-    const QFileInfo html(QStringLiteral("help_lenmoss.html"));
+    // The page in the session's language: its name is translated.
+    const QString page = tr("help_lenmoss.html");
+    const QFileInfo html(QFileInfo::exists(page) ? page : QStringLiteral("help_lenmoss.html"));
     return (chm.exists() ? chm : html).absoluteFilePath();
 }
 

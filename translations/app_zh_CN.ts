@@ -876,6 +876,10 @@ Last change: %3
         <source>“%1” is a folder. Open a recording or a document.</source>
         <translation>“%1”是一个文件夹。请打开录音或文档。</translation>
     </message>
+    <message>
+        <source>help_lenmoss.html</source>
+        <translation>help_lenmoss_zh_CN.html</translation>
+    </message>
 </context>
 <context>
     <name>checking::CheckPane</name>

@@ -160,6 +160,11 @@ void tst_Languages::everyText()
     if (startup::loadQtTranslation(qtTexts, locale))
         QCoreApplication::installTranslator(&qtTexts);
     const bool chinese = locale.startsWith(QLatin1String("zh"));
+    // The help in the session's language.
+    const QString help = Vk::helpFile();
+    QVERIFY(QFileInfo::exists(help));
+    QCOMPARE(QFileInfo(help).fileName(),
+             chinese ? QStringLiteral("help_lenmoss_zh_CN.html") : QStringLiteral("help_lenmoss.html"));
 
     QStringList texts;
     {

@@ -61,6 +61,7 @@ void tst_Install::installedTreeWorks()
           "share/lenmoss/spell/dict/en_US.aff", "share/lenmoss/translations/app_zh_CN.qm",
           "share/lenmoss/translations/app_en.qm", "share/lenmoss/font/mensch.ttf", "share/lenmoss/skin/skin.dat",
           "share/lenmoss/skin/default/images/play.png", "share/lenmoss/help_lenmoss.html",
+          "share/lenmoss/help_lenmoss_zh_CN.html",
           "share/applications/org.lenmoss.Lenmoss.desktop", "share/metainfo/org.lenmoss.Lenmoss.metainfo.xml",
           "share/icons/hicolor/48x48/apps/org.lenmoss.Lenmoss.png",
           "share/icons/hicolor/256x256/apps/org.lenmoss.Lenmoss.png",
