@@ -112,6 +112,7 @@ void tst_TextEdit::initTestCase()
         QVERIFY(QFile::copy(QStringLiteral(LENMOSS_PROGRAM_DIR "/") + QLatin1String(file), dir.filePath(QLatin1String(file))));
     QVERIFY(QDir::setCurrent(dir.path()));
     QStandardPaths::setTestModeEnabled(true); // the learner's settings are not this test's
+    QFile::remove(dictionarychoice::userWordList()); // no words learnt in an earlier run
 }
 
 void tst_TextEdit::init()
