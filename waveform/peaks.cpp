@@ -1,0 +1,340 @@
+#include "peaks.h"
+
+#include "avhandles.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace waveform {
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("waveform", text);
+}
+
+constexpr quint32 cacheMagic = 0x4b504d4c; // "LMPK"
+constexpr quint32 cacheVersion = 1;
+// Handed over while reading: every 100 s of sound.
+constexpr int partBuckets = 20000;
+
+// Gathers the lowest and highest sample of each bucket.
+class Gatherer
+{
+public:
+    explicit Gatherer(int sampleRate)
+        : rate(sampleRate)
+    {
+    }
+
+    // One sample of every channel at a time, each in [-1, 1].
+    template <typename Sample, typename Convert>
+    void take(const AVFrame* frame, bool planar, Convert convert)
+    {
+        const int channels = frame->ch_layout.nb_channels;
+        for (int i = 0; i < frame->nb_samples; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                const Sample raw = planar ? reinterpret_cast<const Sample*>(frame->extended_data[c])[i]
+                                          : reinterpret_cast<const Sample*>(frame->data[0])[i * channels + c];
+                const float value = convert(raw);
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+            ++samples;
+            if (samples >= nextBoundary)
+                close();
+        }
+    }
+
+    void finish()
+    {
+        if (low <= high)
+            close();
+    }
+
+    Peaks peaks;
+
+private:
+    void close()
+    {
+        const auto quantise = [](float v, bool up) {
+            const float scaled = std::clamp(v, -1.0f, 1.0f) * 127.0f;
+            return static_cast<char>(static_cast<int>(up ? std::ceil(scaled) : std::floor(scaled)));
+        };
+        peaks.lows.append(low <= high ? quantise(low, false) : char(0));
+        peaks.highs.append(low <= high ? quantise(high, true) : char(0));
+        low = std::numeric_limits<float>::max();
+        high = std::numeric_limits<float>::lowest();
+        ++bucket;
+        // The sample that starts the next bucket: 200 buckets a second.
+        nextBoundary = (static_cast<int64_t>(bucket + 1) * rate + 199) / 200;
+    }
+
+    int rate;
+    int64_t samples = 0;
+    int64_t bucket = 0;
+    int64_t nextBoundary = (static_cast<int64_t>(rate) + 199) / 200;
+    float low = std::numeric_limits<float>::max();
+    float high = std::numeric_limits<float>::lowest();
+};
+
+bool gather(Gatherer& gatherer, const AVFrame* frame)
+{
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_FLT:
+        gatherer.take<float>(frame, planar, [](float v) { return v; });
+        return true;
+    case AV_SAMPLE_FMT_DBL:
+        gatherer.take<double>(frame, planar, [](double v) { return static_cast<float>(v); });
+        return true;
+    case AV_SAMPLE_FMT_S16:
+        gatherer.take<int16_t>(frame, planar, [](int16_t v) { return static_cast<float>(v) / 32768.0f; });
+        return true;
+    case AV_SAMPLE_FMT_S32:
+        gatherer.take<int32_t>(frame, planar, [](int32_t v) { return static_cast<float>(v) / 2147483648.0f; });
+        return true;
+    case AV_SAMPLE_FMT_U8:
+        gatherer.take<uint8_t>(frame, planar, [](uint8_t v) { return (static_cast<float>(v) - 128.0f) / 128.0f; });
+        return true;
+    case AV_SAMPLE_FMT_S64:
+        gatherer.take<int64_t>(frame, planar,
+                               [](int64_t v) { return static_cast<float>(static_cast<double>(v) / 9.2233720368547758e18); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+quint32 checksum(const QByteArray& a, const QByteArray& b)
+{
+    quint32 hash = 2166136261u; // FNV-1a
+    for (const QByteArray* part : {&a, &b}) {
+        for (const char c : *part) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 16777619u;
+        }
+    }
+    return hash;
+}
+
+} // namespace
+
+int64_t Peaks::bucketAt(int64_t time) const
+{
+    const int64_t from = time - start;
+    return from >= 0 ? from / bucketUs : -((-from + bucketUs - 1) / bucketUs);
+}
+
+std::pair<int, int> Peaks::range(int64_t from, int64_t to) const
+{
+    const int64_t first = std::max<int64_t>(0, bucketAt(from));
+    const int64_t last = std::min<int64_t>(buckets(), std::max(bucketAt(to), bucketAt(from) + 1));
+    int low = 0;
+    int high = 0;
+    for (qsizetype i = first; i < last; ++i) {
+        low = std::min(low, static_cast<int>(static_cast<signed char>(lows.at(i))));
+        high = std::max(high, static_cast<int>(static_cast<signed char>(highs.at(i))));
+    }
+    return {low, high};
+}
+
+Peaks readPeaks(const QString& mediaPath, const std::atomic<bool>& cancelled,
+                const std::function<void(const Peaks&, int)>& part, QString* error)
+{
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, QFile::encodeName(mediaPath).constData(), nullptr, nullptr) < 0) {
+        *error = tr("The recording cannot be opened.");
+        return {};
+    }
+    av::FormatContextPtr format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
+        *error = tr("The recording cannot be read.");
+        return {};
+    }
+    const AVCodec* decoder = nullptr;
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (index < 0 || !decoder) {
+        *error = tr("The recording has no sound.");
+        return {};
+    }
+    AVStream* stream = format->streams[index];
+    av::CodecContextPtr codec(avcodec_alloc_context3(decoder));
+    if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0
+        || avcodec_open2(codec.get(), decoder, nullptr) < 0 || codec->sample_rate <= 0) {
+        *error = tr("The recording's sound cannot be decoded.");
+        return {};
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (static_cast<int>(i) != index)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    }
+
+    Gatherer gatherer(codec->sample_rate);
+    bool started = false;
+    const int64_t duration = format->duration > 0 ? format->duration : 0;
+    int handedOver = 0;
+    av::PacketPtr packet(av_packet_alloc());
+    av::FramePtr frame(av_frame_alloc());
+    const auto drain = [&]() {
+        while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
+            if (!started) {
+                const int64_t pts = frame->best_effort_timestamp;
+                gatherer.peaks.start =
+                    pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, stream->time_base, AVRational{1, 1000000});
+                started = true;
+            }
+            const bool ok = gather(gatherer, frame.get());
+            av_frame_unref(frame.get());
+            if (!ok)
+                return false;
+        }
+        return true;
+    };
+    while (!cancelled && av_read_frame(format.get(), packet.get()) >= 0) {
+        const bool ours = packet->stream_index == index;
+        if (ours && avcodec_send_packet(codec.get(), packet.get()) >= 0 && !drain()) {
+            *error = tr("The recording's sound cannot be decoded.");
+            return {};
+        }
+        av_packet_unref(packet.get());
+        if (part && gatherer.peaks.buckets() - handedOver >= partBuckets) {
+            handedOver = gatherer.peaks.buckets();
+            const int64_t done = gatherer.peaks.end() - gatherer.peaks.start;
+            part(gatherer.peaks, duration > 0 ? static_cast<int>(std::clamp<int64_t>(done * 100 / duration, 0, 99)) : 0);
+        }
+    }
+    if (cancelled)
+        return {};
+    avcodec_send_packet(codec.get(), nullptr); // what the decoder still holds
+    drain();
+    gatherer.finish();
+    if (gatherer.peaks.buckets() == 0)
+        *error = tr("The recording's sound is empty.");
+    return gatherer.peaks;
+}
+
+QString cacheFile(const QString& mediaPath)
+{
+    const QFileInfo info(mediaPath);
+    const QByteArray key = QFile::encodeName(info.absoluteFilePath()) + '\n' + QByteArray::number(info.size()) + '\n'
+                           + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+    const QString name = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex());
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/peaks/") + name;
+}
+
+bool writeCache(const QString& path, const Peaks& peaks)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out << cacheMagic << cacheVersion << static_cast<qint64>(peaks.start) << static_cast<qint32>(Peaks::bucketUs)
+        << static_cast<qint32>(peaks.buckets());
+    out.writeRawData(peaks.lows.constData(), static_cast<int>(peaks.lows.size()));
+    out.writeRawData(peaks.highs.constData(), static_cast<int>(peaks.highs.size()));
+    out << checksum(peaks.lows, peaks.highs);
+    return out.status() == QDataStream::Ok && file.commit();
+}
+
+std::unique_ptr<Peaks> readCache(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024)
+        return nullptr;
+    QDataStream in(&file);
+    quint32 magic = 0;
+    quint32 version = 0;
+    qint64 start = 0;
+    qint32 bucket = 0;
+    qint32 buckets = 0;
+    in >> magic >> version >> start >> bucket >> buckets;
+    if (in.status() != QDataStream::Ok || magic != cacheMagic || version != cacheVersion || bucket != Peaks::bucketUs
+        || buckets <= 0 || static_cast<qint64>(buckets) * 2 + 28 != file.size()) // header, outline, checksum
+        return nullptr;
+    auto peaks = std::make_unique<Peaks>();
+    peaks->start = start;
+    peaks->lows.resize(buckets);
+    peaks->highs.resize(buckets);
+    if (in.readRawData(peaks->lows.data(), buckets) != buckets || in.readRawData(peaks->highs.data(), buckets) != buckets)
+        return nullptr;
+    quint32 sum = 0;
+    in >> sum;
+    if (in.status() != QDataStream::Ok || sum != checksum(peaks->lows, peaks->highs) || !in.atEnd())
+        return nullptr;
+    return peaks;
+}
+
+PeakFinder::PeakFinder(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<waveform::Peaks>();
+}
+
+PeakFinder::~PeakFinder()
+{
+    cancel();
+}
+
+bool PeakFinder::isRunning() const
+{
+    return worker && worker->isRunning();
+}
+
+void PeakFinder::cancel()
+{
+    if (!worker)
+        return;
+    *cancelled = true;
+    worker->wait();
+    delete worker;
+    worker = nullptr;
+}
+
+void PeakFinder::find(const QString& mediaPath)
+{
+    cancel();
+    const QString cache = cacheFile(mediaPath);
+    if (const std::unique_ptr<Peaks> cached = readCache(cache)) {
+        emit found(mediaPath, *cached, true);
+        return;
+    }
+    cancelled = std::make_shared<std::atomic<bool>>(false);
+    worker = QThread::create([this, mediaPath, cache, stop = cancelled] {
+        QString error;
+        const Peaks peaks = readPeaks(
+            mediaPath, *stop, [this, mediaPath](const Peaks& sofar, int percent) { emit progressed(mediaPath, sofar, percent); },
+            &error);
+        if (*stop)
+            return;
+        if (peaks.buckets() == 0) {
+            emit failed(mediaPath, error);
+            return;
+        }
+        writeCache(cache, peaks);
+        emit found(mediaPath, peaks, false);
+    });
+    worker->start(QThread::LowPriority);
+}
+
+} // namespace waveform

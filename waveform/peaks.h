@@ -1,0 +1,76 @@
+#ifndef PEAKS_H
+#define PEAKS_H
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace waveform {
+
+// The outline of a recording's sound: the lowest and the highest sample of
+// every 5 ms, all channels together, as signed bytes (full scale 127).
+// An hour takes 1.4 MB.
+struct Peaks {
+    static constexpr int bucketUs = 5000;
+    int64_t start = 0; // microseconds of media time of the first bucket
+    QByteArray lows;   // one per bucket
+    QByteArray highs;
+
+    int buckets() const { return static_cast<int>(lows.size()); }
+    int64_t end() const { return start + static_cast<int64_t>(buckets()) * bucketUs; }
+    // The bucket holding `time` (microseconds); may be outside [0, buckets()).
+    int64_t bucketAt(int64_t time) const;
+    // The range [from, to) of media time, as one low and one high (0, 0
+    // where there is no sound).
+    std::pair<int, int> range(int64_t from, int64_t to) const;
+};
+
+// Reads the sound of `mediaPath` into peaks, handing over what is done every
+// `partEvery` buckets (may be null). Stops when `cancelled` becomes true.
+// Empty with `error` set when there is no sound to read.
+Peaks readPeaks(const QString& mediaPath, const std::atomic<bool>& cancelled,
+                const std::function<void(const Peaks& sofar, int percent)>& part, QString* error);
+
+// The cache of peaks, one file per recording as it is now (its path, size
+// and modification time) in the user's cache folder.
+QString cacheFile(const QString& mediaPath);
+bool writeCache(const QString& path, const Peaks& peaks);
+// Null when the file is missing, damaged or of another layout.
+std::unique_ptr<Peaks> readCache(const QString& path);
+
+// Finds the peaks of a recording in a thread of its own, from the cache at
+// once when they were found before. The player never waits for it.
+class PeakFinder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PeakFinder(QObject* parent = nullptr);
+    ~PeakFinder() override;
+
+    void find(const QString& mediaPath);
+    void cancel();
+    bool isRunning() const;
+
+signals:
+    // More of the peaks (all of them so far), while they are read.
+    void progressed(const QString& mediaPath, const waveform::Peaks& sofar, int percent);
+    void found(const QString& mediaPath, const waveform::Peaks& peaks, bool fromCache);
+    void failed(const QString& mediaPath, const QString& reason);
+
+private:
+    QThread* worker = nullptr;
+    std::shared_ptr<std::atomic<bool>> cancelled;
+};
+
+} // namespace waveform
+
+Q_DECLARE_METATYPE(waveform::Peaks)
+
+#endif // PEAKS_H
