@@ -10,6 +10,7 @@
 #include "qseekslider.h"
 #include "qskinobject.h"
 #include "sentencedrill.h"
+#include "waveformview.h"
 #include "textedit.h"
 #include "windowplacement.h"
 
@@ -72,6 +73,7 @@ Vk::Vk(QWidget* parent)
     connect(this, &Vk::setDirPath, editor, &TextEdit::fileSaveDefault);
     connect(editor, &TextEdit::keyDelegate, this, &Vk::keyDelegateTrigger);
     setUpDrill();
+    setUpWaveform();
 
     timingTimer = new QTimer(this);
     timingTimer->setInterval(250);
@@ -141,9 +143,13 @@ void Vk::buildLayout()
     // the picture keeps a little room above the bar.
     controlWidget->setMinimumWidth(controlzones::minimumWidth + 10);
     screenWidget->setMinimumHeight(120);
+    waveformView = new waveform::WaveformView(central);
+    waveformView->hide(); // until a recording with sound
     grid->addWidget(glWidget, 0, 0, 1, 1);
     grid->addWidget(screenWidget, 0, 0, 1, 1);
-    grid->addWidget(controlWidget, 1, 0, 1, -1);
+    grid->addWidget(waveformView, 1, 0, 1, -1);
+    grid->addWidget(controlWidget, 2, 0, 1, -1);
+    grid->setRowStretch(0, 1);
 
     // One line with the elapsed time, the slider and the duration, and
     // the button strip across the whole width below it.
@@ -251,6 +257,7 @@ bool Vk::openFile(const QString& fileName)
     connect(media, &Media::paused, this, &Vk::updateRefreshTimerState);
     connect(media, &Media::error, this, &Vk::showError);
     connect(media, &Media::markingChanged, lessonTimer, qOverload<>(&QTimer::start));
+    connect(media, &Media::markingChanged, this, &Vk::updateWaveformMarks);
     media->setSpeed(speed);
 
     seekSlider->resetMark();
@@ -271,6 +278,7 @@ bool Vk::openFile(const QString& fileName)
     showTitleFor(lessonPath);
     sentenceDrill->attach(media, lessonPath);
     continueLesson();
+    startWaveform();
     durationLabel->setText(media->formatTime(media->duration()));
     durationLabel->show();
     elapsedLabel->show();
@@ -294,6 +302,7 @@ void Vk::showError(const QString& message)
 void Vk::backToIdle()
 {
     sentenceDrill->detach();
+    stopWaveform();
     if (media) {
         media->stop();
         media->deleteLater(); // may be inside its own signal

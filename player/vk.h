@@ -14,6 +14,10 @@ class ControlWidget;
 class GLRenderWidget;
 class Media;
 class QAction;
+namespace waveform {
+class PeakFinder;
+class WaveformView;
+}
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
@@ -159,6 +163,13 @@ private:
     bool drillKey(int combination);
     void updateSentenceLabel();
     void addDrillMenu(QMenu& menu);
+    // The waveform strip (vkwaveform.cpp).
+    void setUpWaveform();
+    void startWaveform();
+    void stopWaveform();
+    void updateWaveformMarks();
+    void addWaveformAction(QMenu& menu);
+    int64_t microseconds(int64_t units) const;
     // Recent files (vkfiles.cpp).
     void addRecentMenu(QMenu& menu);
     void rememberRecent(const QString& path);
@@ -202,6 +213,9 @@ private:
     QString lessonPath;          // the recording whose state is kept
     QTimer* lessonTimer = nullptr; // a changed mark is kept a moment later
     int ticksSinceLessonSaved = 0;
+    waveform::WaveformView* waveformView = nullptr; // between the picture and the control bar
+    waveform::PeakFinder* peakFinder = nullptr;
+    QTimer* waveformTimer = nullptr;
     QLabel* notice = nullptr;    // a word over the picture, for a few seconds
     QTimer* noticeTimer = nullptr;
     bool skipNextRefresh = false;

@@ -112,6 +112,7 @@ void Vk::contextMenuEvent(QContextMenuEvent* event)
     menu.addAction(actionFullscreen);
     menu.addSeparator();
     menu.addAction(actionKeepAspectRatio);
+    addWaveformAction(menu);
     menu.addSeparator();
     addDrillMenu(menu);
     menu.addSeparator();

@@ -880,6 +880,10 @@ Last change: %3
         <source>help_lenmoss.html</source>
         <translation>help_lenmoss_zh_CN.html</translation>
     </message>
+    <message>
+        <source>Show the Waveform</source>
+        <translation>显示波形</translation>
+    </message>
 </context>
 <context>
     <name>checking::CheckPane</name>
@@ -1286,6 +1290,36 @@ The file could not be read any further: it may be damaged, or it lies on a drive
     <message>
         <source>“%1” was set aside as “%2”: %3</source>
         <translation>“%1”已改名保留为“%2”：%3</translation>
+    </message>
+</context>
+<context>
+    <name>waveform</name>
+    <message>
+        <source>The recording cannot be opened.</source>
+        <translation>无法打开该录音。</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>无法读取该录音。</translation>
+    </message>
+    <message>
+        <source>The recording has no sound.</source>
+        <translation>这个录音没有声音。</translation>
+    </message>
+    <message>
+        <source>The recording&apos;s sound cannot be decoded.</source>
+        <translation>无法解码该录音的声音。</translation>
+    </message>
+    <message>
+        <source>The recording&apos;s sound is empty.</source>
+        <translation>这个录音的声音是空的。</translation>
+    </message>
+</context>
+<context>
+    <name>waveform::WaveformView</name>
+    <message>
+        <source>The sound around the segment: drag the yellow handles to move its start and end, click to play from there, turn the wheel to zoom (Shift+wheel scrolls)</source>
+        <translation>这一段及其前后的声音：拖动黄色把手移动起点和终点，单击从那里播放，滚动滚轮缩放（Shift+滚轮左右移动）</translation>
     </message>
 </context>
 </TS>

@@ -3,7 +3,10 @@
 
 #include "checkpane.h"
 #include "controlbutton.h"
+#include "controlwidget.h"
 #include "dictationchecker.h"
+#include "peaks.h"
+#include "waveformview.h"
 #include "lessonresults.h"
 #include "glrenderwidget.h"
 #include "media.h"
@@ -67,6 +70,7 @@ private slots:
     void recentFiles();
     void dropsOnTheWindow_data();
     void dropsOnTheWindow();
+    void waveformStrip();
 
 private:
     void startProgram();
@@ -112,6 +116,7 @@ void tst_Vk::init()
     QSettings().remove(QStringLiteral("player/speed"));    // at normal speed
     QSettings().remove(QStringLiteral("drill"));           // the drill as it first is
     QSettings().remove(QStringLiteral("player/recent"));   // nothing opened yet
+    QSettings().remove(QStringLiteral("player/waveform")); // the strip shown
     for (const char* part : {"", "-wal", "-shm"}) // and every recording from its beginning
         QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
     startProgram();
@@ -986,6 +991,68 @@ void tst_Vk::dropsOnTheWindow()
         QVERIFY(vk->lessonPath.isEmpty());
     }
     delete data;
+}
+
+void tst_Vk::waveformStrip()
+{
+    // A recording with sound shows the strip under the picture with its
+    // outline; the strip follows F2 and the slider; dragging its start
+    // handle with the mouse moves the mark as the flags do; hidden from the
+    // menu, and for a file without sound.
+    auto* strip = vk->findChild<waveform::WaveformView*>();
+    QVERIFY(strip && !strip->isVisible());
+    QVERIFY(vk->openFile(video));
+    QTRY_VERIFY(strip->isVisible());
+    QTRY_VERIFY(strip->peaks().buckets() > 500); // the 3 s file, in 5 ms steps
+    QVERIFY(strip->y() > vk->glWidget->y() && strip->y() < vk->controlWidget->y());
+    const auto micro = [this](int64_t units) { return vk->microseconds(units); };
+
+    QTest::keyClick(vk.get(), Qt::Key_F2); // the start a tenth later
+    QCOMPARE(strip->markIn(), micro(vk->media->markIn()));
+    QVERIFY(strip->markIn() >= 99000);
+    vk->on_actionMarkOutSeek(); // the end at the position, as the flag does
+    QCOMPARE(strip->markOut(), micro(vk->media->markOut()));
+
+    // Dragged with the mouse: the mark where the pointer let go.
+    strip->showRange(0, 3000000);
+    vk->media->setMarkOutAt(vk->media->unitsFromMicroseconds(2500000));
+    const int y = strip->height() / 2;
+    const QPoint grab(qRound(strip->xAt(strip->markIn())) + 1, y);
+    const QPoint drop(qRound(strip->xAt(1200000)), y);
+    QTest::mousePress(strip, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(strip, (grab + drop) / 2);
+    QTest::mouseMove(strip, drop);
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, drop);
+    const double pixel = 3e6 / strip->width();
+    QVERIFY2(std::abs(micro(vk->media->markIn()) - strip->timeAt(drop.x())) <= pixel + 1000,
+             qPrintable(QStringLiteral("%1 for %2").arg(micro(vk->media->markIn())).arg(strip->timeAt(drop.x()))));
+    // The slider's flag with it.
+    QVERIFY(std::abs(vk->seekSlider->markInFlag() - vk->span().fraction(vk->media->markIn()) * vk->seekSlider->width()) < 1.5);
+
+    // The menu hides it, for this file and the next.
+    QTimer::singleShot(0, this, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QLatin1String("Show the Waveform"))
+                action->trigger();
+        }
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, 20), vk->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(vk.get(), &menuEvent);
+    QVERIFY(!strip->isVisible());
+    QVERIFY(!QSettings().value(QStringLiteral("player/waveform")).toBool());
+    QSettings().remove(QStringLiteral("player/waveform"));
+
+    // Without sound there is nothing to show.
+    const QString picture = media.make(QStringLiteral("mute.mp4"), TestMedia::testVideo(160, 120, 1.0),
+                                       {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                        QStringLiteral("yuv420p")});
+    QVERIFY(vk->openFile(picture));
+    QTest::qWait(200);
+    QVERIFY(!strip->isVisible());
 }
 
 QTEST_MAIN(tst_Vk)

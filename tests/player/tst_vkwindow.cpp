@@ -199,7 +199,7 @@ void tst_VkWindow::helpOpensTheRightFile()
     QFile help(QStringLiteral("help_lenmoss.html"));
     QVERIFY(help.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(help.readAll());
-    for (const char* needed : {"F1", "F5", "F9", "Space", "set loop start", "cancel loop", "volume control",
+    for (const char* needed : {"F1", "F5", "F9", "Space", "Set loop start", "Cancel loop", "Volume",
                                "Spell check", "听音查词", "文本比较", ".html", "tray"})
         QVERIFY2(text.contains(QString::fromUtf8(needed)), needed);
 
@@ -307,7 +307,8 @@ void tst_VkWindow::contextMenu()
     QApplication::sendEvent(strip, &event);
     QCOMPARE(seen, (QStringList{QStringLiteral("Open"), QStringLiteral("Open Recent"), QStringLiteral("-"),
                                 QStringLiteral("Full Screen [ ]"),
-                                QStringLiteral("-"), QStringLiteral("Keep Aspect Ratio [ ]"), QStringLiteral("-"),
+                                QStringLiteral("-"), QStringLiteral("Keep Aspect Ratio [ ]"),
+                                QStringLiteral("Show the Waveform [x]"), QStringLiteral("-"),
                                 QStringLiteral("Sentence Drill"), QStringLiteral("-"), QStringLiteral("Help"),
                                 QStringLiteral("-"), QStringLiteral("Quit")}));
     QVERIFY(!QApplication::activePopupWidget());

@@ -1,0 +1,110 @@
+// The waveform's outline of an hour of sound, in MP3 and in AAC: the CPU
+// and wall time it takes, beside `ffmpeg -vn -f null -` decoding the same
+// file in the same run (the floor: the sound must be decoded), and the
+// memory the outline takes.
+//
+// usage: bench_peaks [minutes]   (an hour by default; needs ffmpeg)
+
+#include "peaks.h"
+#include "testmedia.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTextStream>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <sys/resource.h>
+
+#include <ctime>
+
+namespace {
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    av_log_set_level(AV_LOG_ERROR);
+    QTextStream out(stdout);
+    const int minutes = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
+    TestMedia media;
+    // Speech-like: a voice of moving pitch in syllable-like swells and pauses.
+    const QString sound =
+        QStringLiteral("aevalsrc='0.5*sin(2*PI*(180+40*sin(2*PI*0.3*t))*t)*(0.5+0.5*sin(2*PI*3*t))*gt(sin(2*PI*0.2*t),-0.3)"
+                       "|0.5*sin(2*PI*(180+40*sin(2*PI*0.3*t))*t)*(0.5+0.5*sin(2*PI*3*t))*gt(sin(2*PI*0.2*t),-0.3)'"
+                       ":s=44100:d=%1")
+            .arg(minutes * 60);
+    struct Format {
+        QString name;
+        QString file;
+        QStringList options;
+    };
+    const Format formats[] = {
+        {QStringLiteral("MP3 128 kb/s stereo"), QStringLiteral("hour.mp3"),
+         {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("128k")}},
+        {QStringLiteral("AAC 128 kb/s stereo"), QStringLiteral("hour.m4a"),
+         {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k")}},
+    };
+    out << QStringLiteral("%1 min of sound\n").arg(minutes);
+    out << "format               outline CPU s  wall s   ffmpeg decode CPU s  wall s   ratio CPU  ratio wall  memory\n";
+    for (const Format& format : formats) {
+        const QString file = media.make(format.file, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), sound},
+                                        format.options);
+        if (file.isEmpty()) {
+            out << media.lastError() << '\n';
+            return 1;
+        }
+        QElapsedTimer wall;
+        const double childBefore = childrenCpuSeconds();
+        wall.start();
+        QProcess::execute(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"),
+                                                     QStringLiteral("1"), QStringLiteral("-i"), file, QStringLiteral("-vn"),
+                                                     QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        const double decodeWall = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        const double decodeCpu = childrenCpuSeconds() - childBefore;
+
+        std::atomic<bool> never{false};
+        QString error;
+        const double before = processCpuSeconds();
+        wall.restart();
+        const waveform::Peaks peaks = waveform::readPeaks(file, never, nullptr, &error);
+        const double outlineWall = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        const double outlineCpu = processCpuSeconds() - before;
+        if (peaks.buckets() == 0) {
+            out << format.name << ": " << error << '\n';
+            return 1;
+        }
+        const double megabytesPerHour = static_cast<double>(peaks.lows.size() + peaks.highs.size()) / (1024.0 * 1024.0)
+                                        * 60.0 / minutes;
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 MB per hour\n")
+                   .arg(format.name, -20)
+                   .arg(outlineCpu, 14, 'f', 2)
+                   .arg(outlineWall, 7, 'f', 2)
+                   .arg(decodeCpu, 20, 'f', 2)
+                   .arg(decodeWall, 7, 'f', 2)
+                   .arg(outlineCpu / decodeCpu, 10, 'f', 2)
+                   .arg(outlineWall / decodeWall, 11, 'f', 2)
+                   .arg(megabytesPerHour, 7, 'f', 2);
+        out.flush();
+    }
+    return 0;
+}

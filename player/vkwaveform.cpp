@@ -1,0 +1,126 @@
+// The waveform strip in the player: its outline read in the background,
+// the marks and the playhead kept on it, its handles and clicks driving the
+// player as the flags and the slider do.
+
+#include "vk.h"
+
+#include "media.h"
+#include "peaks.h"
+#include "qseekslider.h"
+#include "sentencedrill.h"
+#include "waveformview.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSettings>
+#include <QTimer>
+
+extern "C" {
+#include <libavutil/mathematics.h>
+}
+
+namespace {
+
+const QString shownKey = QStringLiteral("player/waveform");
+
+} // namespace
+
+int64_t Vk::microseconds(int64_t units) const
+{
+    return media ? av_rescale_q(units, media->positionStreamTimeBase(), AVRational{1, 1000000}) : 0;
+}
+
+void Vk::setUpWaveform()
+{
+    peakFinder = new waveform::PeakFinder(this);
+    connect(peakFinder, &waveform::PeakFinder::progressed, this,
+            [this](const QString& path, const waveform::Peaks& sofar) {
+                if (path == lessonPath)
+                    waveformView->setPeaks(sofar);
+            });
+    connect(peakFinder, &waveform::PeakFinder::found, this, [this](const QString& path, const waveform::Peaks& peaks) {
+        if (path == lessonPath)
+            waveformView->setPeaks(peaks);
+    });
+    connect(peakFinder, &waveform::PeakFinder::failed, this, [this](const QString& path) {
+        if (path == lessonPath)
+            waveformView->hide(); // nothing to see
+    });
+    // A handle dragged: the mark moves as with the flags.
+    connect(waveformView, &waveform::WaveformView::markInMoved, this, [this](int64_t time) {
+        if (!media)
+            return;
+        const int64_t at = media->unitsFromMicroseconds(time);
+        seekSlider->setMarkInFlag(span().fraction(at));
+        media->setMarkInAt(at);
+    });
+    connect(waveformView, &waveform::WaveformView::markOutMoved, this, [this](int64_t time) {
+        if (!media)
+            return;
+        const int64_t at = media->unitsFromMicroseconds(time);
+        seekSlider->setMarkOutFlag(span().fraction(at));
+        media->setMarkOutAt(at);
+    });
+    connect(waveformView, &waveform::WaveformView::playFrom, this, [this](int64_t time) {
+        if (!media)
+            return;
+        media->seek(media->unitsFromMicroseconds(time));
+        if (media->isPaused())
+            media->pause(false);
+    });
+    connect(sentenceDrill, &drill::SentenceDrill::changed, this, [this] {
+        QVector<int64_t> edges;
+        for (int i = 0; i < sentenceDrill->count(); ++i)
+            edges << microseconds(sentenceDrill->sentenceIn(i)) << microseconds(sentenceDrill->sentenceOut(i));
+        waveformView->setBoundaries(edges);
+    });
+    // The playhead, smoothly.
+    waveformTimer = new QTimer(this);
+    waveformTimer->setInterval(30);
+    connect(waveformTimer, &QTimer::timeout, this, [this] {
+        if (media && waveformView->isVisible())
+            waveformView->setPosition(microseconds(media->currentPosition()));
+    });
+}
+
+void Vk::startWaveform()
+{
+    waveformView->clear();
+    if (!media)
+        return;
+    waveformView->setSpan(microseconds(media->startPosition()), microseconds(media->endPosition()));
+    updateWaveformMarks();
+    waveformView->showSegment();
+    const bool sound = media->audioSampleRate() > 0;
+    waveformView->setVisible(sound && QSettings().value(shownKey, true).toBool());
+    if (sound) {
+        peakFinder->find(lessonPath);
+        waveformTimer->start();
+    }
+}
+
+void Vk::stopWaveform()
+{
+    peakFinder->cancel();
+    waveformTimer->stop();
+    waveformView->clear();
+    waveformView->hide();
+}
+
+void Vk::updateWaveformMarks()
+{
+    if (media)
+        waveformView->setMarks(microseconds(media->markIn()), microseconds(media->markOut()));
+}
+
+void Vk::addWaveformAction(QMenu& menu)
+{
+    QAction* shown = menu.addAction(tr("Show the Waveform"));
+    shown->setCheckable(true);
+    shown->setChecked(QSettings().value(shownKey, true).toBool());
+    shown->setEnabled(media && media->audioSampleRate() > 0);
+    connect(shown, &QAction::toggled, this, [this](bool on) {
+        QSettings().setValue(shownKey, on);
+        waveformView->setVisible(on && media && media->audioSampleRate() > 0);
+    });
+}
