@@ -1,14 +1,19 @@
 // The waveform's outline of an hour of sound, in MP3 and in AAC: the CPU
 // and wall time it takes, beside `ffmpeg -vn -f null -` decoding the same
 // file in the same run (the floor: the sound must be decoded), and the
-// memory the outline takes.
+// memory the outline takes. Then the strip drawing that outline 1920 px
+// wide, at the whole hour, a minute and a second across.
 //
-// usage: bench_peaks [minutes]   (an hour by default; needs ffmpeg)
+// usage: bench_peaks [minutes]   (an hour by default; needs ffmpeg; run it
+//                                 with tools/headless.sh or QT_QPA_PLATFORM=offscreen)
 
 #include "peaks.h"
 #include "testmedia.h"
+#include "waveformview.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTextStream>
@@ -19,7 +24,9 @@ extern "C" {
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -42,7 +49,7 @@ double childrenCpuSeconds()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
     QTextStream out(stdout);
     const int minutes = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
@@ -52,7 +59,14 @@ int main(int argc, char** argv)
         QStringLiteral("aevalsrc='0.5*sin(2*PI*(180+40*sin(2*PI*0.3*t))*t)*(0.5+0.5*sin(2*PI*3*t))*gt(sin(2*PI*0.2*t),-0.3)"
                        "|0.5*sin(2*PI*(180+40*sin(2*PI*0.3*t))*t)*(0.5+0.5*sin(2*PI*3*t))*gt(sin(2*PI*0.2*t),-0.3)'"
                        ":s=44100:d=%1")
-            .arg(minutes * 60);
+            .arg(60);
+    // A minute, repeated: an hour of it is made in the time the coder takes.
+    const QString minute = media.make(QStringLiteral("minute.wav"),
+                                      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), sound}, {});
+    if (minute.isEmpty()) {
+        out << media.lastError() << '\n';
+        return 1;
+    }
     struct Format {
         QString name;
         QString file;
@@ -67,10 +81,14 @@ int main(int argc, char** argv)
     out << QStringLiteral("%1 min of sound\n").arg(minutes);
     out << "format               outline CPU s  wall s   ffmpeg decode CPU s  wall s   ratio CPU  ratio wall  memory\n";
     for (const Format& format : formats) {
-        const QString file = media.make(format.file, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), sound},
-                                        format.options);
-        if (file.isEmpty()) {
-            out << media.lastError() << '\n';
+        const QString file = media.path(format.file);
+        QProcess coder;
+        coder.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                                          QStringLiteral("-y"), QStringLiteral("-stream_loop"),
+                                                          QString::number(minutes - 1), QStringLiteral("-i"), minute}
+                                                  + format.options + QStringList{file});
+        if (!coder.waitForFinished(-1) || coder.exitCode() != 0) {
+            out << "ffmpeg failed: " << coder.readAllStandardError() << '\n';
             return 1;
         }
         QElapsedTimer wall;
@@ -104,6 +122,32 @@ int main(int argc, char** argv)
                    .arg(outlineCpu / decodeCpu, 10, 'f', 2)
                    .arg(outlineWall / decodeWall, 11, 'f', 2)
                    .arg(megabytesPerHour, 7, 'f', 2);
+        out.flush();
+        if (format.file != QLatin1String("hour.mp3"))
+            continue;
+        // The strip at 1920 px: one paint, drawn into an image as the screen would.
+        waveform::WaveformView view;
+        view.resize(1920, 80);
+        view.setSpan(peaks.start, peaks.end());
+        view.setPeaks(peaks);
+        view.setMarks(peaks.start + (peaks.end() - peaks.start) / 2, peaks.start + (peaks.end() - peaks.start) / 2 + 3000000);
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        for (const int64_t across : {peaks.end() - peaks.start, int64_t(60000000), int64_t(1000000)}) {
+            const int64_t middle = (peaks.start + peaks.end()) / 2;
+            view.showRange(middle - across / 2, middle + across / 2);
+            std::vector<double> ms;
+            for (int i = 0; i < 30; ++i) {
+                QElapsedTimer paint;
+                paint.start();
+                view.render(&image);
+                ms.push_back(static_cast<double>(paint.nsecsElapsed()) / 1e6);
+            }
+            std::sort(ms.begin(), ms.end());
+            out << QStringLiteral("  strip 1920 px, %1 s across: paint median %2 ms, worst %3 ms\n")
+                       .arg(static_cast<double>(across) / 1e6, 0, 'f', 0)
+                       .arg(ms[ms.size() / 2], 0, 'f', 2)
+                       .arg(ms.back(), 0, 'f', 2);
+        }
         out.flush();
     }
     return 0;

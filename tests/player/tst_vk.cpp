@@ -1012,6 +1012,11 @@ void tst_Vk::waveformStrip()
     QVERIFY(strip->markIn() >= 99000);
     vk->on_actionMarkOutSeek(); // the end at the position, as the flag does
     QCOMPARE(strip->markOut(), micro(vk->media->markOut()));
+    const int64_t endBefore = vk->media->markOut();
+    vk->on_actionSeek(0.95); // a click on the slider after the band moves the end there
+    QVERIFY(vk->media->markOut() != endBefore);
+    QCOMPARE(strip->markOut(), micro(vk->media->markOut()));
+    QVERIFY(strip->viewStart() <= strip->markIn() && strip->viewEnd() >= strip->markOut()); // and shows it
 
     // Dragged with the mouse: the mark where the pointer let go.
     strip->showRange(0, 3000000);
