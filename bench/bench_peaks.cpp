@@ -8,6 +8,7 @@
 //                                 with tools/headless.sh or QT_QPA_PLATFORM=offscreen)
 
 #include "peaks.h"
+#include "cputime.h"
 #include "testmedia.h"
 #include "waveformview.h"
 
@@ -22,30 +23,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <ctime>
 #include <vector>
-
-namespace {
-
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double childrenCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

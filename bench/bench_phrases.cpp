@@ -9,6 +9,7 @@
 //                                   an hour by default)
 
 #include "phrasefinder.h"
+#include "cputime.h"
 #include "testmedia.h"
 
 #include <QCoreApplication>
@@ -21,34 +22,16 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <vector>
 
 namespace {
 
 constexpr int rate = 22050; // espeak-ng's
-
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double childrenCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The samples of a 16-bit mono WAV file as espeak-ng writes it.
 std::vector<int16_t> readWav(const QString& path)

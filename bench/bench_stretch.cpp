@@ -8,6 +8,7 @@
 //
 // usage: bench_stretch   (needs the mpv and ffmpeg commands)
 
+#include "cputime.h"
 #include "testmedia.h"
 #include "timestretcher.h"
 
@@ -22,7 +23,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -30,13 +30,6 @@ namespace {
 constexpr double speed = 0.7;
 constexpr int seconds = 60;
 constexpr int rate = 48000;
-
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // The file decoded as the engine decodes it: interleaved 16-bit stereo.
 std::vector<int16_t> decode(const QString& path)

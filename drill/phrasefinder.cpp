@@ -1,15 +1,13 @@
 #include "phrasefinder.h"
 
 #include "avhandles.h"
+#include "soundinput.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QThread>
 
 extern "C" {
@@ -180,33 +178,13 @@ QVector<Phrase> Pauses::phrases(const QVector<float>& levels, int64_t start)
 QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::atomic<bool>& cancelled,
                            const std::function<void(int)>& progress, QString* error)
 {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, QFile::encodeName(mediaPath).constData(), nullptr, nullptr) < 0) {
-        *error = tr("The recording cannot be opened.");
+    av::SoundInput sound;
+    if (!av::openSound(mediaPath, &sound, error))
         return {};
-    }
-    av::FormatContextPtr format(raw);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-        *error = tr("The recording cannot be read.");
-        return {};
-    }
-    const AVCodec* decoder = nullptr;
-    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (index < 0 || !decoder) {
-        *error = tr("The recording has no sound to find pauses in.");
-        return {};
-    }
-    AVStream* stream = format->streams[index];
-    av::CodecContextPtr codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0
-        || avcodec_open2(codec.get(), decoder, nullptr) < 0) {
-        *error = tr("The recording's sound cannot be decoded.");
-        return {};
-    }
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        if (static_cast<int>(i) != index)
-            format->streams[i]->discard = AVDISCARD_ALL;
-    }
+    AVFormatContext* format = sound.format.get();
+    AVCodecContext* codec = sound.codec.get();
+    AVStream* stream = sound.stream;
+    const int index = sound.index;
 
     SwrContext* converter = nullptr;
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
@@ -253,9 +231,9 @@ QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::
         }
         return true;
     };
-    while (!cancelled && av_read_frame(format.get(), packet.get()) >= 0) {
-        if (packet->stream_index == index && avcodec_send_packet(codec.get(), packet.get()) >= 0) {
-            while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
+    while (!cancelled && av_read_frame(format, packet.get()) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(codec, packet.get()) >= 0) {
+            while (avcodec_receive_frame(codec, frame.get()) >= 0) {
                 const bool ok = take(frame.get());
                 av_frame_unref(frame.get());
                 if (!ok) {
@@ -292,11 +270,7 @@ PhraseFinder::~PhraseFinder()
 
 QString PhraseFinder::cacheFile(const QString& mediaPath)
 {
-    const QFileInfo info(mediaPath);
-    const QByteArray key = QFile::encodeName(info.absoluteFilePath()) + '\n' + QByteArray::number(info.size()) + '\n'
-                           + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex());
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/phrases/") + name;
+    return av::cacheFileFor(mediaPath, QStringLiteral("phrases"));
 }
 
 bool PhraseFinder::isRunning() const

@@ -886,6 +886,25 @@ Last change: %3
     </message>
 </context>
 <context>
+    <name>av</name>
+    <message>
+        <source>The recording cannot be opened.</source>
+        <translation>无法打开该录音。</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>无法读取该录音。</translation>
+    </message>
+    <message>
+        <source>The recording has no sound.</source>
+        <translation>这个录音没有声音。</translation>
+    </message>
+    <message>
+        <source>The recording&apos;s sound cannot be decoded.</source>
+        <translation>无法解码该录音的声音。</translation>
+    </message>
+</context>
+<context>
     <name>checking::CheckPane</name>
     <message>
         <source>%1 missing</source>
@@ -1105,18 +1124,6 @@ Last change: %3
 <context>
     <name>drill</name>
     <message>
-        <source>The recording cannot be opened.</source>
-        <translation>无法打开该录音。</translation>
-    </message>
-    <message>
-        <source>The recording cannot be read.</source>
-        <translation>无法读取该录音。</translation>
-    </message>
-    <message>
-        <source>The recording has no sound to find pauses in.</source>
-        <translation>该录音没有声音，无法查找停顿。</translation>
-    </message>
-    <message>
         <source>The recording&apos;s sound cannot be decoded.</source>
         <translation>无法解码该录音的声音。</translation>
     </message>
@@ -1294,18 +1301,6 @@ The file could not be read any further: it may be damaged, or it lies on a drive
 </context>
 <context>
     <name>waveform</name>
-    <message>
-        <source>The recording cannot be opened.</source>
-        <translation>无法打开该录音。</translation>
-    </message>
-    <message>
-        <source>The recording cannot be read.</source>
-        <translation>无法读取该录音。</translation>
-    </message>
-    <message>
-        <source>The recording has no sound.</source>
-        <translation>这个录音没有声音。</translation>
-    </message>
     <message>
         <source>The recording&apos;s sound cannot be decoded.</source>
         <translation>无法解码该录音的声音。</translation>

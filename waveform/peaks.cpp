@@ -1,16 +1,14 @@
 #include "peaks.h"
 
 #include "avhandles.h"
+#include "soundinput.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDataStream>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QThread>
 
 extern "C" {
@@ -161,33 +159,13 @@ std::pair<int, int> Peaks::range(int64_t from, int64_t to) const
 Peaks readPeaks(const QString& mediaPath, const std::atomic<bool>& cancelled,
                 const std::function<void(const Peaks&, int)>& part, QString* error)
 {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, QFile::encodeName(mediaPath).constData(), nullptr, nullptr) < 0) {
-        *error = tr("The recording cannot be opened.");
+    av::SoundInput sound;
+    if (!av::openSound(mediaPath, &sound, error))
         return {};
-    }
-    av::FormatContextPtr format(raw);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-        *error = tr("The recording cannot be read.");
-        return {};
-    }
-    const AVCodec* decoder = nullptr;
-    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (index < 0 || !decoder) {
-        *error = tr("The recording has no sound.");
-        return {};
-    }
-    AVStream* stream = format->streams[index];
-    av::CodecContextPtr codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0
-        || avcodec_open2(codec.get(), decoder, nullptr) < 0 || codec->sample_rate <= 0) {
-        *error = tr("The recording's sound cannot be decoded.");
-        return {};
-    }
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        if (static_cast<int>(i) != index)
-            format->streams[i]->discard = AVDISCARD_ALL;
-    }
+    AVFormatContext* format = sound.format.get();
+    AVCodecContext* codec = sound.codec.get();
+    AVStream* stream = sound.stream;
+    const int index = sound.index;
 
     Gatherer gatherer(codec->sample_rate);
     bool started = false;
@@ -196,7 +174,7 @@ Peaks readPeaks(const QString& mediaPath, const std::atomic<bool>& cancelled,
     av::PacketPtr packet(av_packet_alloc());
     av::FramePtr frame(av_frame_alloc());
     const auto drain = [&]() {
-        while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
+        while (avcodec_receive_frame(codec, frame.get()) >= 0) {
             if (!started) {
                 const int64_t pts = frame->best_effort_timestamp;
                 gatherer.peaks.start =
@@ -210,9 +188,9 @@ Peaks readPeaks(const QString& mediaPath, const std::atomic<bool>& cancelled,
         }
         return true;
     };
-    while (!cancelled && av_read_frame(format.get(), packet.get()) >= 0) {
+    while (!cancelled && av_read_frame(format, packet.get()) >= 0) {
         const bool ours = packet->stream_index == index;
-        if (ours && avcodec_send_packet(codec.get(), packet.get()) >= 0 && !drain()) {
+        if (ours && avcodec_send_packet(codec, packet.get()) >= 0 && !drain()) {
             *error = tr("The recording's sound cannot be decoded.");
             return {};
         }
@@ -225,7 +203,7 @@ Peaks readPeaks(const QString& mediaPath, const std::atomic<bool>& cancelled,
     }
     if (cancelled)
         return {};
-    avcodec_send_packet(codec.get(), nullptr); // what the decoder still holds
+    avcodec_send_packet(codec, nullptr); // what the decoder still holds
     drain();
     gatherer.finish();
     if (gatherer.peaks.buckets() == 0)
@@ -235,11 +213,7 @@ Peaks readPeaks(const QString& mediaPath, const std::atomic<bool>& cancelled,
 
 QString cacheFile(const QString& mediaPath)
 {
-    const QFileInfo info(mediaPath);
-    const QByteArray key = QFile::encodeName(info.absoluteFilePath()) + '\n' + QByteArray::number(info.size()) + '\n'
-                           + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex());
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/peaks/") + name;
+    return av::cacheFileFor(mediaPath, QStringLiteral("peaks"));
 }
 
 bool writeCache(const QString& path, const Peaks& peaks)
