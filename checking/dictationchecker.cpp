@@ -1,6 +1,6 @@
 #include "dictationchecker.h"
 
-#include "dictionarychoice.h"
+#include "ctextcheckeredit.h"
 #include "lessonstore.h"
 #include "speller.h"
 #include "wordknowledge.h"
@@ -102,10 +102,14 @@ LessonStore* DictationChecker::store()
 WordKnowledge& DictationChecker::knowledge()
 {
     if (!known) {
-        // Only the dictionary's stems are asked for: the learner's own
-        // words have none.
-        speller = std::make_unique<Speller>(dictionarychoice::dictionaryPath(dictionarychoice::chosen()), QString());
-        known = std::make_unique<WordKnowledge>(englishKnowledge(speller.get()));
+        // Stems from the speller the text area already has (the learner's
+        // dictionary), asked for at each check: it is replaced when the
+        // learner chooses another English.
+        known = std::make_unique<WordKnowledge>(englishKnowledge(nullptr));
+        known->stems = [](const QString& word) {
+            Speller* speller = CTextCheckerEdit::sharedSpeller;
+            return speller && speller->hasDictionary() ? speller->stems(word) : QStringList();
+        };
     }
     return *known;
 }

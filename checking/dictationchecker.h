@@ -12,7 +12,6 @@
 #include <memory>
 
 class LessonStore;
-class Speller;
 struct Attempt;
 
 namespace checking {
@@ -85,7 +84,6 @@ private:
     QString referenceText;
     QString databasePath;
     std::unique_ptr<LessonStore> lessons;
-    std::unique_ptr<Speller> speller;
     std::unique_ptr<WordKnowledge> known;
     // Hints taken since the last check, for one sentence of one recording.
     QString hintedRecording;

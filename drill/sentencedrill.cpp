@@ -5,10 +5,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-extern "C" {
-#include <libavutil/mathematics.h>
-}
-
 #include <algorithm>
 #include <utility>
 
@@ -45,7 +41,7 @@ int64_t SentenceDrill::mediaEndMicroseconds() const
 {
     if (!media)
         return 0;
-    return av_rescale_q(media->endPosition(), media->positionStreamTimeBase(), AVRational{1, 1000000});
+    return media->microsecondsFromUnits(media->endPosition());
 }
 
 SentenceDrill::~SentenceDrill()
@@ -107,9 +103,7 @@ void SentenceDrill::useSubtitles(const Subtitles& subtitles)
     // A subtitle file counts from the start of the recording: from the
     // media's first time stamp, unless that is a coder's padding before
     // zero.
-    offset = subtitles.fromStart ? std::max<int64_t>(0, av_rescale_q(media->startPosition(),
-                                                                      media->positionStreamTimeBase(),
-                                                                      AVRational{1, 1000000}))
+    offset = subtitles.fromStart ? std::max<int64_t>(0, media->microsecondsFromUnits(media->startPosition()))
                                  : 0;
     QVector<Cue> cues = subtitles.cues;
     for (Cue& cue : cues) {
@@ -202,8 +196,7 @@ void SentenceDrill::next()
     if (index + 1 < sentences.size())
         go(index + 1);
     else if (index < 0 && media && !sentences.isEmpty()) // left the sentences: the one after the position
-        go(std::max(0, sentenceAt(sentences, av_rescale_q(media->currentPosition(), media->positionStreamTimeBase(),
-                                                          AVRational{1, 1000000}))));
+        go(std::max(0, sentenceAt(sentences, media->microsecondsFromUnits(media->currentPosition()))));
 }
 
 void SentenceDrill::previous()
@@ -279,7 +272,7 @@ void SentenceDrill::segmentEnded()
     // The decoder has reached the end; the device still plays what it
     // holds of the segment. The pause counts from when the end is heard.
     const int64_t left = std::max<int64_t>(0, media->markOut() - media->currentPosition());
-    const double tail = static_cast<double>(av_rescale_q(left, media->positionStreamTimeBase(), AVRational{1, 1000}))
+    const double tail = static_cast<double>(media->microsecondsFromUnits(left)) / 1000.0
                         / std::max(0.25, media->speed());
     pauseTimer.start(static_cast<int>(wait * 1000.0 + std::min(tail, 2000.0)));
 }

@@ -71,6 +71,7 @@ public:
     // A span of media time in milliseconds as stream units of positions.
     int64_t unitsFromMilliseconds(int64_t milliseconds) const;
     int64_t unitsFromMicroseconds(int64_t microseconds) const;
+    int64_t microsecondsFromUnits(int64_t units) const;
     int64_t markIn() const { return markInPosition.load(); }
     int64_t markOut() const { return markOutPosition.load(); }
     bool isStopped() const { return stopped.load(); }

@@ -43,6 +43,11 @@ int64_t Media::unitsFromMicroseconds(int64_t microseconds) const
     return av_rescale_q(microseconds, AVRational{1, 1000000}, positionStreamTimeBase());
 }
 
+int64_t Media::microsecondsFromUnits(int64_t units) const
+{
+    return av_rescale_q(units, positionStreamTimeBase(), AVRational{1, 1000000});
+}
+
 int64_t Media::unitsFromMilliseconds(int64_t milliseconds) const
 {
     return av_rescale_q(milliseconds, AVRational{1, 1000}, positionStreamTimeBase());

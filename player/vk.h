@@ -169,7 +169,6 @@ private:
     void stopWaveform();
     void updateWaveformMarks();
     void addWaveformAction(QMenu& menu);
-    int64_t microseconds(int64_t units) const;
     // Recent files (vkfiles.cpp).
     void addRecentMenu(QMenu& menu);
     void rememberRecent(const QString& path);

@@ -15,20 +15,11 @@
 #include <QSettings>
 #include <QTimer>
 
-extern "C" {
-#include <libavutil/mathematics.h>
-}
-
 namespace {
 
 const QString shownKey = QStringLiteral("player/waveform");
 
 } // namespace
-
-int64_t Vk::microseconds(int64_t units) const
-{
-    return media ? av_rescale_q(units, media->positionStreamTimeBase(), AVRational{1, 1000000}) : 0;
-}
 
 void Vk::setUpWaveform()
 {
@@ -36,7 +27,7 @@ void Vk::setUpWaveform()
     connect(peakFinder, &waveform::PeakFinder::progressed, this,
             [this](const QString& path, const waveform::Peaks& sofar) {
                 if (path == lessonPath)
-                    waveformView->setPeaks(sofar);
+                    waveformView->setPeaks(sofar, false);
             });
     connect(peakFinder, &waveform::PeakFinder::found, this, [this](const QString& path, const waveform::Peaks& peaks) {
         if (path == lessonPath)
@@ -70,8 +61,9 @@ void Vk::setUpWaveform()
     });
     connect(sentenceDrill, &drill::SentenceDrill::changed, this, [this] {
         QVector<int64_t> edges;
-        for (int i = 0; i < sentenceDrill->count(); ++i)
-            edges << microseconds(sentenceDrill->sentenceIn(i)) << microseconds(sentenceDrill->sentenceOut(i));
+        for (int i = 0; media && i < sentenceDrill->count(); ++i)
+            edges << media->microsecondsFromUnits(sentenceDrill->sentenceIn(i))
+                  << media->microsecondsFromUnits(sentenceDrill->sentenceOut(i));
         waveformView->setBoundaries(edges);
     });
     // The playhead, smoothly.
@@ -79,7 +71,7 @@ void Vk::setUpWaveform()
     waveformTimer->setInterval(30);
     connect(waveformTimer, &QTimer::timeout, this, [this] {
         if (media && waveformView->isVisible())
-            waveformView->setPosition(microseconds(media->currentPosition()));
+            waveformView->setPosition(media->microsecondsFromUnits(media->currentPosition()));
     });
 }
 
@@ -88,7 +80,8 @@ void Vk::startWaveform()
     waveformView->clear();
     if (!media)
         return;
-    waveformView->setSpan(microseconds(media->startPosition()), microseconds(media->endPosition()));
+    waveformView->setSpan(media->microsecondsFromUnits(media->startPosition()),
+                          media->microsecondsFromUnits(media->endPosition()));
     updateWaveformMarks();
     waveformView->showSegment();
     const bool sound = media->audioSampleRate() > 0;
@@ -110,7 +103,8 @@ void Vk::stopWaveform()
 void Vk::updateWaveformMarks()
 {
     if (media)
-        waveformView->setMarks(microseconds(media->markIn()), microseconds(media->markOut()));
+        waveformView->setMarks(media->microsecondsFromUnits(media->markIn()),
+                               media->microsecondsFromUnits(media->markOut()));
 }
 
 void Vk::addWaveformAction(QMenu& menu)

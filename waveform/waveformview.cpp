@@ -43,10 +43,13 @@ QSize WaveformView::minimumSizeHint() const
     return {100, 40};
 }
 
-void WaveformView::setPeaks(const Peaks& peaks)
+void WaveformView::setPeaks(const Peaks& peaks, bool complete)
 {
     outline = peaks;
-    findQuiet();
+    if (complete)
+        findQuiet();
+    else
+        quiet.clear();
     update();
 }
 

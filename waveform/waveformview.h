@@ -24,7 +24,9 @@ public:
 
     explicit WaveformView(QWidget* parent = nullptr);
 
-    void setPeaks(const Peaks& peaks);
+    // `complete`: the whole recording's outline; the quiet stretches are
+    // found against its floor then (a part of it would give another).
+    void setPeaks(const Peaks& peaks, bool complete = true);
     void clear();
     const Peaks& peaks() const { return outline; }
     // The recording's own span.

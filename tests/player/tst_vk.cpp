@@ -1005,7 +1005,7 @@ void tst_Vk::waveformStrip()
     QTRY_VERIFY(strip->isVisible());
     QTRY_VERIFY(strip->peaks().buckets() > 500); // the 3 s file, in 5 ms steps
     QVERIFY(strip->y() > vk->glWidget->y() && strip->y() < vk->controlWidget->y());
-    const auto micro = [this](int64_t units) { return vk->microseconds(units); };
+    const auto micro = [this](int64_t units) { return vk->media->microsecondsFromUnits(units); };
 
     QTest::keyClick(vk.get(), Qt::Key_F2); // the start a tenth later
     QCOMPARE(strip->markIn(), micro(vk->media->markIn()));
