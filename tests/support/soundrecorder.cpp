@@ -51,6 +51,15 @@ QByteArray SoundRecorder::stop()
     return parec.readAllStandardOutput();
 }
 
+QByteArray SoundRecorder::record(const std::function<void()>& scene)
+{
+    SoundRecorder recorder;
+    if (!recorder.start())
+        return {};
+    scene();
+    return recorder.stop();
+}
+
 QVector<int> SoundRecorder::dominantFrequencies(const QByteArray& samples, int channel, int windowMs,
                                                 const QVector<int>& candidates)
 {

@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QVector>
+#include <QtTest/qtestsystem.h>
+
+#include <functional>
 
 // Records what the PulseAudio null sink "null" plays, through its monitor,
 // as 48 kHz interleaved stereo signed 16-bit samples.
@@ -18,6 +21,22 @@ public:
     // Starts recording and returns once samples flow.
     bool start();
     QByteArray stop();
+
+    // Records while `scene` runs; empty when the recording did not start
+    // (then the scene does not run).
+    static QByteArray record(const std::function<void()>& scene);
+    // Records while `player` (anything with start() and stop()) plays for
+    // `playMs` and for `afterMs` once stopped: what the device still held.
+    template <class Player>
+    static QByteArray recordPlaying(Player& player, int playMs, int afterMs = 0)
+    {
+        return record([&] {
+            player.start();
+            QTest::qWait(playMs);
+            player.stop();
+            QTest::qWait(afterMs);
+        });
+    }
 
     // Strongest of `candidates` (Hz) in each window of `windowMs` of one
     // channel; 0 where the window is near silence.

@@ -41,3 +41,20 @@ QStringList TestMedia::sineAudio(double seconds, int rate)
     return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(rate).arg(seconds)};
 }
+
+QStringList TestMedia::steppedTones(double seconds, double stepSeconds, int rate)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/%1))*t):s=%2:d=%3")
+                .arg(stepSeconds)
+                .arg(rate)
+                .arg(seconds)};
+}
+
+QVector<int> TestMedia::steppedToneFrequencies(int count)
+{
+    QVector<int> frequencies;
+    for (int i = 1; i <= count; ++i)
+        frequencies << 440 * i;
+    return frequencies;
+}
