@@ -1,5 +1,6 @@
 #include "journalfile.h"
 #include "launchedprogram.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,8 +41,8 @@ private:
 
 void tst_CrashRecovery::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server (the test script runs one)");
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
+    LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("xdotool")));
     QVERIFY(home.isValid());
     QVERIFY2(QFile::exists(executable), qPrintable(executable));
 }
@@ -177,5 +178,5 @@ void tst_CrashRecovery::typedTextSurvivesKills()
     }
 }
 
-QTEST_MAIN(tst_CrashRecovery)
+LENMOSS_TEST_MAIN(tst_CrashRecovery)
 #include "tst_crashrecovery.moc"

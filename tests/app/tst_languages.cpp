@@ -5,6 +5,7 @@
 #include "spellcheckdialog.h"
 #include "speller.h"
 #include "startup.h"
+#include "testmain.h"
 #include "textedit.h"
 #include "vk.h"
 
@@ -137,8 +138,7 @@ QStringList tst_Languages::menuTexts(Vk& window)
 
 void tst_Languages::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server with OpenGL (tools/headless.sh runs one)");
+    LENMOSS_REQUIRE(testenvironment::missingOpenGL());
     QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
     QStandardPaths::setTestModeEnabled(true);
 }
@@ -220,5 +220,5 @@ void tst_Languages::everyText()
                                              .arg(wrong.join(QStringLiteral("\n  ")))));
 }
 
-QTEST_MAIN(tst_Languages)
+LENMOSS_TEST_MAIN(tst_Languages)
 #include "tst_languages.moc"

@@ -1,6 +1,7 @@
 #include "startup.h"
 #include "launchedprogram.h"
 #include "systemtray.h"
+#include "testmain.h"
 #include "testmedia.h"
 
 #include <QCoreApplication>
@@ -139,8 +140,7 @@ QStringList tst_Startup::windows(const QString& prefix) const
 
 void tst_Startup::singleInstance()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server (the test script runs one)");
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
     const QStringList one{QStringLiteral("Lenmoss复读机软件")};
     const QStringList none;
     const QStringList oneInEnglish{QStringLiteral("Lenmoss Dictation Player")};
@@ -179,8 +179,8 @@ void tst_Startup::singleInstance()
 void tst_Startup::quitsFromTheTrayMenu()
 {
     SystemTray tray;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || !tray.isInstalled())
-        QSKIP("needs an X server and the trayer system tray");
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
+    LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("trayer")));
     QVERIFY(tray.start());
     const QStringList one{QStringLiteral("Lenmoss Dictation Player")};
 
@@ -222,8 +222,7 @@ void tst_Startup::quitsFromTheTrayMenu()
 
 void tst_Startup::startsInEnglishForUnknownLocale()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server (the test script runs one)");
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
     QProcess* process = launch(QStringLiteral("xx_YY.UTF-8"));
     QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{QStringLiteral("Lenmoss Dictation Player")}, 20000);
     QCOMPARE(process->state(), QProcess::Running);
@@ -234,8 +233,7 @@ void tst_Startup::startsInEnglishForUnknownLocale()
 
 void tst_Startup::refusesToRunWithoutOpenGL()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server (the test script runs one)");
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
     // The OpenGL check comes before the instance lock: the message shows
     // even while another instance runs.
     QProcess* running = launch(QStringLiteral("C"));
@@ -328,8 +326,7 @@ void tst_Startup::opensFromTheCommandLine_data()
 
 void tst_Startup::opensFromTheCommandLine()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server (the test script runs one)");
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, expected);
     makeFiles();
@@ -350,8 +347,7 @@ void tst_Startup::secondStartHandsOver()
 {
     // The second start hands its file to the first, which opens it, and
     // ends with 0 without a window of its own.
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server (the test script runs one)");
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
     makeFiles();
     const QString player = QStringLiteral("Lenmoss Dictation Player");
     QProcess* first = launch(QStringLiteral("C"));
@@ -370,5 +366,5 @@ void tst_Startup::secondStartHandsOver()
     QCOMPARE(first->state(), QProcess::Running);
 }
 
-QTEST_GUILESS_MAIN(tst_Startup)
+LENMOSS_TEST_GUILESS_MAIN(tst_Startup)
 #include "tst_startup.moc"

@@ -1,6 +1,7 @@
 #include "dictationchecker.h"
 #include "lessonresults.h"
 #include "lessonstore.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,5 +193,5 @@ void tst_DictationChecker::lessonSummary()
     QVERIFY(checking::LessonResultsDialog::summaryHtml(checking::summarise({})).contains(QStringLiteral("checked yet")));
 }
 
-QTEST_GUILESS_MAIN(tst_DictationChecker)
+LENMOSS_TEST_GUILESS_MAIN(tst_DictationChecker)
 #include "tst_dictationchecker.moc"

@@ -2,6 +2,7 @@
 #include "normaliser.h"
 #include "sentencecheck.h"
 #include "speller.h"
+#include "testmain.h"
 #include "wordknowledge.h"
 
 #include <QDir>
@@ -203,5 +204,5 @@ void tst_SentenceCheck::hints()
     QCOMPARE(checking::hint(done, checking::Hint::WholeAnswer), QStringLiteral("The weather is fine today."));
 }
 
-QTEST_GUILESS_MAIN(tst_SentenceCheck)
+LENMOSS_TEST_GUILESS_MAIN(tst_SentenceCheck)
 #include "tst_sentencecheck.moc"

@@ -1,4 +1,5 @@
 #include "diffdialog.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QProcess>
@@ -126,5 +127,5 @@ void tst_DiffDialog::takesTheEditorsTranscript()
     QCOMPARE(dialog.targetFile->toPlainText(), transcript);
 }
 
-QTEST_MAIN(tst_DiffDialog)
+LENMOSS_TEST_MAIN(tst_DiffDialog)
 #include "tst_diffdialog.moc"

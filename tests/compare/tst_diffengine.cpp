@@ -1,4 +1,5 @@
 #include "diffengine.h"
+#include "testmain.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -232,5 +233,5 @@ void tst_DiffEngine::manyDistinctLines()
     QCOMPARE(rebuild(list), std::make_pair(one, two));
 }
 
-QTEST_APPLESS_MAIN(tst_DiffEngine)
+LENMOSS_TEST_APPLESS_MAIN(tst_DiffEngine)
 #include "tst_diffengine.moc"

@@ -1,4 +1,5 @@
 #include "diffrender.h"
+#include "testmain.h"
 
 #include <QTest>
 
@@ -83,5 +84,5 @@ void tst_DiffRender::suggestions()
     QCOMPARE(diffrender::renderSuggestions({}), QString());
 }
 
-QTEST_APPLESS_MAIN(tst_DiffRender)
+LENMOSS_TEST_APPLESS_MAIN(tst_DiffRender)
 #include "tst_diffrender.moc"

@@ -1,4 +1,5 @@
 #include "phrasefinder.h"
+#include "testmain.h"
 
 #include "testmedia.h"
 
@@ -119,9 +120,8 @@ void tst_PhraseFinder::realSpeech()
 {
     // Three sentences spoken by espeak-ng, 0.8 s apart, over a little room
     // noise: three phrases, each cut in the pause after its sentence.
+    LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("espeak-ng")));
     const QString espeak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
-    if (espeak.isEmpty())
-        QSKIP("espeak-ng is not installed (tools/setup.sh installs it)");
     const QStringList sentences{QStringLiteral("Good morning everyone, and welcome to the lesson."),
                                 QStringLiteral("Today we are going to talk about the weather in spring."),
                                 QStringLiteral("It will rain in the morning, and the sun will come out later.")};
@@ -225,5 +225,5 @@ void tst_PhraseFinder::nothingToFind()
     QVERIFY(found.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_PhraseFinder)
+LENMOSS_TEST_GUILESS_MAIN(tst_PhraseFinder)
 #include "tst_phrasefinder.moc"

@@ -1,4 +1,5 @@
 #include "sentencedrill.h"
+#include "testmain.h"
 
 #include "media.h"
 #include "soundrecorder.h"
@@ -72,19 +73,13 @@ const int64_t bounds[4][2] = {{350000, 1050000}, {1050000, 1650000}, {1650000, 2
 const QStringList answers{QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three."),
                           QStringLiteral("Four.")};
 
-QStringList tones()
-{
-    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.5))*t):s=48000:d=3")};
-}
-
 } // namespace
 
 QString tst_SentenceDrill::lesson(const QString& folder, const QString& kind, const QStringList& options,
                                   const QString& subtitleName, const QByteArray& subtitles, bool inside)
 {
     QDir().mkpath(media.path(folder));
-    QStringList inputs = tones();
+    QStringList inputs = TestMedia::steppedTones(3.0);
     if (kind == QLatin1String("mp4"))
         inputs = TestMedia::testVideo(160, 120, 3.0) + inputs;
     if (inside)
@@ -295,8 +290,7 @@ void tst_SentenceDrill::repeatsHeard()
     QFETCH(int, typingMs);
     QFETCH(double, shortest);
     QFETCH(double, longest);
-    if (!SoundRecorder::serverAvailable())
-        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    LENMOSS_REQUIRE(testenvironment::missingSound());
     const QString file = srtLesson;
     auto m = newMedia();
     QVERIFY(m->open(file));
@@ -330,7 +324,7 @@ void tst_SentenceDrill::repeatsHeard()
 
     // Runs of one tone (0: silence) in windows of 50 ms, from the first
     // sound; the silences longer than two windows are the pauses.
-    const QVector<int> heard = SoundRecorder::dominantFrequencies(sound, 0, 50, {440, 880, 1320, 1760, 2200, 2640});
+    const QVector<int> heard = SoundRecorder::dominantFrequencies(sound, 0, 50, TestMedia::steppedToneFrequencies());
     struct Run {
         int frequency;
         int windows;
@@ -423,5 +417,5 @@ void tst_SentenceDrill::withoutSentences()
     QVERIFY(m->isStopped());
 }
 
-QTEST_MAIN(tst_SentenceDrill)
+LENMOSS_TEST_MAIN(tst_SentenceDrill)
 #include "tst_sentencedrill.moc"

@@ -1,4 +1,5 @@
 #include "sentences.h"
+#include "testmain.h"
 
 #include <QTest>
 
@@ -74,5 +75,5 @@ void tst_Sentences::sentenceAt()
     QCOMPARE(drill::sentenceAt({}, 0), -1);
 }
 
-QTEST_GUILESS_MAIN(tst_Sentences)
+LENMOSS_TEST_GUILESS_MAIN(tst_Sentences)
 #include "tst_sentences.moc"

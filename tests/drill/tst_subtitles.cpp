@@ -1,4 +1,5 @@
 #include "subtitles.h"
+#include "testmain.h"
 
 #include "testmedia.h"
 
@@ -204,5 +205,5 @@ void tst_Subtitles::badFiles()
     QCOMPARE(!read.error.isEmpty(), reason);
 }
 
-QTEST_GUILESS_MAIN(tst_Subtitles)
+LENMOSS_TEST_GUILESS_MAIN(tst_Subtitles)
 #include "tst_subtitles.moc"

@@ -2,6 +2,9 @@
 #include "dictionarychoice.h"
 #include "speller.h"
 #include "phoneticdialog.h"
+#include "smallfilesystem.h"
+#include "modaldriver.h"
+#include "testmain.h"
 #include "textedit.h"
 #include "journalfile.h"
 #include "recoveryjournal.h"
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<TextEdit> editor;
     QString seenMessage;
     QStringList seenMessages;
+    ModalAnswers modalAnswers; // the message boxes the test answers
 };
 
 void tst_TextEdit::initTestCase()
@@ -131,6 +135,9 @@ void tst_TextEdit::cleanup()
 {
     editor->textEdit->document()->setModified(false); // no prompt on the way out
     editor.reset();
+    // Every message box the test meant to answer came up and was answered.
+    const QString unanswered = modalAnswers.finish();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
 }
 
 QString tst_TextEdit::file(const QString& name, const QByteArray& content)
@@ -146,36 +153,15 @@ QString tst_TextEdit::file(const QString& name, const QByteArray& content)
 
 void tst_TextEdit::answerNextMessageBox(QMessageBox::StandardButton button)
 {
-    QTimer::singleShot(0, this, [this, button] {
-        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        seenMessage = box->text();
-        box->button(button)->click();
-    });
+    modalAnswers.add({ModalDriver::answer(button, &seenMessage)});
 }
 
 void tst_TextEdit::answerMessageBoxes(const QStringList& answers)
 {
-    auto* timer = new QTimer(this);
-    auto remaining = std::make_shared<QStringList>(answers);
-    auto previous = std::make_shared<QPointer<QMessageBox>>();
-    connect(timer, &QTimer::timeout, this, [this, timer, remaining, previous] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == *previous)
-            return;
-        *previous = box;
-        seenMessages.append(box->text());
-        const QString answer = remaining->takeFirst();
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text().remove(QLatin1Char('&')) == answer) {
-                button->click();
-                break;
-            }
-        }
-        if (remaining->isEmpty())
-            timer->deleteLater();
-    });
-    timer->start(20);
+    QList<ModalDriver::Step> steps;
+    for (const QString& answer : answers)
+        steps << ModalDriver::answer(answer);
+    modalAnswers.add(steps, &seenMessages);
 }
 
 recovery::Journal tst_TextEdit::leaveJournal(const QString& id, const QString& transcript, const QString& text,
@@ -683,15 +669,9 @@ void tst_TextEdit::fullDiskIsNamed()
 {
     // A file system of 16 KB, mounted for the test where that is allowed
     // (as root, on Linux): the text does not fit.
-    QTemporaryDir small;
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                          QStringLiteral("size=16k"), QStringLiteral("tmpfs"), small.path()});
-    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+    SmallFileSystem small(QStringLiteral("16k"));
+    if (!small.isMounted())
         QSKIP("cannot mount a small file system here (needs root)");
-    const auto unmount = qScopeGuard([&small] {
-        QProcess::execute(QStringLiteral("umount"), {small.path()});
-    });
     editor->fileNew();
     editor->textEdit->setPlainText(QString(40000, QLatin1Char('w')));
     answerNextMessageBox(QMessageBox::Ok);
@@ -706,12 +686,8 @@ void tst_TextEdit::openAsksAboutUnsavedText()
     const QString other = file(QStringLiteral("other.txt"), "another text");
     editor->fileNew();
     QTest::keyClicks(editor->textEdit, QStringLiteral("unsaved words"));
-    QTimer::singleShot(0, this, [other] {
-        QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        dialog->selectFile(other);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    // Should the file be asked for first, it is this one.
+    ModalDriver fileDialog({ModalDriver::typeFileName(other)});
     answerMessageBoxes({QStringLiteral("Cancel")});
     editor->fileOpen();
     QCOMPARE(seenMessages.size(), 1);
@@ -1032,5 +1008,5 @@ void tst_TextEdit::spellCheckWalk()
     }
 }
 
-QTEST_MAIN(tst_TextEdit)
+LENMOSS_TEST_MAIN(tst_TextEdit)
 #include "tst_textedit.moc"

@@ -1,8 +1,8 @@
 #include "lessonstore.h"
+#include "smallfilesystem.h"
+#include "testmain.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -211,25 +211,14 @@ void tst_LessonStore::attemptsWithoutAWritableDatabase()
     // root, whom file permissions do not stop), else a file without write
     // permission.
     const QString lesson = media(QStringLiteral("readonly.mp3"), "y");
-    QTemporaryDir folder;
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                          QStringLiteral("size=1m"), QStringLiteral("tmpfs"), folder.path()});
-    const bool mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
-                         && mount.exitCode() == 0;
-    const auto unmount = qScopeGuard([&] {
-        if (mounted)
-            QProcess::execute(QStringLiteral("umount"), {folder.path()});
-    });
+    SmallFileSystem folder(QStringLiteral("1m"));
     const QString readOnly = QDir(folder.path()).filePath(QStringLiteral("lessons.sqlite"));
     {
         LessonStore store(readOnly);
         QVERIFY2(store.isOpen(), qPrintable(store.errorString()));
     }
-    if (mounted)
-        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"),
-                                                             folder.path()}),
-                 0);
+    if (folder.isMounted())
+        QVERIFY(folder.makeReadOnly());
     else
         QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
     Attempt attempt;
@@ -245,5 +234,5 @@ void tst_LessonStore::attemptsWithoutAWritableDatabase()
     QVERIFY(broken.attempts(lesson).isEmpty());
 }
 
-QTEST_MAIN(tst_LessonStore)
+LENMOSS_TEST_MAIN(tst_LessonStore)
 #include "tst_lessonstore.moc"

@@ -1,4 +1,5 @@
 #include "iaudio.h"
+#include "testmain.h"
 
 #include <QAudioDevice>
 #include <QTest>
@@ -112,5 +113,5 @@ void tst_IAudio::withoutDeviceStaysSilent()
     QCOMPARE(data, samples16({1000, 1000})); // nothing passed on, nothing scaled
 }
 
-QTEST_GUILESS_MAIN(tst_IAudio)
+LENMOSS_TEST_GUILESS_MAIN(tst_IAudio)
 #include "tst_iaudio.moc"

@@ -1,4 +1,5 @@
 #include "media.h"
+#include "testmain.h"
 
 #include "testmedia.h"
 
@@ -436,5 +437,5 @@ void tst_Media::pictureSlotsOutOfRange()
     QVERIFY(!m->picture(-1));
 }
 
-QTEST_GUILESS_MAIN(tst_Media)
+LENMOSS_TEST_GUILESS_MAIN(tst_Media)
 #include "tst_media.moc"

@@ -1,4 +1,5 @@
 #include "packetqueue.h"
+#include "testmain.h"
 
 #include <QTest>
 #include <QThread>
@@ -166,5 +167,5 @@ void tst_PacketQueue::endMarkersAreQueuedWithoutPayload()
     QCOMPARE(out->dts, int64_t(12345));
 }
 
-QTEST_GUILESS_MAIN(tst_PacketQueue)
+LENMOSS_TEST_GUILESS_MAIN(tst_PacketQueue)
 #include "tst_packetqueue.moc"

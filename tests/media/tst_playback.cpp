@@ -1,4 +1,6 @@
 #include "media.h"
+#include "streamunits.h"
+#include "testmain.h"
 
 #include "looprounds.h"
 #include "soundrecorder.h"
@@ -27,7 +29,7 @@ namespace {
 
 // Half a second each of 440, 880, 1320, 1760, 2200 and 2640 Hz: what is
 // heard tells where in the file it comes from.
-const QVector<int> tones{440, 880, 1320, 1760, 2200, 2640};
+const QVector<int> tones = TestMedia::steppedToneFrequencies();
 
 #ifdef Q_OS_LINUX
 // Puts `replacement` in place of every descriptor of this process open on
@@ -102,14 +104,9 @@ private:
     {
         if (!m.open(file))
             return false;
-        m.setMarkOutAt(units(m, out));
-        m.setMarkInAt(units(m, in));
+        m.setMarkOutAt(streamUnits(m, out));
+        m.setMarkInAt(streamUnits(m, in));
         return true;
-    }
-    static int64_t units(const Media& m, double seconds)
-    {
-        const AVRational tb = m.positionStreamTimeBase();
-        return static_cast<int64_t>(seconds * tb.den / tb.num);
     }
 
     TestMedia media;
@@ -125,8 +122,7 @@ void tst_Playback::initTestCase()
                         QStringLiteral("10"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
     QVERIFY2(!video.isEmpty(), qPrintable(media.lastError()));
     toneFile = media.make(QStringLiteral("tones.wav"),
-                          {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.5))*t):s=44100:d=3")},
+                          TestMedia::steppedTones(3.0, 0.5, 44100),
                           {QStringLiteral("-ac"), QStringLiteral("2")});
     QVERIFY2(!toneFile.isEmpty(), qPrintable(media.lastError()));
 }
@@ -180,10 +176,10 @@ void tst_Playback::stopAndStartResume()
     QSignalSpy running(m.get(), &Media::running);
     QSignalSpy frames(m.get(), &Media::frameReady);
     m->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() >= units(*m, 0.6), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() >= streamUnits(*m, 0.6), 10000);
     m->stop();
     const int64_t stoppedAt = m->currentPosition();
-    QVERIFY(stoppedAt >= units(*m, 0.6));
+    QVERIFY(stoppedAt >= streamUnits(*m, 0.6));
     QCOMPARE(running.count(), 2); // start, stop
     QCOMPARE(running.last().first().toBool(), false);
 
@@ -192,7 +188,7 @@ void tst_Playback::stopAndStartResume()
     connect(raw, &Media::frameReady, this, [&](int id) { after.append(raw->picture(id)->pts); });
     m->start();
     QTRY_VERIFY2_WITH_TIMEOUT(!after.isEmpty(), qPrintable(m->logText()), 10000);
-    const double resumeSeconds = static_cast<double>(stoppedAt) / units(*m, 1.0);
+    const double resumeSeconds = static_cast<double>(stoppedAt) / streamUnits(*m, 1.0);
     QVERIFY2(after.first() >= resumeSeconds - 0.001 && after.first() < resumeSeconds + 0.1,
              qPrintable(QStringLiteral("%1 vs %2").arg(after.first()).arg(resumeSeconds)));
 }
@@ -215,19 +211,13 @@ void tst_Playback::audioSegmentRepeats()
 {
     QFETCH(QString, file);
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
-    if (!SoundRecorder::serverAvailable())
-        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    LENMOSS_REQUIRE(testenvironment::missingSound());
     auto m = newMedia();
     // From 1.0 s to 2.0 s: the 1320 Hz and the 1760 Hz halves.
     QVERIFY(openWithMarks(*m, file, 1.0, 2.0));
     m->setVolume(1.0, 0.25);
-    SoundRecorder recorder;
-    QVERIFY(recorder.start());
-    m->start();
-    QTest::qWait(3500); // three and a half rounds of the segment, heard in real time
-    m->stop();
-    QTest::qWait(300);
-    const QByteArray sound = recorder.stop();
+    // Three and a half rounds of the segment, heard in real time.
+    const QByteArray sound = SoundRecorder::recordPlaying(*m, 3500, 300);
     QVERIFY2(sound.size() > SoundRecorder::rate * 4 * 3, qPrintable(QString::number(sound.size())));
 
     const QVector<int> heard = SoundRecorder::dominantFrequencies(sound, 0, 50, tones);
@@ -278,18 +268,12 @@ void tst_Playback::everyDecoderIsHeard()
 {
     QFETCH(QString, file);
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
-    if (!SoundRecorder::serverAvailable())
-        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    LENMOSS_REQUIRE(testenvironment::missingSound());
     auto m = newMedia();
     QVERIFY(openWithMarks(*m, file, 0.5, 1.5));
     m->setVolume(1.0, 1.0);
-    SoundRecorder recorder;
-    QVERIFY(recorder.start());
-    m->start();
-    QTest::qWait(1200);
-    m->stop();
-    QTest::qWait(200);
-    const QByteArray sound = recorder.stop();
+    const QByteArray sound = SoundRecorder::recordPlaying(*m, 1200, 200);
+    QVERIFY2(!sound.isEmpty(), "nothing recorded");
 
     // The tone, clean: 880 Hz in nearly every stretch of 50 ms, and loud.
     const QVector<int> candidates{440, 880, 1760, 3520};
@@ -320,7 +304,7 @@ void tst_Playback::audioOnlyClockLoops()
     while (jumps < 2 && elapsed.elapsed() < 10000) {
         QTest::qWait(20);
         const int64_t now = m->currentPosition();
-        QVERIFY(now >= units(*m, 0.5) - 1 && now <= units(*m, 1.0) + units(*m, 0.05));
+        QVERIFY(now >= streamUnits(*m, 0.5) - 1 && now <= streamUnits(*m, 1.0) + streamUnits(*m, 0.05));
         jumps += now < last;
         last = now;
     }
@@ -383,7 +367,7 @@ void tst_Playback::loopsOverOddFiles()
         QTest::qWait(20);
         const int64_t now = m->currentPosition();
         if (now != 0 || m->startPosition() == 0) {
-            QVERIFY2(now <= m->endPosition() + units(*m, 0.1),
+            QVERIFY2(now <= m->endPosition() + streamUnits(*m, 0.1),
                      qPrintable(QStringLiteral("%1 beyond %2").arg(now).arg(m->endPosition())));
             jumps += now < last;
             last = now;
@@ -425,7 +409,7 @@ void tst_Playback::seekShowsTheTargetFirst()
             shown.append({pts, clock.elapsed()});
         } else if (pts >= from - 0.001) {
             seeking = true;
-            raw->seek(units(*raw, target));
+            raw->seek(streamUnits(*raw, target));
         }
     });
     m->start();
@@ -562,7 +546,7 @@ void tst_Playback::formatTime()
     auto m = newMedia();
     QVERIFY(m->open(video));
     m->setPlaySpeed(speed);
-    QCOMPARE(m->formatTime(units(*m, seconds)), text);
+    QCOMPARE(m->formatTime(streamUnits(*m, seconds)), text);
 }
 
 void tst_Playback::speedsAreClamped_data()
@@ -614,8 +598,7 @@ void tst_Playback::loopIsSeamlessUnderLoad_data()
     // and after it (2200) would be heard as a fragment.
     QTest::addColumn<QString>("file");
     QTest::addColumn<double>("speed");
-    const QStringList tones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                            QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=48000:d=1.4")};
+    const QStringList tones = TestMedia::steppedTones(1.4, 0.2);
     const QString wav = media.make(QStringLiteral("fast-tones.wav"), tones, {QStringLiteral("-ac"), QStringLiteral("2")});
     QTest::newRow("sound only") << wav << 1.0;
     // Slowed down, the stretcher is fed on across the jump: as seamless.
@@ -632,8 +615,7 @@ void tst_Playback::loopIsSeamlessUnderLoad()
     QFETCH(QString, file);
     QFETCH(double, speed);
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
-    if (!SoundRecorder::serverAvailable())
-        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    LENMOSS_REQUIRE(testenvironment::missingSound());
     // Both cores kept busy by four other processes for the whole test.
     std::vector<std::unique_ptr<QProcess>> load;
     for (int i = 0; i < 4; ++i) {
@@ -653,16 +635,11 @@ void tst_Playback::loopIsSeamlessUnderLoad()
     QVERIFY(openWithMarks(*m, file, 0.4, 0.8));
     m->setSpeed(speed);
     m->setVolume(1.0, 1.0);
-    SoundRecorder recorder;
-    QVERIFY(recorder.start());
-    m->start();
-    QTest::qWait(static_cast<int>((rounds + 1.5) * 400 / speed));
-    m->stop();
-    const QByteArray sound = recorder.stop();
+    const QByteArray sound = SoundRecorder::recordPlaying(*m, static_cast<int>((rounds + 1.5) * 400 / speed));
 
     // Every 5 ms from the first sound to the last: 1320 and 1760 Hz only,
     // each a fifth of a second (at 1.0x) at a time, and never silence.
-    const LoopRounds heard = LoopRounds::read(sound, {440, 880, 1320, 1760, 2200, 2640}, 1320, 1760,
+    const LoopRounds heard = LoopRounds::read(sound, TestMedia::steppedToneFrequencies(), 1320, 1760,
                                               static_cast<int>(std::lround(200 / speed)));
     QVERIFY2(!heard.runs.isEmpty(), "nothing heard");
     QVERIFY2(heard.gaps == 0 && heard.fragments == 0 && heard.wrongLengths == 0,
@@ -679,18 +656,15 @@ void tst_Playback::stretchedLoopKeepsPitchAndLength_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<double>("speed");
-    const QStringList tones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                            QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=48000:d=1.4")};
+    const QStringList tones = TestMedia::steppedTones(1.4, 0.2);
     const QString wav = media.make(QStringLiteral("fast-tones.wav"), tones, {QStringLiteral("-ac"), QStringLiteral("2")});
     QTest::newRow("0.7x") << wav << 0.7;
     QTest::newRow("0.5x") << wav << 0.5;
     // Formats far from the usual: stretched all the same.
-    const QStringList lowTones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                               QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=8000:d=1.4")};
+    const QStringList lowTones = TestMedia::steppedTones(1.4, 0.2, 8000);
     QTest::newRow("0.7x, 8 kHz mono")
         << media.make(QStringLiteral("fast-tones-8k.wav"), lowTones, {QStringLiteral("-ac"), QStringLiteral("1")}) << 0.7;
-    const QStringList highTones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=192000:d=1.4")};
+    const QStringList highTones = TestMedia::steppedTones(1.4, 0.2, 192000);
     QTest::newRow("0.7x, 192 kHz 8 channels")
         << media.make(QStringLiteral("fast-tones-192k.wav"), highTones, {QStringLiteral("-ac"), QStringLiteral("8")})
         << 0.7;
@@ -710,21 +684,15 @@ void tst_Playback::stretchedLoopKeepsPitchAndLength()
     QFETCH(QString, file);
     QFETCH(double, speed);
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
-    if (!SoundRecorder::serverAvailable())
-        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    LENMOSS_REQUIRE(testenvironment::missingSound());
     constexpr int rounds = 8;
     auto m = newMedia();
     QVERIFY(openWithMarks(*m, file, 0.4, 0.8));
     m->setSpeed(speed);
     m->setVolume(1.0, 1.0);
-    SoundRecorder recorder;
-    QVERIFY(recorder.start());
-    m->start();
-    QTest::qWait(static_cast<int>((rounds + 1.5) * 400 / speed));
-    m->stop();
-    const QByteArray sound = recorder.stop();
+    const QByteArray sound = SoundRecorder::recordPlaying(*m, static_cast<int>((rounds + 1.5) * 400 / speed));
     const int toneMs = static_cast<int>(std::lround(200 / speed));
-    const LoopRounds heard = LoopRounds::read(sound, {440, 880, 1320, 1760, 2200, 2640}, 1320, 1760, toneMs);
+    const LoopRounds heard = LoopRounds::read(sound, TestMedia::steppedToneFrequencies(), 1320, 1760, toneMs);
     QVERIFY2(!heard.runs.isEmpty(), "nothing heard");
     QVERIFY2(heard.gaps == 0 && heard.fragments == 0 && heard.wrongLengths == 0,
              qPrintable(QStringLiteral("%1 gaps, %2 fragments, %3 tones of the wrong length:%4")
@@ -742,29 +710,26 @@ void tst_Playback::speedChangesWhileLooping()
     // stretcher takes a new ratio on the fly, and the steps to and from 1.0
     // are cross-faded): never a sound from outside it, never a click, never
     // a stall; the rounds keep the segment's tones.
-    if (!SoundRecorder::serverAvailable())
-        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    LENMOSS_REQUIRE(testenvironment::missingSound());
     const QString file = media.make(
         QStringLiteral("fast-tones.wav"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=48000:d=1.4")},
+        TestMedia::steppedTones(1.4, 0.2),
         {QStringLiteral("-ac"), QStringLiteral("2")});
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
     auto m = newMedia();
     QVERIFY(openWithMarks(*m, file, 0.4, 0.8));
     m->setSpeed(0.7);
     m->setVolume(1.0, 1.0);
-    SoundRecorder recorder;
-    QVERIFY(recorder.start());
-    m->start();
-    for (double speed : {0.5, 1.0, 0.6, 0.9, 1.0}) {
-        QTest::qWait(1300); // changed at any moment of a round
-        m->setSpeed(speed);
-    }
-    QTest::qWait(1300);
-    m->stop();
-    const QByteArray sound = recorder.stop();
-    const LoopRounds heard = LoopRounds::read(sound, {440, 880, 1320, 1760, 2200, 2640}, 1320, 1760, 200);
+    const QByteArray sound = SoundRecorder::record([&] {
+        m->start();
+        for (double speed : {0.5, 1.0, 0.6, 0.9, 1.0}) {
+            QTest::qWait(1300); // changed at any moment of a round
+            m->setSpeed(speed);
+        }
+        QTest::qWait(1300);
+        m->stop();
+    });
+    const LoopRounds heard = LoopRounds::read(sound, TestMedia::steppedToneFrequencies(), 1320, 1760, 200);
     QVERIFY2(!heard.runs.isEmpty(), "nothing heard");
     QVERIFY2(heard.gaps == 0 && heard.fragments == 0,
              qPrintable(QStringLiteral("%1 gaps (worst %2 ms), %3 fragments:%4")
@@ -779,8 +744,7 @@ void tst_Playback::plainSpeedIsTheFileItself()
 {
     // At 1.0 and full volume the device gets the file's own samples: in a
     // file at the sink's rate and format, each one comes out as it is.
-    if (!SoundRecorder::serverAvailable())
-        QSKIP("no PulseAudio server with the null sink");
+    LENMOSS_REQUIRE(testenvironment::missingSound());
     const QStringList sweep{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                             QStringLiteral("aevalsrc=0.4*sin(2*PI*(300+500*t)*t)|0.3*sin(2*PI*(700-100*t)*t):s=44100:d=1.5")};
     const QString file = media.make(QStringLiteral("plain.wav"), sweep, {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
@@ -820,13 +784,12 @@ void tst_Playback::pauseHoldsThePosition()
     // Paused, the position stays where the sound stopped, however long the
     // pause (a mark set then lands where the learner heard it); played on,
     // it goes on from there.
-    if (!SoundRecorder::serverAvailable())
-        QSKIP("no PulseAudio server with the null sink");
+    LENMOSS_REQUIRE(testenvironment::missingSound());
     auto m = newMedia();
     QVERIFY(m->open(toneFile));
     m->setLoop(false);
     m->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() >= units(*m, 1.0), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() >= streamUnits(*m, 1.0), 10000);
     m->pause(true);
     const int64_t paused = m->currentPosition();
     QElapsedTimer pause;
@@ -837,8 +800,8 @@ void tst_Playback::pauseHoldsThePosition()
     }
     m->pause(false);
     QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > paused, 5000);
-    QVERIFY2(m->currentPosition() - paused < units(*m, 0.15),
-             qPrintable(QString::number(double(m->currentPosition() - paused) / units(*m, 1.0))));
+    QVERIFY2(m->currentPosition() - paused < streamUnits(*m, 0.15),
+             qPrintable(QString::number(double(m->currentPosition() - paused) / streamUnits(*m, 1.0))));
     m->stop();
 }
 
@@ -895,8 +858,7 @@ void tst_Playback::pictureAndSoundTogether_data()
 
 void tst_Playback::pictureAndSoundTogether()
 {
-    if (!SoundRecorder::serverAvailable())
-        QSKIP("no PulseAudio server with the null sink");
+    LENMOSS_REQUIRE(testenvironment::missingSound());
     QFETCH(double, speed);
     // A white picture and a beep at the start of every second; the rest is
     // black and silent. (The flash's picture handed out and the beep's
@@ -935,7 +897,7 @@ void tst_Playback::pictureAndSoundTogether()
     QTest::qWait(1000);
     m->pause(false);
     QTRY_VERIFY_WITH_TIMEOUT(flashes.size() >= 2 * expected / 3, 30000);
-    m->seek(units(*m, 10.5));
+    m->seek(streamUnits(*m, 10.5));
     QTRY_VERIFY_WITH_TIMEOUT(flashes.size() >= expected, 30000);
     m->stop();
     recorder.stop();
@@ -980,8 +942,7 @@ void tst_Playback::loopsOnStreamContainers_data()
     // segment 5.5-6.5 s (5280 then 5720 Hz) lies inside a group of
     // pictures for every key-frame interval here.
     QTest::addColumn<QString>("file");
-    const QStringList tones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                            QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.5))*t):s=48000:d=12")};
+    const QStringList tones = TestMedia::steppedTones(12.0);
     const QStringList audio{QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-b:a"),
                             QStringLiteral("192k"), QStringLiteral("-ac"), QStringLiteral("2")};
     for (const auto& [seconds, frames] : {std::pair<const char*, int>{"0.4", 10}, {"1", 25}, {"2", 50}, {"10", 250}}) {
@@ -1008,21 +969,26 @@ void tst_Playback::loopsOnStreamContainers()
     auto m = newMedia();
     QVERIFY(m->open(file));
     const int64_t start = m->startPosition();
-    m->setMarkOutAt(start + units(*m, 6.5));
-    m->setMarkInAt(start + units(*m, 5.5));
+    m->setMarkOutAt(start + streamUnits(*m, 6.5));
+    m->setMarkInAt(start + streamUnits(*m, 5.5));
     const double in = static_cast<double>(m->markIn()) * av_q2d(m->positionStreamTimeBase());
     QVector<double> shown;
     Media* raw = m.get();
     connect(raw, &Media::frameReady, this, [&](int id) { shown.append(raw->picture(id)->pts); });
-    const bool withSound = SoundRecorder::serverAvailable();
-    SoundRecorder recorder;
-    if (withSound)
-        QVERIFY(recorder.start());
+    // Without the sound server only the pictures are looked at, unless it is required.
+    if (testenvironment::isStrict())
+        LENMOSS_REQUIRE(testenvironment::missingSound());
+    const bool withSound = testenvironment::missingSound().isEmpty();
     m->setVolume(1.0, 1.0);
-    m->start();
-    QTest::qWait(3300);
-    m->stop();
-    const QByteArray sound = withSound ? recorder.stop() : QByteArray();
+    QByteArray sound;
+    if (withSound) {
+        sound = SoundRecorder::recordPlaying(*m, 3300);
+        QVERIFY2(!sound.isEmpty(), "nothing recorded");
+    } else {
+        m->start();
+        QTest::qWait(3300);
+        m->stop();
+    }
 
     // Every round's pictures start at the mark in, not at the next key frame.
     QString pictures;
@@ -1061,5 +1027,5 @@ void tst_Playback::loopsOnStreamContainers()
     QVERIFY2(heard.count(5280) >= 25 && heard.count(5720) >= 25, qPrintable(trace));
 }
 
-QTEST_GUILESS_MAIN(tst_Playback)
+LENMOSS_TEST_GUILESS_MAIN(tst_Playback)
 #include "tst_playback.moc"

@@ -1,4 +1,5 @@
 #include "playedtimeline.h"
+#include "testmain.h"
 
 #include <QTest>
 
@@ -58,5 +59,5 @@ void tst_PlayedTimeline::emptyIsNoClock()
     QVERIFY(!timeline.at(0).valid);
 }
 
-QTEST_GUILESS_MAIN(tst_PlayedTimeline)
+LENMOSS_TEST_GUILESS_MAIN(tst_PlayedTimeline)
 #include "tst_playedtimeline.moc"

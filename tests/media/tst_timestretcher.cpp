@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "timestretcher.h"
 
 #include <QTest>
@@ -198,5 +199,5 @@ void tst_TimeStretcher::speedIsClamped()
     QCOMPARE(stretcher.speed(), TimeStretcher::fastest);
 }
 
-QTEST_MAIN(tst_TimeStretcher)
+LENMOSS_TEST_MAIN(tst_TimeStretcher)
 #include "tst_timestretcher.moc"

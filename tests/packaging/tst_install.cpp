@@ -1,4 +1,5 @@
 #include "launchedprogram.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -91,8 +92,7 @@ void tst_Install::installedTreeWorks()
 
     // Started from a folder of its own, far from the tree: it finds its
     // translation and data there, and writes nothing into it.
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("starting it needs an X server (the test script runs one)");
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
     QTemporaryDir home;
     LaunchedProgram program(tree.filePath(QStringLiteral("bin/lenmoss")), home.path());
     QProcess* started = program.start(QStringLiteral("zh_CN.UTF-8"));
@@ -109,8 +109,7 @@ void tst_Install::installedTreeWorks()
 
 void tst_Install::debianPackage()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty())
-        QSKIP("dpkg-dev is not installed (tools/setup.sh installs it)");
+    LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("dpkg-shlibdeps")));
     QTemporaryDir out;
     QByteArray output;
     QCOMPARE(run(QStringLiteral("cpack"), {QStringLiteral("--config"), QStringLiteral(LENMOSS_BUILD_DIR "/CPackConfig.cmake"),
@@ -160,5 +159,5 @@ void tst_Install::debianPackage()
     QVERIFY2(output.contains("Inst lenmoss"), output.constData());
 }
 
-QTEST_GUILESS_MAIN(tst_Install)
+LENMOSS_TEST_GUILESS_MAIN(tst_Install)
 #include "tst_install.moc"

@@ -1,4 +1,5 @@
 #include "pagecipher.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -216,5 +217,5 @@ void tst_PageCipher::opening()
     QVERIFY(file != QLatin1String("nowhere.db") || !QFile::exists(path)); // a missing file is not created
 }
 
-QTEST_APPLESS_MAIN(tst_PageCipher)
+LENMOSS_TEST_APPLESS_MAIN(tst_PageCipher)
 #include "tst_pagecipher.moc"

@@ -1,4 +1,5 @@
 #include "pagecipher.h"
+#include "testmain.h"
 #include "wordfixture.h"
 #include "phoneticdialog.h"
 
@@ -211,5 +212,5 @@ void tst_PhoneticDialog::everyKeyAndLineIsWhole()
     checkWhole();
 }
 
-QTEST_MAIN(tst_PhoneticDialog)
+LENMOSS_TEST_MAIN(tst_PhoneticDialog)
 #include "tst_phoneticdialog.moc"

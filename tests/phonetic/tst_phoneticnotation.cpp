@@ -1,4 +1,5 @@
 #include "phoneticnotation.h"
+#include "testmain.h"
 
 #include <QTest>
 
@@ -80,5 +81,5 @@ void tst_PhoneticNotation::decodeEntities()
     QCOMPARE(phonetic::decodeEntities(stored), shown);
 }
 
-QTEST_APPLESS_MAIN(tst_PhoneticNotation)
+LENMOSS_TEST_APPLESS_MAIN(tst_PhoneticNotation)
 #include "tst_phoneticnotation.moc"

@@ -1,4 +1,5 @@
 #include "pagecipher.h"
+#include "testmain.h"
 #include "wordfixture.h"
 #include "worddatabase.h"
 
@@ -210,5 +211,5 @@ void tst_WordDatabase::badDatabases()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_WordDatabase)
+LENMOSS_TEST_GUILESS_MAIN(tst_WordDatabase)
 #include "tst_worddatabase.moc"

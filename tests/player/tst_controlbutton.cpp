@@ -1,6 +1,7 @@
 #include "controlbutton.h"
 #include "controlwidget.h"
 #include "controlzones.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -272,5 +273,5 @@ void tst_ControlButton::controlBarGradient()
     QVERIFY2(qAbs(middle.blue() - 91) <= 4, qPrintable(middle.name()));
 }
 
-QTEST_MAIN(tst_ControlButton)
+LENMOSS_TEST_MAIN(tst_ControlButton)
 #include "tst_controlbutton.moc"

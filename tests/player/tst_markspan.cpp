@@ -1,4 +1,5 @@
 #include "markspan.h"
+#include "testmain.h"
 
 #include <QTest>
 
@@ -88,5 +89,5 @@ void tst_MarkSpan::sliderClick()
         QCOMPARE(click.position, position);
 }
 
-QTEST_APPLESS_MAIN(tst_MarkSpan)
+LENMOSS_TEST_APPLESS_MAIN(tst_MarkSpan)
 #include "tst_markspan.moc"

@@ -1,4 +1,5 @@
 #include "qscreenwidget.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -96,5 +97,5 @@ void tst_QScreenWidget::painting()
     }
 }
 
-QTEST_MAIN(tst_QScreenWidget)
+LENMOSS_TEST_MAIN(tst_QScreenWidget)
 #include "tst_qscreenwidget.moc"

@@ -1,4 +1,5 @@
 #include "qseekslider.h"
+#include "testmain.h"
 
 #include "controlbutton.h"
 #include "partialpaint.h"
@@ -177,5 +178,5 @@ void tst_QSeekSlider::partialRepaint()
         QCOMPARE(slider->markOutFlag(), 0.0);
 }
 
-QTEST_MAIN(tst_QSeekSlider)
+LENMOSS_TEST_MAIN(tst_QSeekSlider)
 #include "tst_qseekslider.moc"

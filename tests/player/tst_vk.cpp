@@ -1,3 +1,6 @@
+#include "modaldriver.h"
+#include "streamunits.h"
+#include "testmain.h"
 #include "vk.h"
 #include "lessonstore.h"
 
@@ -60,6 +63,7 @@ private slots:
     void stopReturnsToTheIdleScreen();
     void timerRunsExactlyWhilePlaying();
     void marksOnALateStartingFile();
+    void wholeExerciseThroughTheDialog_data();
     void wholeExerciseThroughTheDialog();
     void lessonContinuesWhereItWasLeft();
     void speedControl();
@@ -76,7 +80,6 @@ private:
     void startProgram();
     // Opens `file` and waits until it has played past `seconds`.
     bool openAndPlayTo(const QString& file, double seconds);
-    int64_t units(double seconds) const;
 
     TestMedia media;
     QString video;    // 3 s, 320 x 240, a tone that changes every half second
@@ -86,20 +89,18 @@ private:
 
 namespace {
 
-const QVector<int> tones{440, 880, 1320, 1760, 2200, 2640};
+const QVector<int> tones = TestMedia::steppedToneFrequencies();
 
 } // namespace
 
 void tst_Vk::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server with OpenGL (tools/headless.sh runs one)");
+    LENMOSS_REQUIRE(testenvironment::missingOpenGL());
     QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
     QStandardPaths::setTestModeEnabled(true); // the Open dialog's folder is kept in the settings
     video = media.make(QStringLiteral("lesson.mp4"),
                        TestMedia::testVideo(320, 240, 3.0)
-                           + QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                         QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.5))*t):s=48000:d=3")},
+                           + TestMedia::steppedTones(3.0),
                        {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("10"),
                         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
                         QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k")});
@@ -117,6 +118,7 @@ void tst_Vk::init()
     QSettings().remove(QStringLiteral("drill"));           // the drill as it first is
     QSettings().remove(QStringLiteral("player/recent"));   // nothing opened yet
     QSettings().remove(QStringLiteral("player/waveform")); // the strip shown
+    QSettings().remove(QStringLiteral("player/openFolder")); // the Open dialog in the home folder
     for (const char* part : {"", "-wal", "-shm"}) // and every recording from its beginning
         QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
     startProgram();
@@ -134,17 +136,11 @@ void tst_Vk::cleanup()
     vk.reset();
 }
 
-int64_t tst_Vk::units(double seconds) const
-{
-    const AVRational tb = vk->media->positionStreamTimeBase();
-    return static_cast<int64_t>(seconds * tb.den / tb.num);
-}
-
 bool tst_Vk::openAndPlayTo(const QString& file, double seconds)
 {
     if (!vk->openFile(file))
         return false;
-    const int64_t target = vk->media->startPosition() + units(seconds);
+    const int64_t target = vk->media->startPosition() + streamUnits(*vk->media, seconds);
     QElapsedTimer waited;
     waited.start();
     while (vk->media->currentPosition() < target && waited.elapsed() < 10000)
@@ -249,8 +245,8 @@ void tst_Vk::keys()
     Media* m = vk->media;
     m->stop();
     const int64_t p = m->currentPosition();
-    m->setMarkOutAt(units(2.0));
-    m->setMarkInAt(units(1.0));
+    m->setMarkOutAt(streamUnits(*vk->media, 2.0));
+    m->setMarkInAt(streamUnits(*vk->media, 1.0));
     const int64_t in = m->markIn();
     const int64_t out = m->markOut();
     QTest::keyClick(vk.get(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
@@ -264,7 +260,7 @@ void tst_Vk::keys()
     QVERIFY(m->isStopped());
     int64_t wantIn = in;
     int64_t wantOut = out;
-    const int64_t tenth = units(0.1);
+    const int64_t tenth = streamUnits(*vk->media, 0.1);
     if (expect == QLatin1String("in-100"))
         wantIn = in - tenth;
     else if (expect == QLatin1String("in+100"))
@@ -314,8 +310,8 @@ void tst_Vk::editorKeys()
     QVERIFY(openAndPlayTo(video, 1.2));
     Media* m = vk->media;
     m->stop();
-    m->setMarkOutAt(units(2.0));
-    m->setMarkInAt(units(1.0));
+    m->setMarkOutAt(streamUnits(*vk->media, 2.0));
+    m->setMarkInAt(streamUnits(*vk->media, 1.0));
     const int64_t in = m->markIn();
     const int64_t out = m->markOut();
     vk->keyDelegateTrigger(key);
@@ -329,21 +325,21 @@ void tst_Vk::functionKeysFromTheEditor()
     // stay in the text.
     QVERIFY(openAndPlayTo(video, 0.5));
     Media* m = vk->media;
-    m->setMarkOutAt(units(2.0));
-    m->setMarkInAt(units(1.0));
+    m->setMarkOutAt(streamUnits(*vk->media, 2.0));
+    m->setMarkInAt(streamUnits(*vk->media, 1.0));
     vk->on_actionEidtor();
     QVERIFY(vk->editor->isVisible());
     QWidget* text = vk->editor->centralWidget();
     text->setFocus();
     QTest::keyClick(text, Qt::Key_F2);
-    QCOMPARE(m->markIn(), units(1.1));
+    QCOMPARE(m->markIn(), streamUnits(*vk->media, 1.1));
     QTest::keyClicks(text, QStringLiteral("hear"));
-    QCOMPARE(m->markIn(), units(1.1));
+    QCOMPARE(m->markIn(), streamUnits(*vk->media, 1.1));
     QVERIFY(!m->isStopped());
     QTest::keyClick(text, Qt::Key_F5);
     QVERIFY(m->isStopped());
     QTest::keyClick(text, Qt::Key_F7); // not for the player from the editor
-    QCOMPARE(m->markIn(), units(1.1));
+    QCOMPARE(m->markIn(), streamUnits(*vk->media, 1.1));
     vk->on_actionEidtor();
     QVERIFY(!vk->editor->isVisible());
 }
@@ -357,10 +353,10 @@ void tst_Vk::sharpTuneClampsAtTheStart()
     QCOMPARE(m->markIn(), m->startPosition());      // clamped by the engine
     QVERIFY(vk->seekSlider->markInFlag() < 0.0);     // the flag from the unclamped value
     // Holding F1: one step per auto-repeated press.
-    m->setMarkInAt(units(1.0));
+    m->setMarkInAt(streamUnits(*vk->media, 1.0));
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(vk.get(), Qt::Key_F1);
-    QCOMPARE(m->markIn(), units(0.5));
+    QCOMPARE(m->markIn(), streamUnits(*vk->media, 0.5));
 }
 
 void tst_Vk::sharpTuneIsATenthOfASecond_data()
@@ -389,8 +385,8 @@ void tst_Vk::sharpTuneIsATenthOfASecond()
     const AVRational tb = m->positionStreamTimeBase();
     const auto seconds = [tb](int64_t units) { return static_cast<double>(units) * tb.num / tb.den; };
     const int64_t start = m->startPosition();
-    m->setMarkOutAt(start + units(2.0));
-    m->setMarkInAt(start + units(1.0));
+    m->setMarkOutAt(start + streamUnits(*vk->media, 2.0));
+    m->setMarkInAt(start + streamUnits(*vk->media, 1.0));
     const struct {
         Qt::Key key;
         double in, out; // seconds from the start after the press
@@ -410,8 +406,8 @@ void tst_Vk::sliderClickSkipsOneRefresh()
 {
     QVERIFY(openAndPlayTo(video, 0.5));
     Media* m = vk->media;
-    m->setMarkOutAt(units(2.0));
-    m->setMarkInAt(units(1.5));
+    m->setMarkOutAt(streamUnits(*vk->media, 2.0));
+    m->setMarkInAt(streamUnits(*vk->media, 1.5));
     vk->refreshTiming();
     const double knob = vk->seekSlider->value();
     vk->on_actionSeek(0.1); // before the loop: the mark in moves there
@@ -478,48 +474,45 @@ void tst_Vk::marksOnALateStartingFile()
     QVERIFY(m->markIn() > m->startPosition());
 }
 
+void tst_Vk::wholeExerciseThroughTheDialog_data()
+{
+    // Where the Open dialog starts: wherever that is, the learner's typed
+    // path opens the recording.
+    QTest::addColumn<QString>("remembered"); // the folder the settings name
+    QTest::newRow("first time: the home folder") << QString();
+    QTest::newRow("a remembered folder that is gone") << media.path(QStringLiteral("gone/long ago"));
+    QTest::newRow("the root folder") << QStringLiteral("/");
+}
+
 void tst_Vk::wholeExerciseThroughTheDialog()
 {
-    if (!SoundRecorder::serverAvailable())
-        QSKIP("no PulseAudio server with the null sink (tools/test.sh starts one)");
+    QFETCH(QString, remembered);
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    if (!remembered.isEmpty())
+        QSettings().setValue(QStringLiteral("player/openFolder"), remembered);
     // Open by clicking the idle screen's button and typing the path into
-    // the real dialog, looked for until it is up, however slow the machine.
-    bool typed = false;
-    QTimer lookForDialog;
-    lookForDialog.setInterval(50);
-    connect(&lookForDialog, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        QWidget* field = dialog ? dialog->findChild<QLineEdit*>() : nullptr;
-        if (!field || !field->isVisible())
-            return;
-        lookForDialog.stop();
-        field->setFocus();
-        QTest::keyClicks(field, video);
-        QTest::keyClick(field, Qt::Key_Return);
-        typed = true;
-    });
-    lookForDialog.start();
+    // the real dialog's file-name field, looked for until it is up however
+    // slow the machine, within a deadline.
+    ModalDriver driver({ModalDriver::typeFileName(video)});
     const QSize screen = vk->screenWidget->size();
     QTest::mouseClick(vk->screenWidget, Qt::LeftButton, {}, QPoint(screen.width() / 2, screen.height() / 2 + 47));
-    QVERIFY(typed);
+    QVERIFY2(driver.done(), qPrintable(driver.failure()));
     QVERIFY(vk->media);
     QCOMPARE(Vk::openFolder(), QFileInfo(video).absolutePath());
     QTRY_VERIFY(vk->glWidget->hasPicture()); // seen
 
     // A loop over the 1320 Hz and 1760 Hz halves, heard through the monitor.
     Media* m = vk->media;
-    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > units(0.3), 10000);
-    m->setMarkOutAt(units(2.0));
-    m->setMarkInAt(units(1.0));
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > streamUnits(*vk->media, 0.3), 10000);
+    m->setMarkOutAt(streamUnits(*vk->media, 2.0));
+    m->setMarkInAt(streamUnits(*vk->media, 1.0));
     // Recorded from the first time round the loop on.
-    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > units(1.6), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() < units(1.5), 10000);
-    SoundRecorder recorder;
-    QVERIFY(recorder.start());
-    QTest::qWait(2600);
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > streamUnits(*vk->media, 1.6), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() < streamUnits(*vk->media, 1.5), 10000);
     // The monitor may hand over some of what it played before the
     // recording began: the first half second is not looked at.
-    const QByteArray sound = recorder.stop().mid(SoundRecorder::rate * 4 / 2);
+    const QByteArray sound =
+        SoundRecorder::record([] { QTest::qWait(2600); }).mid(SoundRecorder::rate * 4 / 2);
     QVector<int> runs;
     for (int f : SoundRecorder::dominantFrequencies(sound, 0, 50, tones)) {
         if (f != 0 && (runs.isEmpty() || runs.last() != f))
@@ -537,8 +530,8 @@ void tst_Vk::wholeExerciseThroughTheDialog()
     QTest::keyClick(vk.get(), Qt::Key_F2);
     QTest::keyClick(vk.get(), Qt::Key_F2);
     QTest::keyClick(vk.get(), Qt::Key_F3);
-    QCOMPARE(m->markIn(), in + units(0.2));
-    QCOMPARE(m->markOut(), out - units(0.1));
+    QCOMPARE(m->markIn(), in + streamUnits(*vk->media, 0.2));
+    QCOMPARE(m->markOut(), out - streamUnits(*vk->media, 0.1));
     QSignalSpy playing(vk.get(), &Vk::isPlay);
     QTest::keyClick(vk.get(), Qt::Key_F5);
     QVERIFY(m->isStopped());
@@ -559,19 +552,19 @@ void tst_Vk::lessonContinuesWhereItWasLeft()
     QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
     QVERIFY(vk->openFile(lesson));
     const int64_t start = vk->media->startPosition();
-    vk->media->setMarkInAt(start + units(1.0));
-    vk->media->setMarkOutAt(start + units(2.5));
-    vk->media->seek(start + units(1.2));
-    QTRY_VERIFY(qAbs(vk->media->currentPosition() - (start + units(1.2))) < units(0.6));
+    vk->media->setMarkInAt(start + streamUnits(*vk->media, 1.0));
+    vk->media->setMarkOutAt(start + streamUnits(*vk->media, 2.5));
+    vk->media->seek(start + streamUnits(*vk->media, 1.2));
+    QTRY_VERIFY(qAbs(vk->media->currentPosition() - (start + streamUnits(*vk->media, 1.2))) < streamUnits(*vk->media, 0.6));
     vk->on_actionPlayPause(); // paused: the place stays put
     const int64_t left = vk->media->currentPosition();
     vk.reset(); // the program ends
     startProgram();
 
     QVERIFY(vk->openFile(lesson));
-    QCOMPARE(vk->media->markIn(), start + units(1.0));
-    QCOMPARE(vk->media->markOut(), start + units(2.5));
-    QTRY_VERIFY(qAbs(vk->media->currentPosition() - left) < units(0.6));
+    QCOMPARE(vk->media->markIn(), start + streamUnits(*vk->media, 1.0));
+    QCOMPARE(vk->media->markOut(), start + streamUnits(*vk->media, 2.5));
+    QTRY_VERIFY(qAbs(vk->media->currentPosition() - left) < streamUnits(*vk->media, 0.6));
     const double width = vk->seekSlider->width(); // the flags stand where the marks are
     QVERIFY(vk->seekSlider->markInFlag() > 0.3 * width && vk->seekSlider->markOutFlag() < 0.9 * width);
     QVERIFY(vk->notice->isVisible());
@@ -581,11 +574,11 @@ void tst_Vk::lessonContinuesWhereItWasLeft()
     QTest::keyClick(vk.get(), Qt::Key_Home);
     QCOMPARE(vk->media->markIn(), start);
     QCOMPARE(vk->media->markOut(), vk->media->endPosition());
-    QTRY_VERIFY(vk->media->currentPosition() < start + units(0.6));
+    QTRY_VERIFY(vk->media->currentPosition() < start + streamUnits(*vk->media, 0.6));
     QVERIFY(!vk->notice->isVisible());
 
     // The file changed on the disk: its old state is not taken up.
-    vk->media->setMarkInAt(start + units(1.0));
+    vk->media->setMarkInAt(start + streamUnits(*vk->media, 1.0));
     vk.reset();
     startProgram();
     QFile file(lesson);
@@ -663,8 +656,7 @@ void tst_Vk::sentenceDrill()
     QVERIFY(QDir().mkpath(media.path(QStringLiteral("drill"))));
     const QString lesson =
         media.make(QStringLiteral("drill/lesson.wav"),
-                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.5))*t):s=48000:d=3")},
+                   TestMedia::steppedTones(3.0),
                    {});
     QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
     media.write(QStringLiteral("drill/lesson.srt"), "1\n00:00:00,500 --> 00:00:00,900\nOne.\n\n"
@@ -777,7 +769,7 @@ void tst_Vk::sentenceDrillFromThePauses()
     QCOMPARE(label->text(), QStringLiteral("2 / 3"));
     const int64_t in = vk->media->markIn();
     const int64_t out = vk->media->markOut();
-    QVERIFY(in > units(4.0) && in < units(4.5) && out > units(7.5) && out < units(8.0));
+    QVERIFY(in > streamUnits(*vk->media, 4.0) && in < streamUnits(*vk->media, 4.5) && out > streamUnits(*vk->media, 7.5) && out < streamUnits(*vk->media, 8.0));
 
     vk.reset();
     startProgram();
@@ -824,8 +816,7 @@ void tst_Vk::checkDictation()
     QVERIFY(QDir().mkpath(media.path(QStringLiteral("check"))));
     const QString lesson =
         media.make(QStringLiteral("check/lesson.wav"),
-                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.5))*t):s=48000:d=3")},
+                   TestMedia::steppedTones(3.0),
                    {});
     QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
     media.write(QStringLiteral("check/lesson.srt"), "1\n00:00:00,500 --> 00:00:01,000\nPut it there.\n\n"
@@ -1060,5 +1051,5 @@ void tst_Vk::waveformStrip()
     QVERIFY(!strip->isVisible());
 }
 
-QTEST_MAIN(tst_Vk)
+LENMOSS_TEST_MAIN(tst_Vk)
 #include "tst_vk.moc"

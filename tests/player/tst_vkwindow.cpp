@@ -1,3 +1,5 @@
+#include "modaldriver.h"
+#include "testmain.h"
 #include "vk.h"
 
 #include "controlbutton.h"
@@ -28,24 +30,6 @@
 Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
 
 namespace {
-
-// Answers the next message box that comes up modally with `button`, and
-// records its text.
-void answerNextBox(QMessageBox::StandardButton button, QString* text = nullptr)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, button, text] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        if (text)
-            *text = box->text();
-        box->button(button)->click();
-        timer->deleteLater();
-    });
-    timer->start();
-}
 
 // Runs `action` inside the application's own event loop, as in the
 // program, and tells whether the program was asked to end (the loop then
@@ -99,18 +83,21 @@ private slots:
 
 private:
     void typeIntoEditor(const QString& text);
+    // Answers the next message box that comes up modally with `button`, and
+    // notes its text in `text`.
+    void answerNextBox(QMessageBox::StandardButton button, QString* text = nullptr);
 
     TestMedia media;
     QString clip;     // 4 s of pictures, no sound: nothing to disturb the sound tests
     SystemTray tray; // looks its program up before the PATH is emptied
     QTemporaryDir emptyPath;
     std::unique_ptr<Vk> vk;
+    ModalAnswers modalAnswers; // the message boxes the test answers
 };
 
 void tst_VkWindow::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server with OpenGL (tools/headless.sh runs one)");
+    LENMOSS_REQUIRE(testenvironment::missingOpenGL());
     QStandardPaths::setTestModeEnabled(true);
     QSettings().clear(); // the learner's settings are not this test's
     clip = media.make(QStringLiteral("clip.mp4"), TestMedia::testVideo(160, 120, 4.0),
@@ -156,6 +143,14 @@ void tst_VkWindow::cleanup()
         vk->editor->findChild<QTextEdit*>()->document()->setModified(false);
     vk.reset();
     tray.stop();
+    // Every message box the test meant to answer came up and was answered.
+    const QString unanswered = modalAnswers.finish();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
+}
+
+void tst_VkWindow::answerNextBox(QMessageBox::StandardButton button, QString* text)
+{
+    modalAnswers.add({ModalDriver::answer(button, text)});
 }
 
 void tst_VkWindow::typeIntoEditor(const QString& text)
@@ -352,8 +347,9 @@ void tst_VkWindow::fullScreenTakesTheFrameOffAndRereadsIt()
 
 void tst_VkWindow::closeHidesIntoTheTray()
 {
-    if (!tray.start())
-        QSKIP("needs the trayer system tray");
+    LENMOSS_REQUIRE(tray.isInstalled() ? QString()
+                                       : QStringLiteral("needs the trayer system tray (tools/setup.sh installs it)"));
+    QVERIFY2(tray.start(), "the trayer system tray did not take the tray");
     QVERIFY(vk->openFile(clip));
     QTRY_VERIFY(!vk->media->isStopped());
     vk->editor->show();
@@ -483,5 +479,5 @@ void tst_VkWindow::windowsOpenBesideEachOtherAndKeepTheirPlaces()
     QTRY_COMPARE(vk->editor->pos(), QPoint(200, 500));
 }
 
-QTEST_MAIN(tst_VkWindow)
+LENMOSS_TEST_MAIN(tst_VkWindow)
 #include "tst_vkwindow.moc"

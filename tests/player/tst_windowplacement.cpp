@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "windowplacement.h"
 
 #include <QTest>
@@ -40,5 +41,5 @@ void tst_WindowPlacement::besideThePlayer()
     QCOMPARE(editorPlacement(player, editor, screen), placed);
 }
 
-QTEST_APPLESS_MAIN(tst_WindowPlacement)
+LENMOSS_TEST_APPLESS_MAIN(tst_WindowPlacement)
 #include "tst_windowplacement.moc"

@@ -1,11 +1,11 @@
 #include "journalfile.h"
 #include "recoveryjournal.h"
+#include "smallfilesystem.h"
+#include "testmain.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,13 +268,9 @@ void tst_RecoveryJournal::fullDiskKeepsTheGoodJournal()
 {
     // A file system of 64 KB, mounted for the test where that is allowed
     // (as root, on Linux).
-    QTemporaryDir small;
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                          QStringLiteral("size=64k"), QStringLiteral("tmpfs"), small.path()});
-    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+    SmallFileSystem small(QStringLiteral("64k"));
+    if (!small.isMounted())
         QSKIP("cannot mount a small file system here (needs root)");
-    const auto unmount = qScopeGuard([&small] { QProcess::execute(QStringLiteral("umount"), {small.path()}); });
 
     QTextDocument document;
     RecoveryJournal journal(&document, small.path());
@@ -298,5 +294,5 @@ void tst_RecoveryJournal::fullDiskKeepsTheGoodJournal()
     QCOMPARE(QDir(small.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no half-written files left
 }
 
-QTEST_MAIN(tst_RecoveryJournal)
+LENMOSS_TEST_MAIN(tst_RecoveryJournal)
 #include "tst_recoveryjournal.moc"

@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "vkimages.h"
 
 #include <QImage>
@@ -97,5 +98,5 @@ void tst_Images::rendererRefusesBadDrawings()
     QVERIFY(tool.readAllStandardError().contains("not a valid SVG"));
 }
 
-QTEST_MAIN(tst_Images)
+LENMOSS_TEST_MAIN(tst_Images)
 #include "tst_images.moc"

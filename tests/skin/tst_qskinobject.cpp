@@ -1,6 +1,7 @@
 #include "qskinobject.h"
 #include "qskinwidgetresizehandler.h"
 #include "skinfixture.h"
+#include "testmain.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -509,5 +510,5 @@ void tst_QSkinObject::releaseOverMinimizeMinimizes()
     QCOMPARE(window.closes, 0);
 }
 
-QTEST_MAIN(tst_QSkinObject)
+LENMOSS_TEST_MAIN(tst_QSkinObject)
 #include "tst_qskinobject.moc"

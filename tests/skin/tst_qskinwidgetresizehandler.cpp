@@ -1,6 +1,7 @@
 #include "qskinobject.h"
 #include "qskinwidgetresizehandler.h"
 #include "skinfixture.h"
+#include "testmain.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -199,9 +200,10 @@ void tst_QSkinWidgetResizeHandler::activateOnLeftPressOnly()
 void tst_QSkinWidgetResizeHandler::dragWithTheXPointer()
 {
     // The X server's own pointer, through the XTEST extension.
+    LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("xdotool")));
+    LENMOSS_REQUIRE(QGuiApplication::platformName() == QLatin1String("xcb") ? QString()
+                                                                            : testenvironment::missingDisplay());
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs xdotool and an X server");
     Skinned s;
     QVERIFY(QTest::qWaitForWindowExposed(&s.window));
     auto run = [&](const QStringList& arguments) {
@@ -231,5 +233,5 @@ void tst_QSkinWidgetResizeHandler::dragWithTheXPointer()
     QCOMPARE(s.window.pos(), QPoint(150, 130));
 }
 
-QTEST_MAIN(tst_QSkinWidgetResizeHandler)
+LENMOSS_TEST_MAIN(tst_QSkinWidgetResizeHandler)
 #include "tst_qskinwidgetresizehandler.moc"

@@ -1,4 +1,5 @@
 #include "resizezones.h"
+#include "testmain.h"
 
 #include <QTest>
 
@@ -141,5 +142,5 @@ void tst_ResizeZones::drag()
     QCOMPARE(draggedGeometry(zone, g0, to, press, toCorner, {144, 36}, max), result);
 }
 
-QTEST_MAIN(tst_ResizeZones)
+LENMOSS_TEST_MAIN(tst_ResizeZones)
 #include "tst_resizezones.moc"

@@ -1,5 +1,6 @@
 #include "skinfixture.h"
 #include "skingeometry.h"
+#include "testmain.h"
 
 #include <QSvgRenderer>
 #include <QTest>
@@ -277,5 +278,5 @@ void tst_SkinGeometry::title()
     QCOMPARE(displayedTitle(title, modified), shown);
 }
 
-QTEST_MAIN(tst_SkinGeometry)
+LENMOSS_TEST_MAIN(tst_SkinGeometry)
 #include "tst_skingeometry.moc"

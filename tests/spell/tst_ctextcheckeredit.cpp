@@ -2,6 +2,7 @@
 #include "dictionarychoice.h"
 #include "ctextsyntaxhighlighter.h"
 #include "speller.h"
+#include "testmain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -239,5 +240,5 @@ void tst_CTextCheckerEdit::britishOrAmerican()
     QCOMPARE(underlined(), (QStringList{QStringLiteral("colour"), QStringLiteral("harbour")}));
 }
 
-QTEST_MAIN(tst_CTextCheckerEdit)
+LENMOSS_TEST_MAIN(tst_CTextCheckerEdit)
 #include "tst_ctextcheckeredit.moc"

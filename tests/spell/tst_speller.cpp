@@ -1,5 +1,6 @@
 #include "speller.h"
 #include "dictionarychoice.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,5 +243,5 @@ void tst_Speller::oldWordListTakenOver()
     QVERIFY(QDir::setCurrent(before));
 }
 
-QTEST_GUILESS_MAIN(tst_Speller)
+LENMOSS_TEST_GUILESS_MAIN(tst_Speller)
 #include "tst_speller.moc"

@@ -1,5 +1,6 @@
 #include "glrenderwidget.h"
 #include "media.h"
+#include "testmain.h"
 #include "testmedia.h"
 
 #include <QSignalSpy>
@@ -58,8 +59,7 @@ private:
 
 void tst_GLRenderWidget::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server with OpenGL (tools/headless.sh runs one)");
+    LENMOSS_REQUIRE(testenvironment::missingOpenGL());
     QVERIFY(media.isValid());
 }
 
@@ -215,5 +215,5 @@ void tst_GLRenderWidget::doubleClick()
     QCOMPARE(closed.count(), 1);
 }
 
-QTEST_MAIN(tst_GLRenderWidget)
+LENMOSS_TEST_MAIN(tst_GLRenderWidget)
 #include "tst_glrenderwidget.moc"

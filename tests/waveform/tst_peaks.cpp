@@ -1,4 +1,5 @@
 #include "peaks.h"
+#include "testmain.h"
 
 #include "testmedia.h"
 
@@ -212,5 +213,5 @@ void tst_Peaks::handedOverWhileRead()
     QCOMPARE(found.first().at(1).value<Peaks>().buckets(), 600 * 200);
 }
 
-QTEST_GUILESS_MAIN(tst_Peaks)
+LENMOSS_TEST_GUILESS_MAIN(tst_Peaks)
 #include "tst_peaks.moc"

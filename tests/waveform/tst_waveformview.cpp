@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "waveformview.h"
 
 #include <QSignalSpy>
@@ -183,5 +184,5 @@ void tst_WaveformView::wheelZoomsAboutThePointer()
     QVERIFY(view->viewStart() > 2000000);
 }
 
-QTEST_MAIN(tst_WaveformView)
+LENMOSS_TEST_MAIN(tst_WaveformView)
 #include "tst_waveformview.moc"
