@@ -266,8 +266,7 @@ int main(int argc, char* argv[])
     // 3080 Hz); the segment 0.4-0.8 s is 1320 then 1760 Hz.
     constexpr int loadedRounds = 100;
     const int loadedMs = static_cast<int>((loadedRounds + 1.5) * 400);
-    const QStringList tones{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                            QStringLiteral("aevalsrc=0.5*sin(2*PI*(440+440*floor(t/0.2))*t):s=48000:d=1.4")};
+    const QStringList tones = TestMedia::steppedTones(1.4, 0.2);
     const QList<Case> loaded{
         {QStringLiteral("48 kHz stereo PCM WAV"),
          media.make(QStringLiteral("tones.wav"), tones, {QStringLiteral("-ac"), QStringLiteral("2")})},
