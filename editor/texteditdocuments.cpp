@@ -7,6 +7,7 @@
 #include "htmlguard.h"
 #include "journalwriter.h"
 #include "recoveryjournal.h"
+#include "safefile.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTextCodec>
@@ -313,20 +313,11 @@ bool TextEdit::writeDocument(QTextDocument* document, const QString& path, QStri
         *reason = tr("The document could not be converted.");
         return false;
     }
-    QSaveFile file(path);
-    const auto why = [&file, &buffer, &path] {
-        return recovery::writeFailure(path, buffer.data().size(), file.errorString());
-    };
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.data().size()) {
-        *reason = why();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *reason = why();
-        return false;
-    }
-    return true;
+    // A link the learner made to keep the transcript elsewhere is kept:
+    // the file it points to is written.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    return storage::writeWhole(target, buffer.data(), reason, true);
 }
 
 void TextEdit::tellSaveFailed(const QString& path, const QString& reason)

@@ -1,22 +1,13 @@
 #include "journalwriter.h"
 
+#include "safefile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStorageInfo>
 
 namespace recovery {
-
-QString writeFailure(const QString& path, qint64 size, const QString& errorString)
-{
-    const QStorageInfo storage(QFileInfo(path).absolutePath());
-    if (storage.isValid() && storage.bytesAvailable() < size + 4096)
-        return QCoreApplication::translate("recovery",
-                                           "The disk is full. Make room on it, or save the text on another disk.");
-    return errorString;
-}
 
 JournalWriter::JournalWriter(std::function<void(const QString&, const QString&)> doneCallback)
     : done(std::move(doneCallback))
@@ -80,14 +71,10 @@ void JournalWriter::run()
             if (QFileInfo::exists(job.path) && !QFile::remove(job.path))
                 reason = QCoreApplication::translate("recovery", "The recovery file could not be removed.");
         } else {
+            // Written whole and read back before it replaces the last good
+            // journal: a full disk leaves that one as it was.
             QDir().mkpath(QFileInfo(job.path).absolutePath());
-            QSaveFile file(job.path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(job.bytes) != job.bytes.size()) {
-                reason = writeFailure(job.path, job.bytes.size(), file.errorString());
-                file.cancelWriting();
-            } else if (!file.commit()) {
-                reason = writeFailure(job.path, job.bytes.size(), file.errorString());
-            }
+            storage::writeWhole(job.path, job.bytes, &reason);
         }
         if (done)
             done(job.path, reason);

@@ -53,10 +53,6 @@ private:
     bool stopping = false;
 };
 
-// Why a save file could not be written, in the learner's words: a full
-// disk is named as such ("Unknown error" says nothing).
-QString writeFailure(const QString& path, qint64 size, const QString& errorString);
-
 } // namespace recovery
 
 #endif // JOURNALWRITER_H

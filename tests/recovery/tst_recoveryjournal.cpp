@@ -26,6 +26,7 @@ private slots:
     void pendingOldestFirstAndDamagedSetAside();
     void baseOfTheTranscript();
     void unwritableFolderIsToldOnce();
+    void fullDiskKeepsTheGoodJournal_data();
     void fullDiskKeepsTheGoodJournal();
 
 private:
@@ -264,8 +265,19 @@ void tst_RecoveryJournal::unwritableFolderIsToldOnce()
     QCOMPARE(failed.size(), 2);
 }
 
+void tst_RecoveryJournal::fullDiskKeepsTheGoodJournal_data()
+{
+    QTest::addColumn<int>("typed");      // letters typed after the good start
+    QTest::addColumn<bool>("filledFirst"); // the disk filled to the brim by another file
+    QTest::newRow("far more than fits") << 200000 << false;
+    // Less than a write buffer holds: a write that only fails when flushed.
+    QTest::newRow("a little, on a full disk") << 2000 << true;
+}
+
 void tst_RecoveryJournal::fullDiskKeepsTheGoodJournal()
 {
+    QFETCH(int, typed);
+    QFETCH(bool, filledFirst);
     // A file system of 64 KB, mounted for the test where that is allowed
     // (as root, on Linux).
     SmallFileSystem small(QStringLiteral("64k"));
@@ -280,9 +292,15 @@ void tst_RecoveryJournal::fullDiskKeepsTheGoodJournal()
     journal.flush();
     QCOMPARE(failed.size(), 0);
     const QString path = small.path() + QLatin1Char('/') + journalsIn(small.path()).first();
+    if (filledFirst) {
+        QFile filler(small.path() + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(512, 'f')) == 512) {
+        }
+    }
 
-    // Far more than fits: the write fails, the good journal stays whole.
-    cursor.insertText(QString(200000, QLatin1Char('w')));
+    // The write fails, the good journal stays whole.
+    cursor.insertText(QString(typed, QLatin1Char('w')));
     journal.flush();
     cursor.insertText(QStringLiteral("x"));
     journal.flush();
@@ -291,7 +309,8 @@ void tst_RecoveryJournal::fullDiskKeepsTheGoodJournal()
              qPrintable(failed.first().first().toString()));
     QCOMPARE(textOf(path), QStringLiteral("a good start"));
     QCOMPARE(journalsIn(small.path()).size(), 1);
-    QCOMPARE(QDir(small.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no half-written files left
+    // No half-written files left.
+    QCOMPARE(QDir(small.path()).entryList(QDir::Files | QDir::Hidden).size(), filledFirst ? 2 : 1);
 }
 
 LENMOSS_TEST_MAIN(tst_RecoveryJournal)
