@@ -1,13 +1,14 @@
 #include "phrasefinder.h"
 
 #include "avhandles.h"
+#include "safefile.h"
+#include "sampleconverter.h"
 #include "soundinput.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 extern "C" {
@@ -40,21 +41,33 @@ struct Piece {
     int last;
 };
 
+// The cache: a line "in out" (microseconds) a phrase, in order, then
+// "sum <checksum of the lines before>".
+constexpr int64_t farthestTime = int64_t(1) << 50;
+
 QVector<Phrase> readCache(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024)
+    const std::optional<QByteArray> bytes = storage::readRegular(path, 16 * 1024 * 1024);
+    if (!bytes)
         return {};
+    const qsizetype sumAt = bytes->lastIndexOf("sum ");
+    if (sumAt < 0 || (sumAt > 0 && bytes->at(sumAt - 1) != '\n'))
+        return {};
+    if (bytes->mid(sumAt) != "sum " + QByteArray::number(storage::checksum(bytes->left(sumAt)), 16) + '\n')
+        return {}; // a damaged cache is found anew
     QVector<Phrase> phrases;
-    while (!file.atEnd()) {
-        const QList<QByteArray> fields = file.readLine().trimmed().split(' ');
+    for (const QByteArray& line : bytes->left(sumAt).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split(' ');
         bool inOk = false;
         bool outOk = false;
         if (fields.size() != 2)
             return {};
         const Phrase phrase{fields[0].toLongLong(&inOk), fields[1].toLongLong(&outOk)};
-        if (!inOk || !outOk || phrase.out <= phrase.in)
-            return {}; // a damaged cache is found anew
+        if (!inOk || !outOk || phrase.out <= phrase.in || phrase.in < -farthestTime || phrase.out > farthestTime
+            || (!phrases.isEmpty() && phrase.in < phrases.last().out))
+            return {};
         phrases.append(phrase);
     }
     return phrases;
@@ -62,14 +75,13 @@ QVector<Phrase> readCache(const QString& path)
 
 void writeCache(const QString& path, const QVector<Phrase>& phrases)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return; // no cache: found again next time
+    QByteArray bytes;
     for (const Phrase& phrase : phrases)
-        file.write(QByteArray::number(static_cast<qlonglong>(phrase.in)) + ' '
-                   + QByteArray::number(static_cast<qlonglong>(phrase.out)) + '\n');
-    file.commit();
+        bytes += QByteArray::number(static_cast<qlonglong>(phrase.in)) + ' '
+                 + QByteArray::number(static_cast<qlonglong>(phrase.out)) + '\n';
+    bytes += "sum " + QByteArray::number(storage::checksum(bytes), 16) + '\n';
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    storage::writeWhole(path, bytes); // without it, found again next time
 }
 
 } // namespace
@@ -186,12 +198,11 @@ QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::
     AVStream* stream = sound.stream;
     const int index = sound.index;
 
-    SwrContext* converter = nullptr;
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    av::SwrContextPtr swr;
+    // Mono floats at the analysis rate, whatever the recording changes to on the way.
+    av::SampleConverter converter;
+    converter.setOutput(1, AV_SAMPLE_FMT_FLT, analysisRate);
     const int64_t duration = format->duration > 0 ? format->duration : 0;
     QVector<float> levels;
-    std::vector<float> samples;
     double sum = 0.0;
     int inFrame = 0;
     *start = AV_NOPTS_VALUE;
@@ -204,25 +215,12 @@ QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::
             const int64_t pts = decoded->best_effort_timestamp;
             *start = pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, stream->time_base, AV_TIME_BASE_Q);
         }
-        if (!swr) {
-            if (swr_alloc_set_opts2(&converter, &mono, AV_SAMPLE_FMT_FLT, analysisRate, &decoded->ch_layout,
-                                    static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0,
-                                    nullptr) < 0
-                || swr_init(converter) < 0) {
-                swr_free(&converter);
-                return false;
-            }
-            swr.reset(converter);
-        }
-        const int capacity = swr_get_out_samples(swr.get(), decoded->nb_samples);
-        if (capacity <= 0)
-            return true;
-        samples.resize(static_cast<size_t>(capacity));
-        uint8_t* out[] = {reinterpret_cast<uint8_t*>(samples.data())};
-        const int got = swr_convert(swr.get(), out, capacity, const_cast<const uint8_t**>(decoded->extended_data),
-                                    decoded->nb_samples);
+        if (!converter.convert(decoded))
+            return false;
+        const auto* samples = reinterpret_cast<const float*>(converter.data());
+        const int got = converter.frames();
         for (int i = 0; i < got; ++i) {
-            sum += static_cast<double>(samples[static_cast<size_t>(i)]) * samples[static_cast<size_t>(i)];
+            sum += static_cast<double>(samples[i]) * samples[i];
             if (++inFrame == frameSamples) {
                 levels.append(static_cast<float>(10.0 * std::log10(sum / frameSamples + 1e-12)));
                 sum = 0.0;

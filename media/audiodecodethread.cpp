@@ -28,47 +28,14 @@ AudioDecodeThread::AudioDecodeThread(Media* owner)
 {
 }
 
-AudioDecodeThread::~AudioDecodeThread()
-{
-    av_channel_layout_uninit(&converterInLayout);
-}
+AudioDecodeThread::~AudioDecodeThread() = default;
 
 bool AudioDecodeThread::convert(const AVFrame* frame, const QAudioFormat& out)
 {
-    if (!converter || converterInFormat != frame->format || converterInRate != frame->sample_rate
-        || av_channel_layout_compare(&converterInLayout, &frame->ch_layout) != 0 || converterOut != out) {
-        converter.reset();
-        AVChannelLayout outLayout{};
-        av_channel_layout_default(&outLayout, out.channelCount());
-        SwrContext* context = nullptr;
-        const int made = swr_alloc_set_opts2(&context, &outLayout, AV_SAMPLE_FMT_S16, out.sampleRate(),
-                                             const_cast<AVChannelLayout*>(&frame->ch_layout),
-                                             static_cast<AVSampleFormat>(frame->format),
-                                             frame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&outLayout);
-        converter.reset(context);
-        if (made < 0 || swr_init(converter.get()) < 0) {
-            converter.reset();
-            return false;
-        }
-        av_channel_layout_uninit(&converterInLayout);
-        av_channel_layout_copy(&converterInLayout, &frame->ch_layout);
-        converterInFormat = frame->format;
-        converterInRate = frame->sample_rate;
-        converterOut = out;
-    }
-
-    const int capacity = swr_get_out_samples(converter.get(), frame->nb_samples);
-    if (capacity <= 0)
+    converter.setOutput(out.channelCount(), AV_SAMPLE_FMT_S16, out.sampleRate());
+    if (!converter.convert(frame))
         return false;
-    const int frameBytes = out.channelCount() * 2;
-    sampleBuffer.resize(static_cast<size_t>(capacity) * static_cast<size_t>(frameBytes));
-    uint8_t* planes[] = {sampleBuffer.data()};
-    const int samples = swr_convert(converter.get(), planes, capacity,
-                                    const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-    if (samples < 0)
-        return false;
-    sampleBytes = samples * frameBytes;
+    sampleBytes = converter.bytes();
     return true;
 }
 
@@ -77,11 +44,11 @@ void AudioDecodeThread::playSamples(const QAudioFormat& out, int offset, int len
     stretcher.configure(out.sampleRate(), out.channelCount(), media->playSpeed.load());
     if (stretcher.isBypassed()) {
         notePiece(out, length, inputEnd);
-        writeSamples(out, reinterpret_cast<char*>(sampleBuffer.data()) + offset, length);
+        writeSamples(out, reinterpret_cast<char*>(converter.data()) + offset, length);
         return;
     }
     stretched.clear();
-    stretcher.process(reinterpret_cast<const int16_t*>(sampleBuffer.data() + offset), length / out.bytesPerFrame(),
+    stretcher.process(reinterpret_cast<const int16_t*>(converter.data() + offset), length / out.bytesPerFrame(),
                       stretched);
     const int bytes = static_cast<int>(stretched.size() * sizeof(int16_t));
     notePiece(out, bytes, inputEnd);
@@ -225,7 +192,7 @@ void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
             }
             if (keepingRound) {
                 // Before writing: the output applies the volume in place.
-                const uint8_t* begin = sampleBuffer.data() + first * frameBytes;
+                const uint8_t* begin = converter.data() + first * frameBytes;
                 round.insert(round.end(), begin, begin + (last - first) * frameBytes);
                 if (round.size() > keptRoundLimit) {
                     keepingRound = false;

@@ -2,6 +2,7 @@
 #define AUDIODECODETHREAD_H
 
 #include "avhandles.h"
+#include "sampleconverter.h"
 #include "playedtimeline.h"
 #include "timestretcher.h"
 
@@ -51,7 +52,7 @@ protected:
 private:
     void decodePacket(AVPacket* packet, AVFrame* frame);
     bool convert(const AVFrame* frame, const QAudioFormat& out);
-    // The converted samples [offset, offset + length) of sampleBuffer, at
+    // The converted samples [offset, offset + length) of the converter's, at
     // the speed of the moment, to the device.
     // `inputEnd`: the media time just after the last of those samples.
     void playSamples(const QAudioFormat& out, int offset, int length, double inputEnd);
@@ -78,12 +79,7 @@ private:
     int64_t inAudioUnits(int64_t position) const;
 
     Media* media;
-    av::SwrContextPtr converter;
-    AVChannelLayout converterInLayout{};
-    int converterInFormat = -1;
-    int converterInRate = 0;
-    QAudioFormat converterOut;
-    std::vector<uint8_t> sampleBuffer;
+    av::SampleConverter converter; // its buffer holds the samples converted last
     int sampleBytes = 0;
     int flushesTaken = 0;
 

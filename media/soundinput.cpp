@@ -1,11 +1,15 @@
 #include "soundinput.h"
 
+#include "sampleconverter.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace av {
 
@@ -31,7 +35,8 @@ bool openSound(const QString& path, SoundInput* input, QString* error)
     input->stream = input->format->streams[input->index];
     input->codec.reset(avcodec_alloc_context3(decoder));
     if (!input->codec || avcodec_parameters_to_context(input->codec.get(), input->stream->codecpar) < 0
-        || avcodec_open2(input->codec.get(), decoder, nullptr) < 0 || input->codec->sample_rate <= 0) {
+        || avcodec_open2(input->codec.get(), decoder, nullptr) < 0
+        || !SampleConverter::isPlausible(input->codec->sample_rate, std::max(1, input->codec->ch_layout.nb_channels))) {
         *error = tr("The recording's sound cannot be decoded.");
         return false;
     }

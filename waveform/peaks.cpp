@@ -1,6 +1,7 @@
 #include "peaks.h"
 
 #include "avhandles.h"
+#include "safefile.h"
 #include "soundinput.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QtEndian>
 #include <QThread>
 
 extern "C" {
@@ -30,7 +31,7 @@ QString tr(const char* text)
 }
 
 constexpr quint32 cacheMagic = 0x4b504d4c; // "LMPK"
-constexpr quint32 cacheVersion = 1;
+constexpr quint32 cacheVersion = 2; // 2: the checksum covers the header
 // Handed over while reading: every 100 s of sound.
 constexpr int partBuckets = 20000;
 
@@ -68,6 +69,18 @@ public:
             close();
     }
 
+    // A recording whose rate changes on the way (two joined end to end):
+    // the samples counted so far are recounted at the new rate, so the
+    // buckets keep their times.
+    void follow(int sampleRate)
+    {
+        if (sampleRate == rate || sampleRate <= 0)
+            return;
+        samples = av_rescale(samples, sampleRate, rate);
+        rate = sampleRate;
+        nextBoundary = (static_cast<int64_t>(bucket + 1) * rate + 199) / 200;
+    }
+
     Peaks peaks;
 
 private:
@@ -96,6 +109,7 @@ private:
 
 bool gather(Gatherer& gatherer, const AVFrame* frame)
 {
+    gatherer.follow(frame->sample_rate);
     const auto format = static_cast<AVSampleFormat>(frame->format);
     const bool planar = av_sample_fmt_is_planar(format);
     switch (av_get_packed_sample_fmt(format)) {
@@ -123,23 +137,11 @@ bool gather(Gatherer& gatherer, const AVFrame* frame)
     }
 }
 
-quint32 checksum(const QByteArray& a, const QByteArray& b)
-{
-    quint32 hash = 2166136261u; // FNV-1a
-    for (const QByteArray* part : {&a, &b}) {
-        for (const char c : *part) {
-            hash ^= static_cast<unsigned char>(c);
-            hash *= 16777619u;
-        }
-    }
-    return hash;
-}
-
 } // namespace
 
 int64_t Peaks::bucketAt(int64_t time) const
 {
-    const int64_t from = time - start;
+    const int64_t from = std::clamp(time, -2 * farthestStart, 2 * farthestStart) - start;
     return from >= 0 ? from / bucketUs : -((-from + bucketUs - 1) / bucketUs);
 }
 
@@ -178,7 +180,9 @@ Peaks readPeaks(const QString& mediaPath, const std::atomic<bool>& cancelled,
             if (!started) {
                 const int64_t pts = frame->best_effort_timestamp;
                 gatherer.peaks.start =
-                    pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, stream->time_base, AVRational{1, 1000000});
+                    pts == AV_NOPTS_VALUE ? 0
+                                          : std::clamp(av_rescale_q(pts, stream->time_base, AVRational{1, 1000000}),
+                                                       -Peaks::farthestStart, Peaks::farthestStart);
                 started = true;
             }
             const bool ok = gather(gatherer, frame.get());
@@ -218,25 +222,24 @@ QString cacheFile(const QString& mediaPath)
 
 bool writeCache(const QString& path, const Peaks& peaks)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out << cacheMagic << cacheVersion << static_cast<qint64>(peaks.start) << static_cast<qint32>(Peaks::bucketUs)
         << static_cast<qint32>(peaks.buckets());
     out.writeRawData(peaks.lows.constData(), static_cast<int>(peaks.lows.size()));
     out.writeRawData(peaks.highs.constData(), static_cast<int>(peaks.highs.size()));
-    out << checksum(peaks.lows, peaks.highs);
-    return out.status() == QDataStream::Ok && file.commit();
+    // Everything before it, the header too.
+    out << storage::checksum(bytes);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return out.status() == QDataStream::Ok && storage::writeWhole(path, bytes);
 }
 
 std::unique_ptr<Peaks> readCache(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024)
+    const std::optional<QByteArray> bytes = storage::readRegular(path, 64 * 1024 * 1024);
+    if (!bytes || bytes->size() < 28)
         return nullptr;
-    QDataStream in(&file);
+    QDataStream in(*bytes);
     quint32 magic = 0;
     quint32 version = 0;
     qint64 start = 0;
@@ -244,18 +247,16 @@ std::unique_ptr<Peaks> readCache(const QString& path)
     qint32 buckets = 0;
     in >> magic >> version >> start >> bucket >> buckets;
     if (in.status() != QDataStream::Ok || magic != cacheMagic || version != cacheVersion || bucket != Peaks::bucketUs
-        || buckets <= 0 || static_cast<qint64>(buckets) * 2 + 28 != file.size()) // header, outline, checksum
+        || buckets <= 0 || static_cast<qint64>(buckets) * 2 + 28 != bytes->size() // header, outline, checksum
+        || start < -Peaks::farthestStart || start > Peaks::farthestStart)
+        return nullptr;
+    const qsizetype summed = bytes->size() - 4;
+    if (qFromBigEndian<quint32>(bytes->constData() + summed) != storage::checksum(bytes->left(summed)))
         return nullptr;
     auto peaks = std::make_unique<Peaks>();
     peaks->start = start;
-    peaks->lows.resize(buckets);
-    peaks->highs.resize(buckets);
-    if (in.readRawData(peaks->lows.data(), buckets) != buckets || in.readRawData(peaks->highs.data(), buckets) != buckets)
-        return nullptr;
-    quint32 sum = 0;
-    in >> sum;
-    if (in.status() != QDataStream::Ok || sum != checksum(peaks->lows, peaks->highs) || !in.atEnd())
-        return nullptr;
+    peaks->lows = bytes->mid(24, buckets);
+    peaks->highs = bytes->mid(24 + buckets, buckets);
     return peaks;
 }
 

@@ -19,13 +19,17 @@ namespace waveform {
 // An hour takes 1.4 MB.
 struct Peaks {
     static constexpr int bucketUs = 5000;
+    // How far from zero the first bucket may lie (35 years): times about
+    // it never overflow.
+    static constexpr int64_t farthestStart = int64_t(1) << 50;
     int64_t start = 0; // microseconds of media time of the first bucket
     QByteArray lows;   // one per bucket
     QByteArray highs;
 
     int buckets() const { return static_cast<int>(lows.size()); }
     int64_t end() const { return start + static_cast<int64_t>(buckets()) * bucketUs; }
-    // The bucket holding `time` (microseconds); may be outside [0, buckets()).
+    // The bucket holding `time` (microseconds, clamped to twice the
+    // farthest start); may be outside [0, buckets()).
     int64_t bucketAt(int64_t time) const;
     // The range [from, to) of media time, as one low and one high (0, 0
     // where there is no sound).

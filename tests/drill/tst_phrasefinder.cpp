@@ -1,8 +1,10 @@
 #include "phrasefinder.h"
+#include "hostilefiles.h"
 #include "testmain.h"
 
 #include "testmedia.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,7 +12,27 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 using drill::Phrase;
+
+namespace {
+
+// The most memory the process has held so far, in KB (0 where unknown).
+long peakMemoryKb()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+#else
+    return 0;
+#endif
+}
+
+} // namespace
 
 // Phrases found in the pauses of a recording: at the pauses a listener
 // hears, whatever the room's noise; never longer than the longest; found
@@ -26,11 +48,17 @@ private slots:
     void foundInTheBackgroundAndCached();
     void nothingToFind_data();
     void nothingToFind();
+    void anAbsurdRateIsRefusedInLittleMemory();
+    void hostileCaches();
 
 private:
     // "Speech" (a wavering 300 Hz tone) in `spans` seconds over noise of
     // amplitude `noise`, `seconds` long.
-    QString speech(const QString& name, const QVector<QPair<double, double>>& spans, double noise, double seconds);
+    // Encoded with `options` (FLAC unless told).
+    QString speech(const QString& name, const QVector<QPair<double, double>>& spans, double noise, double seconds,
+                   const QStringList& options = {QStringLiteral("-c:a"), QStringLiteral("flac")});
+    // `first` and `second` joined end to end, as `cat` joins them.
+    QString joined(const QString& name, const QString& first, const QString& second);
     static QVector<Phrase> find(const QString& file);
 
     TestMedia media;
@@ -38,7 +66,7 @@ private:
 
 
 QString tst_PhraseFinder::speech(const QString& name, const QVector<QPair<double, double>>& spans, double noise,
-                                 double seconds)
+                                 double seconds, const QStringList& options)
 {
     QStringList on;
     for (const auto& span : spans)
@@ -49,8 +77,16 @@ QString tst_PhraseFinder::speech(const QString& name, const QVector<QPair<double
                                    .arg(noise)
                                    .arg(seconds);
     // FLAC: no coder delay moves the sound against its time stamps.
-    return media.make(name, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), expression},
-                      {QStringLiteral("-c:a"), QStringLiteral("flac")});
+    return media.make(name, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), expression}, options);
+}
+
+QString tst_PhraseFinder::joined(const QString& name, const QString& first, const QString& second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (first.isEmpty() || second.isEmpty() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return {};
+    return media.write(name, a.readAll() + b.readAll());
 }
 
 QVector<Phrase> tst_PhraseFinder::find(const QString& file)
@@ -72,23 +108,44 @@ void tst_PhraseFinder::phrasesAtThePauses_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QVector<Phrase>>("expected");
+    QTest::addColumn<int>("toleranceMs");
     // Pauses of 0.6 s and 1 s end phrases; one of 0.2 s does not.
     const QVector<QPair<double, double>> lesson{{0.5, 3.0}, {3.6, 6.0}, {6.2, 8.0}, {9.0, 11.0}};
     const QVector<Phrase> phrases{{500000, 3000000}, {3600000, 8000000}, {9000000, 11000000}};
-    QTest::newRow("a quiet room") << speech(QStringLiteral("quiet.flac"), lesson, 0.001, 12) << phrases;
+    QTest::newRow("a quiet room") << speech(QStringLiteral("quiet.flac"), lesson, 0.001, 12) << phrases << 30;
     // Noise at -35 dB: a fixed threshold at -40 dB would hear no pause at all.
-    QTest::newRow("a noisy hall") << speech(QStringLiteral("noisy.flac"), lesson, 0.03, 12) << phrases;
+    QTest::newRow("a noisy hall") << speech(QStringLiteral("noisy.flac"), lesson, 0.03, 12) << phrases << 30;
+    // Two MP3s joined with cat: the sound changes its channels or its rate
+    // half way. The second half's phrases 12 s later, give or take the
+    // coder's delay at the join.
+    QVector<Phrase> twice = phrases;
+    for (const Phrase& p : phrases)
+        twice.append({p.in + 12000000, p.out + 12000000});
+    const auto mp3 = [](int channels, int rate) {
+        return QStringList{QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-ac"),
+                           QString::number(channels), QStringLiteral("-ar"), QString::number(rate),
+                           QStringLiteral("-write_xing"), QStringLiteral("0")};
+    };
+    const QString stereo = speech(QStringLiteral("stereo.mp3"), lesson, 0.001, 12, mp3(2, 44100));
+    QTest::newRow("stereo then mono MP3, joined")
+        << joined(QStringLiteral("channels.mp3"), stereo, speech(QStringLiteral("mono.mp3"), lesson, 0.001, 12, mp3(1, 44100)))
+        << twice << 80;
+    QTest::newRow("44.1 kHz then 22.05 kHz MP3, joined")
+        << joined(QStringLiteral("rates.mp3"), stereo, speech(QStringLiteral("slow.mp3"), lesson, 0.001, 12, mp3(2, 22050)))
+        << twice << 80;
     // 40 s with only short pauses (0.2 s every 2.5 s): cut at those, under 15 s each.
     QVector<QPair<double, double>> talk;
     for (double t = 0.0; t < 40.0; t += 2.5)
         talk.append({t, t + 2.3});
-    QTest::newRow("no sentence pauses") << speech(QStringLiteral("talk.flac"), talk, 0.005, 40) << QVector<Phrase>();
+    QTest::newRow("no sentence pauses") << speech(QStringLiteral("talk.flac"), talk, 0.005, 40) << QVector<Phrase>()
+                                        << 30;
 }
 
 void tst_PhraseFinder::phrasesAtThePauses()
 {
     QFETCH(QString, file);
     QFETCH(QVector<Phrase>, expected);
+    QFETCH(int, toleranceMs);
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
     const QVector<Phrase> found = find(file);
     QStringList trace;
@@ -108,10 +165,10 @@ void tst_PhraseFinder::phrasesAtThePauses()
         QVERIFY(found.first().in < 50000 && found.last().out > 39700000);
         return;
     }
-    QCOMPARE(found.size(), expected.size());
+    QVERIFY2(found.size() == expected.size(), qPrintable(trace.join(QLatin1Char(' '))));
+    const int64_t tolerance = toleranceMs * 1000; // 10 ms frames
     for (int i = 0; i < found.size(); ++i) {
-        // Within 30 ms (10 ms frames).
-        QVERIFY2(qAbs(found[i].in - expected[i].in) <= 30000 && qAbs(found[i].out - expected[i].out) <= 30000,
+        QVERIFY2(qAbs(found[i].in - expected[i].in) <= tolerance && qAbs(found[i].out - expected[i].out) <= tolerance,
                  qPrintable(trace.join(QLatin1Char(' '))));
     }
 }
@@ -223,6 +280,76 @@ void tst_PhraseFinder::nothingToFind()
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
     QVERIFY(!failed.first().at(1).toString().isEmpty());
     QVERIFY(found.isEmpty());
+}
+
+void tst_PhraseFinder::anAbsurdRateIsRefusedInLittleMemory()
+{
+    // A FLAC at 1 Hz in frames of 65,535 samples, 580 KB: converted to
+    // 16 kHz a frame would want a billion samples.
+    const QString file = media.make(QStringLiteral("one-hertz.flac"),
+                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("aevalsrc=random(0)-0.5:s=1:d=200000")},
+                                    {QStringLiteral("-c:a"), QStringLiteral("flac"), QStringLiteral("-frame_size"),
+                                     QStringLiteral("65535")});
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    const long before = peakMemoryKb();
+    drill::PhraseFinder finder;
+    QSignalSpy failed(&finder, &drill::PhraseFinder::failed);
+    finder.find(file);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 20000);
+    QVERIFY(!failed.first().at(1).toString().isEmpty());
+    const long grown = peakMemoryKb() - before;
+    QVERIFY2(grown < 100 * 1024, qPrintable(QStringLiteral("the peak grew by %1 MB").arg(grown / 1024)));
+}
+
+void tst_PhraseFinder::hostileCaches()
+{
+    // Whatever stands at the cache path is never waited on, never written
+    // through and, damaged, never believed.
+    const QString file = speech(QStringLiteral("hostile.flac"), {{0.5, 3.0}, {3.6, 6.0}}, 0.001, 7);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    const QString cache = drill::PhraseFinder::cacheFile(file);
+    QVERIFY(QDir().mkpath(QFileInfo(cache).absolutePath()));
+    drill::PhraseFinder finder;
+    QSignalSpy found(&finder, &drill::PhraseFinder::found);
+    {
+        // A FIFO: find() returns at once and finds the phrases anew.
+        WaitingFifo fifo(cache);
+        QVERIFY(fifo.isMade());
+        finder.find(file);
+        QVERIFY2(!fifo.released(), "find() waited on the FIFO");
+        QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);
+    }
+    // A link to a file of the learner's: the file stays as it was.
+    const QString precious = media.write(QStringLiteral("precious.txt"), "my notes");
+    QFile::remove(cache);
+    QVERIFY(QFile::link(precious, cache));
+    finder.find(file);
+    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 2, 10000);
+    finder.cancel();
+    QFile notes(precious);
+    QVERIFY(notes.open(QIODevice::ReadOnly));
+    QCOMPARE(notes.readAll(), QByteArray("my notes"));
+    QVERIFY(!QFileInfo(cache).isSymLink());
+
+    // Each bit flipped somewhere in a good cache: found anew, not read.
+    QFile written(cache);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray good = written.readAll();
+    written.close();
+    QVERIFY(!good.isEmpty());
+    QStringList believed;
+    for (const QByteArray& damaged : damagedCopies(good, 64)) {
+        QVERIFY(media.write(QStringLiteral("damaged"), damaged) == media.path(QStringLiteral("damaged")));
+        QFile::remove(cache);
+        QVERIFY(QFile::copy(media.path(QStringLiteral("damaged")), cache));
+        const qsizetype before = found.size();
+        finder.find(file);
+        if (found.size() > before) // answered from the cache before find() returned
+            believed << QString::fromLatin1(damaged.toPercentEncoding(" "));
+        finder.cancel();
+    }
+    QVERIFY2(believed.isEmpty(), qPrintable(believed.join(QLatin1Char('\n'))));
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_PhraseFinder)
