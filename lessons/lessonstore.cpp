@@ -157,6 +157,12 @@ bool LessonStore::migrate()
         error = QCoreApplication::translate("lessons", "The lesson data was written by a newer Lenmoss.");
         return false;
     }
+    if (found < 0) {
+        // No Lenmoss writes this: a damaged file. Left as it is.
+        error = QCoreApplication::translate("lessons", "The lesson data is damaged (its version is %1).")
+                    .arg(found);
+        return false;
+    }
     for (int step = found; step < schemaVersion; ++step) {
         if (!exec("BEGIN IMMEDIATE;"))
             return false;

@@ -16,6 +16,8 @@ private slots:
     void aChangedFileStartsAfresh_data();
     void aChangedFileStartsAfresh();
     void schemaIsVersioned();
+    void unknownVersionsAreLeftAlone_data();
+    void unknownVersionsAreLeftAlone();
     void badDatabaseFiles_data();
     void badDatabaseFiles();
     void attemptsKeptOverDays();
@@ -23,6 +25,7 @@ private slots:
 
 private:
     QString media(const QString& name, const QByteArray& bytes);
+    static QByteArray contentOf(const QString& path);
     QTemporaryDir dir;
 };
 
@@ -33,6 +36,12 @@ QString tst_LessonStore::media(const QString& name, const QByteArray& bytes)
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
     return path;
+}
+
+QByteArray tst_LessonStore::contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void tst_LessonStore::keptAndFound()
@@ -111,14 +120,38 @@ void tst_LessonStore::schemaIsVersioned()
         QVERIFY(store.isOpen());
         QCOMPARE(store.version(), LessonStore::schemaVersion);
     }
-    const QString newer = dir.filePath(QStringLiteral("newer.sqlite"));
-    QCOMPARE(sqlite3_open(QFile::encodeName(newer).constData(), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db, "PRAGMA user_version = 99;", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+void tst_LessonStore::unknownVersionsAreLeftAlone_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a newer build's") << 99 << QStringLiteral("newer");
+    // One flipped bit passes SQLite's integrity check.
+    QTest::newRow("the sign bit flipped") << -2147483646 << QStringLiteral("damaged");
+    QTest::newRow("a small negative") << -1 << QStringLiteral("damaged");
+    QTest::newRow("another small negative") << -3 << QStringLiteral("damaged");
+}
+
+void tst_LessonStore::unknownVersionsAreLeftAlone()
+{
+    // A version we do not know: refused with a reason, the file as it was.
+    QFETCH(int, version);
+    QFETCH(QString, said);
+    const QString path = dir.filePath(QStringLiteral("version%1.sqlite").arg(version));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const QByteArray sql = "CREATE TABLE kept (x); PRAGMA user_version = " + QByteArray::number(version) + ';';
+    QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    LessonStore store(newer);
-    QVERIFY(!store.isOpen());
-    QVERIFY(store.errorString().contains(QStringLiteral("newer")));
-    QVERIFY(!store.save(media(QStringLiteral("any.mp3"), "x"), LessonState()));
+    const QByteArray before = contentOf(path);
+    {
+        LessonStore store(path);
+        QVERIFY(!store.isOpen());
+        QVERIFY2(store.errorString().contains(said), qPrintable(store.errorString()));
+        QVERIFY(!store.save(media(QStringLiteral("any.mp3"), "x"), LessonState()));
+    }
+    QCOMPARE(contentOf(path), before);
 }
 
 void tst_LessonStore::badDatabaseFiles_data()
