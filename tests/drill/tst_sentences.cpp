@@ -50,6 +50,20 @@ void tst_Sentences::fromCues_data()
                         {5000 * ms, 4500 * ms, QStringLiteral("bad")}}
         << QVector<Sentence>{{850 * ms, 2150 * ms, QStringLiteral("a")}, {2850 * ms, 4150 * ms, QStringLiteral("b")}};
     QTest::newRow("none") << QVector<Cue>{} << QVector<Sentence>{};
+    // Times no recording has (a damaged file: near 2^31 hours either way)
+    // are clamped: no sum overflows, the sentence keeps its place in order.
+    const int64_t huge = INT64_MAX - 5;
+    QTest::newRow("times near the ends of the range")
+        << QVector<Cue>{{-huge, -huge + 10, QStringLiteral("before")}, {1000 * ms, 2000 * ms, QStringLiteral("a")},
+                        {huge - 10, huge, QStringLiteral("after")}}
+        << QVector<Sentence>{{850 * ms, 2150 * ms, QStringLiteral("a")}};
+    // Thousands of cues over one another: one sentence, each text once, the
+    // answer no longer than a sentence can be.
+    QVector<Cue> pile;
+    for (int i = 0; i < 5000; ++i)
+        pile.append({1000 * ms + i, 9000 * ms, QStringLiteral("w%1").arg(i % 3)});
+    QTest::newRow("a pile of overlapping cues")
+        << pile << QVector<Sentence>{{850 * ms, 9150 * ms, QStringLiteral("w0 w1 w2")}};
 }
 
 void tst_Sentences::fromCues()
