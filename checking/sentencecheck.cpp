@@ -75,7 +75,7 @@ bool soundAlike(const QString& a, const QString& b, const WordKnowledge& knowled
     const QStringList saidB = knowledge.pronunciations(b);
     for (const QString& x : saidA) {
         for (const QString& y : saidB) {
-            if (x == y || (std::min(x.size(), y.size()) >= 3 && editDistance(x, y) <= 1))
+            if (x == y || (std::min(x.size(), y.size()) >= 3 && editDistance(x, y, 1) <= 1))
                 return true;
         }
     }
@@ -183,28 +183,44 @@ QStringList CheckResult::missed() const
     return wrong;
 }
 
-int editDistance(const QString& a, const QString& b)
+int editDistance(const QString& a, const QString& b, int limit)
 {
     const int n = static_cast<int>(a.size());
     const int m = static_cast<int>(b.size());
-    std::vector<int> twoBack(static_cast<size_t>(m) + 1);
-    std::vector<int> previous(static_cast<size_t>(m) + 1);
-    std::vector<int> current(static_cast<size_t>(m) + 1);
-    for (int j = 0; j <= m; ++j)
-        previous[static_cast<size_t>(j)] = j;
+    if (std::abs(n - m) > limit)
+        return limit + 1;
+    // Only the cells within `limit` of the diagonal can stay within it:
+    // n × (2 limit + 1) of them, however long the words.
+    const int beyond = limit + 1;
+    const auto cell = [](std::vector<int>& row, int j) -> int& { return row[static_cast<size_t>(j)]; };
+    std::vector<int> twoBack(static_cast<size_t>(m) + 1, beyond);
+    std::vector<int> previous(static_cast<size_t>(m) + 1, beyond);
+    std::vector<int> current(static_cast<size_t>(m) + 1, beyond);
+    for (int j = 0; j <= std::min(m, limit); ++j)
+        cell(previous, j) = j;
     for (int i = 1; i <= n; ++i) {
-        current[0] = i;
-        for (int j = 1; j <= m; ++j) {
-            const int replace = previous[static_cast<size_t>(j) - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            int best = std::min({previous[static_cast<size_t>(j)] + 1, current[static_cast<size_t>(j) - 1] + 1, replace});
+        const int from = std::max(1, i - limit);
+        const int to = std::min(m, i + limit);
+        // This row's band and the cell before it; what lies further out
+        // was cleared when its row was made, and is never read.
+        std::fill(current.begin() + std::max(0, i - limit - 3), current.begin() + std::min(m, i + limit + 1) + 1,
+                  beyond);
+        cell(current, 0) = i <= limit ? i : beyond;
+        int rowBest = cell(current, 0);
+        for (int j = from; j <= to; ++j) {
+            const int replace = cell(previous, j - 1) + (a[i - 1] == b[j - 1] ? 0 : 1);
+            int best = std::min({cell(previous, j) + 1, cell(current, j - 1) + 1, replace});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                best = std::min(best, twoBack[static_cast<size_t>(j) - 2] + 1);
-            current[static_cast<size_t>(j)] = best;
+                best = std::min(best, cell(twoBack, j - 2) + 1);
+            cell(current, j) = std::min(best, beyond);
+            rowBest = std::min(rowBest, cell(current, j));
         }
+        if (rowBest > limit)
+            return beyond; // every way on is longer
         std::swap(twoBack, previous);
         std::swap(previous, current);
     }
-    return previous[static_cast<size_t>(m)];
+    return std::min(cell(previous, m), beyond);
 }
 
 QString plainStem(const QString& word)
@@ -234,8 +250,9 @@ WordClass relation(const Token& typed, const Token& answer, const WordKnowledge&
         return WordClass::WrongForm;
     if (soundAlike(t, a, knowledge))
         return WordClass::SoundsAlike;
-    const int edits = editDistance(t, a);
-    if (edits <= allowedEdits(a) && edits < std::max(t.size(), a.size()))
+    const int allowed = allowedEdits(a);
+    const int edits = editDistance(t, a, allowed);
+    if (edits <= allowed && edits < std::max(t.size(), a.size()))
         return WordClass::Misspelt;
     return WordClass::Missing;
 }

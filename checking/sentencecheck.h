@@ -60,8 +60,10 @@ CheckResult checkSentence(const QString& typed, const QString& answer, const Nor
 // (Correct when their keys are equal; Missing when not related at all).
 WordClass relation(const Token& typed, const Token& answer, const WordKnowledge& knowledge);
 
-// Edits (insert, delete, replace, swap two neighbours) from one to the other.
-int editDistance(const QString& a, const QString& b);
+// Edits (insert, delete, replace, swap two neighbours) from one to the
+// other, or limit + 1 when there are more than `limit`: a long word costs
+// its length times the limit, never its length squared.
+int editDistance(const QString& a, const QString& b, int limit);
 
 // Stems by the usual English endings, for when no dictionary is at hand.
 QString plainStem(const QString& word);

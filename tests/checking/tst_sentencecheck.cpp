@@ -6,6 +6,7 @@
 #include "wordknowledge.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTest>
 
 using checking::WordClass;
@@ -26,6 +27,9 @@ private slots:
     void switchedOff_data();
     void switchedOff();
     void hints();
+    void editDistanceWithinALimit_data();
+    void editDistanceWithinALimit();
+    void editDistanceAgreesWithTheWholeTable();
 
 private:
     std::unique_ptr<Speller> speller;
@@ -62,6 +66,26 @@ QString described(const checking::CheckResult& result)
         }
     }
     return words.join(QLatin1Char(' '));
+}
+
+// The whole table, every cell: the distance the limited one must agree with.
+int wholeTableDistance(const QString& a, const QString& b)
+{
+    const int n = static_cast<int>(a.size());
+    const int m = static_cast<int>(b.size());
+    std::vector<std::vector<int>> d(static_cast<size_t>(n) + 1, std::vector<int>(static_cast<size_t>(m) + 1));
+    for (int i = 0; i <= n; ++i)
+        d[i][0] = i;
+    for (int j = 0; j <= m; ++j)
+        d[0][j] = j;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= m; ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[n][m];
 }
 
 QString keys(const QString& text, const checking::Normalisation& normalisation = {})
@@ -202,6 +226,59 @@ void tst_SentenceCheck::hints()
                                 knowledge);
     QVERIFY(checking::hint(done, checking::Hint::NextWord).isEmpty());
     QCOMPARE(checking::hint(done, checking::Hint::WholeAnswer), QStringLiteral("The weather is fine today."));
+}
+
+void tst_SentenceCheck::editDistanceWithinALimit_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("distance"); // limit + 1 for "more than the limit"
+    QTest::newRow("kitten, sitting") << QStringLiteral("kitten") << QStringLiteral("sitting") << 3 << 3;
+    QTest::newRow("letters swapped") << QStringLiteral("recieve") << QStringLiteral("receive") << 3 << 1;
+    QTest::newRow("the same") << QStringLiteral("same") << QStringLiteral("same") << 1 << 0;
+    QTest::newRow("lengths too far apart") << QStringLiteral("a") << QStringLiteral("abcdef") << 3 << 4;
+    QTest::newRow("past the limit") << QStringLiteral("absolutely") << QStringLiteral("obsoletion") << 2 << 3;
+    QTest::newRow("empty") << QString() << QStringLiteral("ab") << 3 << 2;
+    // Words of 100,000 letters (a pasted file, a held key): the cost is
+    // their length times the limit.
+    const QString held(100000, QLatin1Char('a'));
+    QTest::newRow("a long word, one letter more") << held << held + QLatin1Char('b') << 3 << 1;
+    QTest::newRow("two long words, nothing alike") << held << QString(100000, QLatin1Char('b')) << 3 << 4;
+    QTest::newRow("a long word, changed in the middle")
+        << held << QString(held).replace(50000, 2, QStringLiteral("bb")) << 3 << 2;
+}
+
+void tst_SentenceCheck::editDistanceWithinALimit()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, limit);
+    QFETCH(int, distance);
+    QCOMPARE(checking::editDistance(a, b, limit), distance);
+    QCOMPARE(checking::editDistance(b, a, limit), distance);
+}
+
+void tst_SentenceCheck::editDistanceAgreesWithTheWholeTable()
+{
+    // Random short words over a small alphabet (many near misses): the
+    // banded distance is the whole table's, or limit + 1 beyond the limit.
+    QRandomGenerator random(20261213);
+    const auto word = [&random] {
+        QString w;
+        const int length = static_cast<int>(random.bounded(9));
+        for (int i = 0; i < length; ++i)
+            w += QLatin1Char(static_cast<char>('a' + random.bounded(3)));
+        return w;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QString a = word();
+        const QString b = word();
+        const int limit = static_cast<int>(random.bounded(1, 4));
+        const int expected = std::min(wholeTableDistance(a, b), limit + 1);
+        QVERIFY2(checking::editDistance(a, b, limit) == expected,
+                 qPrintable(QStringLiteral("%1 / %2, limit %3: expected %4").arg(a, b).arg(limit).arg(expected)));
+    }
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_SentenceCheck)
