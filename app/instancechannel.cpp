@@ -3,7 +3,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
+#include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QThread>
+
+#include <memory>
 
 InstanceChannel::InstanceChannel(QObject* parent)
     : QObject(parent)
@@ -29,23 +33,52 @@ bool InstanceChannel::listen()
             return false;
     }
     connect(server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            // The whole message, then the sender closes.
-            connect(socket, &QLocalSocket::readChannelFinished, this, [this, socket] {
-                const QByteArray message = socket->readAll();
-                if (message.size() > 1024 * 1024)
-                    return; // no list of files is that long
-                QStringList paths;
-                for (const QByteArray& line : message.split('\n')) {
-                    if (!line.isEmpty())
-                        paths << QString::fromUtf8(line);
-                }
-                emit received(paths);
-            });
-        }
+        while (QLocalSocket* socket = server->nextPendingConnection())
+            take(socket);
     });
     return true;
+}
+
+void InstanceChannel::take(QLocalSocket* socket)
+{
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // Read as it comes, never more than a list of files can be: a sender
+    // of anything longer is cut off before it is buffered.
+    auto message = std::make_shared<QByteArray>();
+    connect(socket, &QLocalSocket::readyRead, this, [socket, message] {
+        message->append(socket->read(longestMessage + 1 - message->size()));
+        if (message->size() > longestMessage) {
+            message->clear();
+            socket->abort();
+        }
+    });
+    // The whole message, then the sender closes.
+    connect(socket, &QLocalSocket::readChannelFinished, this, [this, socket, message] {
+        message->append(socket->read(longestMessage + 1 - message->size()));
+        if (message->isEmpty() || message->size() > longestMessage)
+            return;
+        QStringList paths;
+        for (const QByteArray& line : message->split('\n')) {
+            if (!line.isEmpty())
+                paths << QString::fromUtf8(line);
+        }
+        message->clear();
+        emit received(paths);
+    });
+}
+
+bool InstanceChannel::sendWhileStarting(const QStringList& paths, int patienceMs)
+{
+    // The first start may still be on its way to listening: asked again
+    // until it answers, so that no file named is dropped.
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        if (send(paths, 1000))
+            return true;
+        QThread::msleep(100);
+    } while (waited.elapsed() < patienceMs);
+    return false;
 }
 
 bool InstanceChannel::send(const QStringList& paths, int timeoutMs)

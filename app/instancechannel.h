@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QLocalServer;
+class QLocalSocket;
 
 // How a second start of the program hands its files to the one already
 // running: the running one listens on a local socket of the user's, the
@@ -22,11 +23,19 @@ public:
     // Sends `paths` (may be none: the window only comes to the front) to
     // the running instance; false when none answers within `timeoutMs`.
     static bool send(const QStringList& paths, int timeoutMs = 3000);
+    // send() again and again for up to `patienceMs`: a start that finds the
+    // program running while it is still starting waits for it to listen.
+    static bool sendWhileStarting(const QStringList& paths, int patienceMs = 15000);
+
+    // No list of files is longer (a thousand long paths fit).
+    static constexpr qsizetype longestMessage = 1024 * 1024;
 
 signals:
     void received(const QStringList& paths);
 
 private:
+    void take(QLocalSocket* socket);
+
     QLocalServer* server = nullptr;
 };
 

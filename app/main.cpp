@@ -83,18 +83,22 @@ int main(int argc, char* argv[])
     auto lock = std::make_unique<QSharedMemory>(QString::fromLatin1(startup::instanceKey));
     if (!startup::acquireInstanceLock(*lock)) {
         // Another start runs: it opens the files and comes to the front.
-        if (!InstanceChannel::send(files))
-            std::fputs("lenmoss: already running, but it did not answer\n", stderr);
+        if (!InstanceChannel::sendWhileStarting(files)) {
+            std::fputs("lenmoss: already running, but it did not answer; the files named were not opened\n", stderr);
+            return 1;
+        }
         return 0;
     }
 
-    Vk window;
+    // Listening before the window is built: a second start meanwhile
+    // waits in the socket's queue and is read once the window runs.
     InstanceChannel channel;
+    channel.listen();
+    Vk window;
     QObject::connect(&channel, &InstanceChannel::received, &window, [&window](const QStringList& paths) {
         window.bringToFront();
         window.openPaths(paths);
     });
-    channel.listen();
     window.show();
     QTimer::singleShot(0, &window, [&window, files] {
         window.offerRecovery();

@@ -1,3 +1,4 @@
+#include "instancechannel.h"
 #include "startup.h"
 #include "launchedprogram.h"
 #include "systemtray.h"
@@ -6,12 +7,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QSettings>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 
 #include <csignal>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -40,6 +48,8 @@ private slots:
     void opensFromTheCommandLine_data();
     void opensFromTheCommandLine();
     void secondStartHandsOver();
+    void startsAtOnceOpenEveryFile();
+    void aFloodOnTheSocketLeavesItAnswering();
 
 private:
     QProcess* launch(const QString& locale, const QStringList& extraEnvironment = {},
@@ -273,6 +283,11 @@ void tst_Startup::makeFiles()
     junk.write(QByteArray(5000, '\x17'));
     junk.close();
     QVERIFY(QDir(elsewhere.path()).mkpath(QStringLiteral("folder")));
+#ifdef Q_OS_UNIX
+    const QByteArray pipe = QFile::encodeName(QDir(elsewhere.path()).filePath(QStringLiteral("pipe.mp3")));
+    if (!QFileInfo::exists(QString::fromLocal8Bit(pipe)))
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+#endif
 }
 
 void tst_Startup::commandLineOptions_data()
@@ -322,6 +337,9 @@ void tst_Startup::opensFromTheCommandLine_data()
     QTest::newRow("missing") << QStringList{QStringLiteral("gone.mp4")} << QStringList{player, player};
     QTest::newRow("a folder") << QStringList{QStringLiteral("folder")} << QStringList{player, player};
     QTest::newRow("not playable") << QStringList{QStringLiteral("junk.mp4")} << QStringList{player, player};
+    // Never read: said, not waited on.
+    QTest::newRow("a device") << QStringList{QStringLiteral("/dev/zero")} << QStringList{player, player};
+    QTest::newRow("a FIFO") << QStringList{QStringLiteral("pipe.mp3")} << QStringList{player, player};
 }
 
 void tst_Startup::opensFromTheCommandLine()
@@ -364,6 +382,89 @@ void tst_Startup::secondStartHandsOver()
     QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("notes")), QStringList{QStringLiteral("notes.txt - Rich Text")},
                               20000);
     QCOMPARE(first->state(), QProcess::Running);
+}
+
+void tst_Startup::startsAtOnceOpenEveryFile()
+{
+    // Five starts at the same moment, each naming a recording of its own:
+    // one becomes the program, the others hand their files over as soon as
+    // it listens; none is dropped.
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
+    makeFiles();
+    QStringList names;
+    for (int i = 1; i <= 5; ++i) {
+        names << QStringLiteral("lesson%1.wav").arg(i);
+        const QString copy = QDir(elsewhere.path()).filePath(names.last());
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(QDir(elsewhere.path()).filePath(QStringLiteral("lesson.wav")), copy));
+    }
+    QList<QProcess*> starts;
+    for (const QString& name : std::as_const(names))
+        starts << launch(QStringLiteral("C"), {}, {name});
+    const auto ended = [&starts] {
+        return std::count_if(starts.begin(), starts.end(),
+                             [](QProcess* p) { return p->state() == QProcess::NotRunning; });
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(ended(), 4, 30000);
+    for (QProcess* start : std::as_const(starts)) {
+        if (start->state() == QProcess::NotRunning) {
+            QCOMPARE(start->exitStatus(), QProcess::NormalExit);
+            QVERIFY2(start->exitCode() == 0, start->readAllStandardError().constData());
+        }
+    }
+    // Each was opened in turn: all five are among the recent recordings.
+    const auto recent = [this] {
+        QSettings settings(QDir(elsewhere.path()).filePath(QStringLiteral("config/Lenmoss/lenmoss.conf")),
+                           QSettings::IniFormat);
+        QStringList files;
+        for (const QString& file : settings.value(QStringLiteral("player/recent")).toStringList())
+            files << QFileInfo(file).fileName();
+        files.sort();
+        return files;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(recent(), names, 20000);
+}
+
+void tst_Startup::aFloodOnTheSocketLeavesItAnswering()
+{
+    // Ten messages of a megabyte of junk names and a stream that never
+    // ends, sent to the running program: the junk is said in one message,
+    // the stream is cut off, and the next start is still answered.
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
+    makeFiles();
+    const QString player = QStringLiteral("Lenmoss Dictation Player");
+    launch(QStringLiteral("C"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{player}, 20000);
+    QByteArray junk;
+    while (junk.size() < InstanceChannel::longestMessage - 64)
+        junk += "/no/such/place/" + QByteArray::number(junk.size()) + '\n';
+    for (int i = 0; i < 10; ++i) {
+        QLocalSocket socket;
+        socket.connectToServer(InstanceChannel::name());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(junk);
+        QVERIFY(socket.waitForBytesWritten(10000));
+        socket.disconnectFromServer();
+        if (socket.state() != QLocalSocket::UnconnectedState)
+            QVERIFY(socket.waitForDisconnected(10000));
+    }
+    QLocalSocket endless;
+    endless.connectToServer(InstanceChannel::name());
+    QVERIFY(endless.waitForConnected(5000));
+    const QByteArray piece(1024 * 1024, 'x');
+    qint64 sent = 0;
+    while (endless.state() == QLocalSocket::ConnectedState && sent < 512LL * 1024 * 1024) {
+        sent += endless.write(piece);
+        endless.waitForBytesWritten(2000);
+    }
+    QVERIFY2(sent < 64LL * 1024 * 1024, qPrintable(QStringLiteral("%1 MB taken before it was cut off").arg(sent >> 20)));
+
+    QProcess* next = launch(QStringLiteral("C"), {}, {QStringLiteral("lesson.wav")});
+    QVERIFY(next->waitForFinished(30000));
+    QCOMPARE(next->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(windows().contains(player + QStringLiteral(" — lesson.wav")), 20000);
+    // One message for the names that are not there, not thousands.
+    QVERIFY2(windows().size() <= 2, qPrintable(windows().join(QStringLiteral(", "))));
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_Startup)
