@@ -90,25 +90,59 @@ void Vk::bringToFront()
 
 void Vk::openPaths(const QStringList& paths)
 {
+    // However many names come (a thousand on a command line, junk on the
+    // socket), each is looked at once: the last recording plays, the last
+    // document opens, as if they were opened in turn, and what cannot be
+    // opened is said in one message.
+    QString recording;
+    QString document;
+    bool documentLast = false; // named after the recording
+    QStringList problems;
+    int unsaid = 0;
+    const auto problem = [&](const QString& sentence) {
+        if (problems.size() < 3)
+            problems << sentence;
+        else
+            ++unsaid;
+    };
     for (const QString& path : paths) {
         const QFileInfo info(path);
-        if (!info.exists()) {
-            showError(tr("\u201c%1\u201d does not exist.").arg(QDir::toNativeSeparators(path)));
+        const QString shown = QDir::toNativeSeparators(path);
+        if (!info.exists() && path.contains(QChar::ReplacementCharacter)) {
+            problem(tr("The name \u201c%1\u201d is not valid text (UTF-8): rename the file to open it.").arg(shown));
+        } else if (!info.exists()) {
+            problem(tr("\u201c%1\u201d does not exist.").arg(shown));
         } else if (info.isDir()) {
-            showError(tr("\u201c%1\u201d is a folder. Open a recording or a document.")
-                          .arg(QDir::toNativeSeparators(path)));
+            problem(tr("\u201c%1\u201d is a folder. Open a recording or a document.").arg(shown));
+        } else if (!info.isFile()) {
+            problem(tr("\u201c%1\u201d is not a file but a device or a pipe. Open a recording or a document.")
+                        .arg(shown));
         } else if (!mediaSuffixes().contains(info.suffix().toLower()) && TextEdit::isTextDocument(path)) {
             // A recording by its name plays (or says why not) even when its
             // bytes look like text; anything else that is text is a document.
-            if (editor) {
-                if (editor->isHidden())
-                    on_actionEidtor();
-                editor->raise();
-                editor->openDroppedFile(info.absoluteFilePath());
-            }
+            document = info.absoluteFilePath();
+            documentLast = true;
         } else {
-            openFile(info.absoluteFilePath()); // an unplayable file is said by the engine
+            recording = info.absoluteFilePath();
+            documentLast = false;
         }
+    }
+    // In the order named: a recording opens its transcript in the editor,
+    // a document named after it takes the editor.
+    if (!recording.isEmpty() && documentLast)
+        openFile(recording); // an unplayable file is said by the engine
+    if (!document.isEmpty() && editor) {
+        if (editor->isHidden())
+            on_actionEidtor();
+        editor->raise();
+        editor->openDroppedFile(document);
+    }
+    if (!recording.isEmpty() && !documentLast)
+        openFile(recording);
+    if (!problems.isEmpty()) {
+        if (unsaid > 0)
+            problems << tr("(and %n more)", nullptr, unsaid);
+        showError(problems.join(QLatin1Char('\n')));
     }
 }
 

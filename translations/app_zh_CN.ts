@@ -884,6 +884,20 @@ Last change: %3
         <source>Show the Waveform</source>
         <translation>显示波形</translation>
     </message>
+    <message>
+        <source>The name “%1” is not valid text (UTF-8): rename the file to open it.</source>
+        <translation>文件名“%1”不是有效的文本（UTF-8）：请重命名该文件后再打开。</translation>
+    </message>
+    <message>
+        <source>“%1” is not a file but a device or a pipe. Open a recording or a document.</source>
+        <translation>“%1”不是文件，而是设备或管道。请打开录音或文档。</translation>
+    </message>
+    <message numerus="yes">
+        <source>(and %n more)</source>
+        <translation>
+            <numerusform>（还有 %n 个）</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>av</name>
@@ -1196,6 +1210,10 @@ Last change: %3
         <source>The lesson data was written by a newer Lenmoss.</source>
         <translation>课程数据由更新版本的 Lenmoss 写入。</translation>
     </message>
+    <message>
+        <source>The lesson data is damaged (its version is %1).</source>
+        <translation>课程数据已损坏（其版本号为 %1）。</translation>
+    </message>
 </context>
 <context>
     <name>mediaerrors</name>
@@ -1279,10 +1297,6 @@ The file could not be read any further: it may be damaged, or it lies on a drive
         <translation>它已损坏。</translation>
     </message>
     <message>
-        <source>The disk is full. Make room on it, or save the text on another disk.</source>
-        <translation>磁盘已满。请腾出空间，或将文本保存到其他磁盘。</translation>
-    </message>
-    <message>
         <source>The recovery file could not be removed.</source>
         <translation>无法删除恢复文件。</translation>
     </message>
@@ -1297,6 +1311,17 @@ The file could not be read any further: it may be damaged, or it lies on a drive
     <message>
         <source>“%1” was set aside as “%2”: %3</source>
         <translation>“%1”已改名保留为“%2”：%3</translation>
+    </message>
+</context>
+<context>
+    <name>storage</name>
+    <message>
+        <source>The disk is full. Make room on it, or save the text on another disk.</source>
+        <translation>磁盘已满。请腾出空间，或将文本保存到其他磁盘。</translation>
+    </message>
+    <message>
+        <source>What was written could not be read back.</source>
+        <translation>写入的内容无法读回。</translation>
     </message>
 </context>
 <context>
