@@ -114,7 +114,10 @@ LessonStore::LessonStore(const QString& path)
         db = nullptr;
         return;
     }
-    sqlite3_busy_timeout(db, 2000);
+    // The store is written from the GUI thread (the lesson's place every
+    // few seconds while playing): another program holding the database
+    // costs the window at most this, and the place is kept next time.
+    sqlite3_busy_timeout(db, busyWaitMs);
     // The player keeps its place every few seconds from the GUI thread: a
     // write-ahead log without a flush per change costs it no pause, and a
     // power cut loses at most the last few changes, never the database.

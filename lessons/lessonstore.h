@@ -50,6 +50,8 @@ class LessonStore
 {
 public:
     static constexpr int schemaVersion = 2;
+    // How long a write waits for another program that holds the database.
+    static constexpr int busyWaitMs = 150;
 
     explicit LessonStore(const QString& path = defaultPath());
     ~LessonStore();

@@ -2,6 +2,7 @@
 #include "smallfilesystem.h"
 #include "testmain.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,7 @@ private slots:
     void badDatabaseFiles();
     void attemptsKeptOverDays();
     void attemptsWithoutAWritableDatabase();
+    void aLockedDatabaseDoesNotHoldTheWindow();
 
 private:
     QString media(const QString& name, const QByteArray& bytes);
@@ -265,6 +267,31 @@ void tst_LessonStore::attemptsWithoutAWritableDatabase()
     QVERIFY(!broken.addAttempt(lesson, attempt));
     QVERIFY(!broken.errorString().isEmpty());
     QVERIFY(broken.attempts(lesson).isEmpty());
+}
+
+void tst_LessonStore::aLockedDatabaseDoesNotHoldTheWindow()
+{
+    // Another program holds the database: a save gives up after a short
+    // wait (the window saves the lesson's place every few seconds) and
+    // works again once the database is free.
+    const QString path = dir.filePath(QStringLiteral("locked.sqlite"));
+    const QString lesson = media(QStringLiteral("locked.mp3"), "z");
+    LessonStore store(path);
+    QVERIFY2(store.isOpen(), qPrintable(store.errorString()));
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    QElapsedTimer waited;
+    waited.start();
+    LessonState state;
+    state.position = 42;
+    QVERIFY(!store.save(lesson, state));
+    const qint64 heldMs = waited.elapsed();
+    QVERIFY2(heldMs < 10 * LessonStore::busyWaitMs, qPrintable(QStringLiteral("held %1 ms").arg(heldMs)));
+    QCOMPARE(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    QVERIFY(store.save(lesson, state));
+    QCOMPARE(store.find(lesson)->position, 42);
 }
 
 LENMOSS_TEST_MAIN(tst_LessonStore)
