@@ -1,5 +1,7 @@
 #include "journalfile.h"
 
+#include "htmlguard.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -42,6 +44,11 @@ bool Journal::baseUnchanged() const
 
 QString Journal::firstLines(int lines) const
 {
+    // A journal is read at every start: one the text engine would take
+    // minutes over (tables nested thousands deep) shows no lines; opening
+    // it is refused with the reason.
+    if (!htmlguard::refusal(html).isEmpty())
+        return {};
     QTextDocument document;
     document.setHtml(html);
     QStringList kept;

@@ -74,6 +74,11 @@ void tst_RecoveryJournal::roundTrip()
     QCOMPARE(back->baseModified, journal.baseModified);
     QCOMPARE(back->html, journal.html);
     QCOMPARE(back->firstLines(3), QStringLiteral("first line\nsecond \u201cline\u201d\nthird"));
+
+    // Tables nested 20,000 deep (the text engine takes minutes over them):
+    // no lines are shown, nothing is laid out.
+    journal.html = QStringLiteral("<table><tr><td>").repeated(20000) + QStringLiteral("deep text");
+    QCOMPARE(journal.firstLines(3), QString());
 }
 
 void tst_RecoveryJournal::damagedFilesAreRefused_data()
