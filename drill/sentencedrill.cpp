@@ -100,6 +100,8 @@ void SentenceDrill::stopReading()
 
 void SentenceDrill::useSubtitles(const Subtitles& subtitles)
 {
+    if (!subtitles.notice.isEmpty())
+        emit noticed(subtitles.notice);
     // A subtitle file counts from the start of the recording: from the
     // media's first time stamp, unless that is a coder's padding before
     // zero.

@@ -95,6 +95,9 @@ signals:
     void changed();
     // Finding the pauses, 0-100.
     void progress(int percent);
+    // Something the learner should know of the sentences' source (a
+    // subtitle file read, but not cleanly).
+    void noticed(const QString& text);
 
 private:
     void setSentences(const QVector<Sentence>& found, bool subtitles, const QString& from);

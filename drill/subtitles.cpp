@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <memory>
@@ -29,13 +30,6 @@ QString textOf(const char* bytes)
     if (utf8.hasError())
         text = QString::fromLatin1(bytes);
     return text;
-}
-
-bool isUtf8(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString ignored = utf8(bytes);
-    return !utf8.hasError();
 }
 
 bool isTextSubtitle(const AVStream* stream)
@@ -173,14 +167,26 @@ Subtitles readSubtitleFile(const QString& path)
         result.error = tr("The file is too large to be subtitles.");
         return result;
     }
-    const char* encoding = isUtf8(file.readAll()) ? nullptr : "CP1252";
+    // Read as text here, line by line, and handed to the reader as clean
+    // UTF-8: one odd byte or a NUL costs its own line, never the file.
+    bool lossy = false;
+    const QByteArray clean = subtitleText(file.readAll(), &lossy);
     file.close();
-    auto format = openFile(path, &result.error);
+    if (lossy)
+        result.notice = tr("Some lines of %1 are not UTF-8 text: they were read as Windows-1252.")
+                            .arg(QFileInfo(path).fileName());
+    QTemporaryFile cleaned(QDir::temp().filePath(QStringLiteral("lenmoss-subtitles-XXXXXX.")
+                                                 + QFileInfo(path).suffix().toLower()));
+    if (!cleaned.open() || cleaned.write(clean) != clean.size() || !cleaned.flush()) {
+        result.error = tr("The file cannot be read.");
+        return result;
+    }
+    auto format = openFile(cleaned.fileName(), &result.error);
     if (!format)
         return result;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         if (isTextSubtitle(format->streams[i])) {
-            result.cues = decodeStream(format.get(), static_cast<int>(i), encoding, nullptr, &result.error);
+            result.cues = decodeStream(format.get(), static_cast<int>(i), nullptr, nullptr, &result.error);
             return result;
         }
     }
@@ -232,6 +238,57 @@ Subtitles findSubtitles(const QString& mediaPath)
         inside.source = beside.source;
     }
     return inside;
+}
+
+QByteArray subtitleText(const QByteArray& bytes, bool* lossy)
+{
+    *lossy = false;
+    // Windows-1252's 0x80-0x9F; its five undefined bytes stand for the
+    // control characters of the same number, as browsers read them.
+    static const char16_t windows1252[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    const auto fromWindows1252 = [](QByteArrayView line) {
+        QString text;
+        text.reserve(line.size());
+        for (const char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            text += byte >= 0x80 && byte < 0xA0 ? QChar(windows1252[byte - 0x80]) : QChar(char16_t(byte));
+        }
+        return text;
+    };
+    // A byte order mark says which Unicode it is.
+    if (auto encoding = QStringConverter::encodingForData(bytes);
+        encoding && *encoding != QStringConverter::Utf8) {
+        QStringDecoder decode(*encoding);
+        QString text = decode(bytes);
+        *lossy = decode.hasError();
+        text.remove(QChar(u'\0'));
+        return text.toUtf8();
+    }
+    QByteArray clean;
+    clean.reserve(bytes.size());
+    qsizetype from = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (from < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', from);
+        end = end < 0 ? bytes.size() : end + 1;
+        QByteArray line = bytes.mid(from, end - from);
+        from = end;
+        if (line.contains('\0')) {
+            line.replace('\0', QByteArray());
+            *lossy = true;
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8(line);
+        if (utf8.hasError()) {
+            clean += fromWindows1252(line).toUtf8();
+            *lossy = true;
+        } else {
+            clean += line;
+        }
+    }
+    return clean;
 }
 
 QString plainCueText(const QString& assEvent)

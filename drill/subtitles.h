@@ -25,6 +25,7 @@ struct Subtitles {
     // stream inside the media has the media's own time stamps.
     bool fromStart = true;
     QString error;  // why a file that was there could not be read
+    QString notice; // what was read, but not cleanly
 };
 
 // Subtitle files a learner keeps beside `mediaPath`, best first: the same
@@ -47,6 +48,11 @@ Subtitles findSubtitles(const QString& mediaPath);
 // The text of an ASS event (as FFmpeg's decoders give every text format)
 // as a learner reads it: override blocks, markup and line breaks gone.
 QString plainCueText(const QString& assEvent);
+
+// A subtitle file's bytes as UTF-8 without NUL bytes: UTF-16 by its byte
+// order mark; otherwise each line as UTF-8 where it is that, else as
+// Windows-1252. `lossy` tells whether any line was not clean UTF-8.
+QByteArray subtitleText(const QByteArray& bytes, bool* lossy);
 
 } // namespace drill
 

@@ -37,6 +37,7 @@ void Vk::setUpDrill()
     chosen.advance = settings.value(advanceKey, false).toBool();
     sentenceDrill->setSettings(chosen);
     connect(sentenceDrill, &drill::SentenceDrill::changed, this, &Vk::updateSentenceLabel);
+    connect(sentenceDrill, &drill::SentenceDrill::noticed, this, &Vk::showNotice);
     connect(sentenceDrill, &drill::SentenceDrill::progress, this, [this](int percent) {
         if (sentenceDrill->count() > 0)
             return;

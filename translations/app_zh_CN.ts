@@ -1165,6 +1165,10 @@ Last change: %3
         <source>The file holds no text subtitles.</source>
         <translation>该文件中没有文字字幕。</translation>
     </message>
+    <message>
+        <source>Some lines of %1 are not UTF-8 text: they were read as Windows-1252.</source>
+        <translation>%1 中有些行不是 UTF-8 文本，已按 Windows-1252 读取。</translation>
+    </message>
 </context>
 <context>
     <name>drill::SentenceDrill</name>

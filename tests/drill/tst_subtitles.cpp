@@ -25,6 +25,8 @@ private slots:
     void sidecarOrder();
     void badFiles_data();
     void badFiles();
+    void textAsWritten_data();
+    void textAsWritten();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return media.write(name, bytes); }
@@ -203,6 +205,60 @@ void tst_Subtitles::badFiles()
     if (cues > 0)
         QCOMPARE(read.cues.first().text, firstText);
     QCOMPARE(!read.error.isEmpty(), reason);
+}
+
+void tst_Subtitles::textAsWritten_data()
+{
+    // Each cue's text exact, whatever a stray byte elsewhere; said when the
+    // file was not clean UTF-8.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("noticed");
+    const auto cue = [](int n, const QByteArray& text) {
+        return QByteArray::number(n) + "\n00:00:0" + QByteArray::number(n) + ",000 --> 00:00:0"
+               + QByteArray::number(n) + ",800\n" + text + "\n\n";
+    };
+    const QString bridge = QStringLiteral("It\u2019s over there \u2014 by the old bridge.");
+    const QByteArray bridgeUtf8 = bridge.toUtf8();
+    QTest::newRow("clean UTF-8") << cue(1, bridgeUtf8) + cue(2, "Two.") << QStringList{bridge, QStringLiteral("Two.")}
+                                 << false;
+    QTest::newRow("a NUL byte in one cue")
+        << cue(1, "One.") + cue(2, QByteArray("Tw\0o.", 5)) + cue(3, "Three.")
+        << QStringList{QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three.")} << true;
+    QTest::newRow("one stray byte in a UTF-8 file")
+        << cue(1, bridgeUtf8) + cue(2, "Caf\xe9 au lait.") + cue(3, bridgeUtf8)
+        << QStringList{bridge, QStringLiteral("Caf\u00e9 au lait."), bridge} << true;
+    QTest::newRow("Windows-1252 with a byte it leaves undefined")
+        << cue(1, "\x93Quoted\x94 \x81 na\xefve") + cue(2, "Two.")
+        << QStringList{QStringLiteral("\u201cQuoted\u201d \u0081 na\u00efve"), QStringLiteral("Two.")} << true;
+    const QByteArray srt = cue(1, bridgeUtf8) + cue(2, "Two.");
+    const QString text = QString::fromUtf8(srt);
+    QByteArray le("\xff\xfe");
+    QByteArray be("\xfe\xff");
+    for (const QChar c : text) {
+        le += static_cast<char>(c.unicode() & 0xff);
+        le += static_cast<char>(c.unicode() >> 8);
+        be += static_cast<char>(c.unicode() >> 8);
+        be += static_cast<char>(c.unicode() & 0xff);
+    }
+    QTest::newRow("UTF-16 LE with a byte order mark") << le << QStringList{bridge, QStringLiteral("Two.")} << false;
+    QTest::newRow("UTF-16 BE with a byte order mark") << be << QStringList{bridge, QStringLiteral("Two.")} << false;
+}
+
+void tst_Subtitles::textAsWritten()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, noticed);
+    const drill::Subtitles read = drill::readSubtitleFile(write(QStringLiteral("written.srt"), bytes));
+    QStringList found;
+    for (const drill::Cue& cue : read.cues)
+        found << cue.text;
+    QCOMPARE(found, texts);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(!read.notice.isEmpty(), noticed);
+    if (noticed)
+        QVERIFY2(read.notice.contains(QStringLiteral("written.srt")), qPrintable(read.notice));
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_Subtitles)
