@@ -73,6 +73,7 @@ long long numberAt(const QStringList& words, int at, int* taken)
 {
     long long total = 0;
     long long group = 0;
+    long long lastScale = 0; // the last "thousand" or "million"
     int used = 0;
     for (int i = at; i < words.size(); ++i) {
         if (words[i] == QLatin1String("and") && used > 0 && (group >= 100 || total > 0) && group % 100 == 0
@@ -90,7 +91,17 @@ long long numberAt(const QStringList& words, int at, int* taken)
                 break;
             group = (group == 0 ? 1 : group) * 100;
         } else if (value >= 1000) {
-            total += (group == 0 ? 1 : group) * value;
+            // "thousand million": a larger scale after a smaller one takes
+            // all before it; "two million three thousand": a smaller one
+            // only its own group.
+            if (lastScale > 0 && value > lastScale) {
+                if (total + group > 1000000000000LL)
+                    break; // no dictation says such a number
+                total = (total + group) * value;
+            } else {
+                total += (group == 0 ? 1 : group) * value;
+            }
+            lastScale = value;
             group = 0;
         } else {
             const long long small = group % 100;

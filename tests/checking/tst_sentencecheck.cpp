@@ -121,6 +121,9 @@ void tst_SentenceCheck::normalised_data()
     QTest::newRow("numbers of several words") << "one hundred and five, two thousand and twenty"
                                               << "105|2020";
     QTest::newRow("two numbers in a row stay two") << "five six" << "5|6";
+    QTest::newRow("a larger scale after a smaller") << "a thousand million" << "a|1000000000";
+    QTest::newRow("a larger scale after a group") << "one hundred thousand million" << "100000000000";
+    QTest::newRow("a smaller scale after a larger") << "two million three thousand" << "2003000";
     QTest::newRow("digits") << "7 1,000 2024" << "7|1000|2024";
     QTest::newRow("not plain numbers") << "3.5 007 1st" << "3.5|007|1st";
     QTest::newRow("and outside a number") << "bread and butter and one" << "bread|and|butter|and|1";
