@@ -297,6 +297,28 @@ void tst_Media::damagedFilesNeverCrash_data()
         add(qPrintable(QStringLiteral("1x1 MP4, bytes %1 to %2 flipped").arg(at).arg(at + 7)),
             QStringLiteral("flip%1.mp4").arg(at), flipped);
     }
+    // Second halves turned to garbage, as a download cut short and padded.
+    const QByteArray mkvWhole = head(media.make(QStringLiteral("whole.mkv"),
+                                                TestMedia::testVideo(320, 240) + TestMedia::sineAudio(),
+                                                {QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                 QStringLiteral("-c:a"), QStringLiteral("aac")}),
+                                     1 << 22);
+    const QByteArray webmWhole = head(webm, 1 << 22);
+    add("WebM, its second half garbage", QStringLiteral("half.webm"),
+        webmWhole.left(webmWhole.size() / 2) + garbage(static_cast<int>(webmWhole.size() - webmWhole.size() / 2), 11));
+    add("MKV, its second half garbage", QStringLiteral("half.mkv"),
+        mkvWhole.left(mkvWhole.size() / 2) + garbage(static_cast<int>(mkvWhole.size() - mkvWhole.size() / 2), 12));
+    add("MKV, zeros in the middle", QStringLiteral("zeros.mkv"),
+        mkvWhole.left(mkvWhole.size() / 3) + QByteArray(static_cast<int>(mkvWhole.size() / 3), '\0')
+            + mkvWhole.mid(2 * (mkvWhole.size() / 3)));
+    // A stereo MP3 and a mono one joined: the channels change half way.
+    const QByteArray mono = head(media.make(QStringLiteral("mono.mp3"), TestMedia::sineAudio(1.0, 22050),
+                                            {QStringLiteral("-ac"), QStringLiteral("1")}),
+                                 1 << 20);
+    const QByteArray stereo = head(media.make(QStringLiteral("stereo.mp3"), TestMedia::sineAudio(1.0, 44100),
+                                              {QStringLiteral("-ac"), QStringLiteral("2")}),
+                                   1 << 20);
+    add("stereo MP3 and mono MP3 joined", QStringLiteral("joined.mp3"), stereo + mono + stereo);
     add("MP3, only its tag", QStringLiteral("tagonly.mp3"), {});
     add("MP3, first 700 bytes", QStringLiteral("cut.mp3"), head(mp3, 700));
     add("MP3 with cover art and a garbage tail", QStringLiteral("covertail.mp3"),
@@ -315,11 +337,23 @@ void tst_Media::damagedFilesNeverCrash()
                  qPrintable(errors.first().first().toString()));
         return;
     }
-    // What opens also plays for a moment and stops.
+    // What opens also goes through what a learner does: a loop, a jump, a
+    // slower speed, a jump back, stop, and it is let go.
+    const int64_t first = m->startPosition();
+    const int64_t length = std::max<int64_t>(1, m->endPosition() - first);
+    m->setMarkOutAt(first + length * 6 / 10);
+    m->setMarkInAt(first + length * 2 / 10);
     m->start();
-    QTest::qWait(300);
+    QTest::qWait(200);
+    m->seek(first + length * 4 / 10);
+    m->setSpeed(0.7);
+    QTest::qWait(200);
+    m->seek(first + length / 10);
+    m->setSpeed(1.0);
+    QTest::qWait(150);
     m->stop();
     QVERIFY(m->isStopped());
+    m.reset();
 }
 
 void tst_Media::clampsMarks_data()
