@@ -80,7 +80,7 @@ int main(int argc, char* argv[])
         return -1;
     }
 
-    auto lock = std::make_unique<QSharedMemory>(QString::fromLatin1(startup::instanceKey));
+    auto lock = std::make_unique<QSharedMemory>(startup::instanceKey());
     if (!startup::acquireInstanceLock(*lock)) {
         // Another start runs: it opens the files and comes to the front.
         if (!InstanceChannel::sendWhileStarting(files)) {

@@ -3,6 +3,7 @@
 #include "programfolder.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFontDatabase>
 #include <QLibraryInfo>
@@ -87,6 +88,13 @@ void showOpenGLMissing()
     QMessageBox::critical(nullptr, QStringLiteral("OpenGL is needed"),
                           QStringLiteral("This system does not support OpenGL and this program cannot work without it."),
                           QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+QString instanceKey()
+{
+    const QByteArray home = QDir::homePath().toUtf8();
+    return QStringLiteral("FpsaedBgivtjgnSlxrvkmn-")
+           + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(16));
 }
 
 bool acquireInstanceLock(QSharedMemory& lock)

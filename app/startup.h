@@ -11,8 +11,11 @@ class QTranslator;
 
 namespace startup {
 
-// The key of the shared-memory segment that marks a running instance.
-inline constexpr char instanceKey[] = "FpsaedBgivtjgnSlxrvkmn";
+// The key of the shared-memory segment that marks a running instance: one
+// per home folder, as the socket a second start talks to, so that the
+// program of another home (another user, a test's own) is not taken for
+// this one's.
+QString instanceKey();
 
 // True when dir holds the folders the program opens by relative path.
 bool isProgramFolder(const QString& dir);
