@@ -321,22 +321,15 @@ void tst_PhraseFinder::hostileCaches()
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);
     }
     // A link to a file of the learner's: the file stays as it was.
-    const QString precious = media.write(QStringLiteral("precious.txt"), "my notes");
-    QFile::remove(cache);
-    QVERIFY(QFile::link(precious, cache));
+    const LinkToAFileOfTheLearners link(cache, media.path(QStringLiteral("precious.txt")));
+    QVERIFY(link.isMade());
     finder.find(file);
     QTRY_COMPARE_WITH_TIMEOUT(found.size(), 2, 10000);
     finder.cancel();
-    QFile notes(precious);
-    QVERIFY(notes.open(QIODevice::ReadOnly));
-    QCOMPARE(notes.readAll(), QByteArray("my notes"));
-    QVERIFY(!QFileInfo(cache).isSymLink());
+    QVERIFY(link.untouched());
 
     // Each bit flipped somewhere in a good cache: found anew, not read.
-    QFile written(cache);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    const QByteArray good = written.readAll();
-    written.close();
+    const QByteArray good = contentOf(cache);
     QVERIFY(!good.isEmpty());
     QStringList believed;
     for (const QByteArray& damaged : damagedCopies(good, 64)) {

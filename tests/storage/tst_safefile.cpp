@@ -23,7 +23,6 @@ private slots:
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
-    static QByteArray contentOf(const QString& path);
     QTemporaryDir dir;
 };
 
@@ -33,12 +32,6 @@ QString tst_SafeFile::write(const QString& name, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
     return file.fileName();
-}
-
-QByteArray tst_SafeFile::contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void tst_SafeFile::writesAndReplaces()
@@ -67,13 +60,12 @@ void tst_SafeFile::writesAndReplaces()
 
 void tst_SafeFile::replacesALinkNotItsTarget()
 {
-    const QString precious = write(QStringLiteral("precious.txt"), "my notes");
-    const QString link = dir.filePath(QStringLiteral("cache"));
-    QVERIFY(QFile::link(precious, link));
-    QVERIFY(storage::writeWhole(link, "cached"));
-    QCOMPARE(contentOf(precious), QByteArray("my notes"));
-    QVERIFY(!QFileInfo(link).isSymLink());
-    QCOMPARE(contentOf(link), QByteArray("cached"));
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    const LinkToAFileOfTheLearners link(cache, dir.filePath(QStringLiteral("precious.txt")));
+    QVERIFY(link.isMade());
+    QVERIFY(storage::writeWhole(cache, "cached"));
+    QVERIFY(link.untouched());
+    QCOMPARE(contentOf(cache), QByteArray("cached"));
 }
 
 void tst_SafeFile::aFullDiskKeepsTheOldFile_data()

@@ -1,6 +1,7 @@
 #include "hostilefiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 
@@ -44,6 +45,32 @@ WaitingFifo::~WaitingFifo()
     if (releaser.joinable())
         releaser.join();
     QFile::remove(path);
+}
+
+namespace {
+const QByteArray learnersNotes = "my notes, typed over an evening";
+}
+
+LinkToAFileOfTheLearners::LinkToAFileOfTheLearners(const QString& linkPath, const QString& victimPath)
+    : link(linkPath)
+    , victim(victimPath)
+{
+    QFile notes(victim);
+    QFile::remove(link);
+    made = notes.open(QIODevice::WriteOnly) && notes.write(learnersNotes) == learnersNotes.size();
+    notes.close();
+    made = made && QFile::link(victim, link);
+}
+
+bool LinkToAFileOfTheLearners::untouched() const
+{
+    return contentOf(victim) == learnersNotes && !QFileInfo(link).isSymLink();
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QList<QByteArray> damagedCopies(const QByteArray& bytes, int count)

@@ -31,6 +31,26 @@ private:
     std::thread releaser;
 };
 
+// A link put where the program keeps a cache, pointing to a file of the
+// learner's: written through, it would destroy the file.
+class LinkToAFileOfTheLearners
+{
+public:
+    // `victim`: the learner's file, made here; `link`: where it is linked from.
+    LinkToAFileOfTheLearners(const QString& link, const QString& victim);
+    bool isMade() const { return made; }
+    // The learner's file as it was, and no link at the place any more.
+    bool untouched() const;
+
+private:
+    QString link;
+    QString victim;
+    bool made = false;
+};
+
+// What the file at `path` holds (empty when it cannot be read).
+QByteArray contentOf(const QString& path);
+
 // Copies of `bytes`, each with one bit flipped, at `count` places spread
 // over the whole (every byte when there are fewer).
 QList<QByteArray> damagedCopies(const QByteArray& bytes, int count);

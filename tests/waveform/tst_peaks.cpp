@@ -193,21 +193,14 @@ void tst_Peaks::hostileCaches()
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);
         QCOMPARE(found.last().at(2).toBool(), false);
     }
-    const QString precious = media.write(QStringLiteral("precious.txt"), "my notes");
-    QFile::remove(cache);
-    QVERIFY(QFile::link(precious, cache));
+    const LinkToAFileOfTheLearners link(cache, media.path(QStringLiteral("precious.txt")));
+    QVERIFY(link.isMade());
     finder.find(file);
     QTRY_COMPARE_WITH_TIMEOUT(found.size(), 2, 10000);
     finder.cancel();
-    QFile notes(precious);
-    QVERIFY(notes.open(QIODevice::ReadOnly));
-    QCOMPARE(notes.readAll(), QByteArray("my notes"));
-    QVERIFY(!QFileInfo(cache).isSymLink());
+    QVERIFY(link.untouched());
 
-    QFile written(cache);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    const QByteArray good = written.readAll();
-    written.close();
+    const QByteArray good = contentOf(cache);
     QVERIFY(good.size() > 28);
     // The header (its start field above all) bit by bit, the rest here and there.
     QList<QByteArray> damaged = damagedCopies(good, 64);
