@@ -58,34 +58,59 @@ void SentenceDrill::attach(Media* playing, const QString& path)
         return;
     connect(media, &Media::markingChanged, this, &SentenceDrill::markingChanged);
     connect(media, &Media::segmentEnded, this, &SentenceDrill::segmentEnded);
-    // A subtitle file beside the recording is small: read at once. The
-    // subtitles inside it and the pauses mean reading the whole recording:
-    // in the background, the player never waits.
-    const Subtitles beside = findSubtitleFile(path);
-    if (!beside.cues.isEmpty()) {
-        useSubtitles(beside);
-        return;
+    // A subtitle file beside the recording is small: read at once. A large
+    // one (a file of 20 MB takes seconds), the subtitles inside the
+    // recording and the pauses mean more reading: in the background, the
+    // player never waits.
+    bool besideRead = false;
+    if (sidecarsAreSmall(path)) {
+        const Subtitles beside = findSubtitleFile(path);
+        if (!beside.cues.isEmpty()) {
+            useSubtitles(beside);
+            return;
+        }
+        if (!beside.error.isEmpty())
+            brokenFile = QFileInfo(beside.source).fileName();
+        besideRead = true;
     }
-    if (!beside.error.isEmpty())
-        brokenFile = QFileInfo(beside.source).fileName();
     looking = true;
     readerCancelled = std::make_shared<std::atomic<bool>>(false);
-    reader = QThread::create([this, path, stop = readerCancelled] {
-        const Subtitles inside = readEmbeddedSubtitles(path, stop.get());
+    reader = QThread::create([this, path, besideRead, stop = readerCancelled] {
+        Subtitles found;
+        QString broken;
+        if (!besideRead) {
+            found = findSubtitleFile(path);
+            if (found.cues.isEmpty() && !found.error.isEmpty())
+                broken = QFileInfo(found.source).fileName();
+        }
+        if (found.cues.isEmpty() && !*stop)
+            found = readEmbeddedSubtitles(path, stop.get());
         if (!*stop)
-            QMetaObject::invokeMethod(this, [this, path, inside] { insideRead(path, inside); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, path, found, broken] { subtitlesRead(path, found, broken); }, Qt::QueuedConnection);
     });
     reader->start(QThread::LowPriority);
 }
 
-void SentenceDrill::insideRead(const QString& path, const Subtitles& inside)
+bool SentenceDrill::sidecarsAreSmall(const QString& path)
+{
+    for (const QString& file : sidecarFiles(path)) {
+        if (QFileInfo(file).size() > 1024 * 1024)
+            return false;
+    }
+    return true;
+}
+
+void SentenceDrill::subtitlesRead(const QString& path, const Subtitles& found, const QString& broken)
 {
     if (path != mediaPath || !media)
         return; // another recording since
-    if (inside.cues.isEmpty())
+    if (!broken.isEmpty())
+        brokenFile = broken;
+    if (found.cues.isEmpty())
         finder.find(path);
     else
-        useSubtitles(inside);
+        useSubtitles(found);
 }
 
 void SentenceDrill::stopReading()

@@ -102,7 +102,10 @@ signals:
 private:
     void setSentences(const QVector<Sentence>& found, bool subtitles, const QString& from);
     void useSubtitles(const Subtitles& subtitles);
-    void insideRead(const QString& path, const Subtitles& inside);
+    // What the background reading found: subtitles, or none (then the
+    // pauses are looked for); `broken`, a subtitle file that could not be read.
+    void subtitlesRead(const QString& path, const Subtitles& found, const QString& broken);
+    static bool sidecarsAreSmall(const QString& path);
     void stopReading();
     void takeUp();
     void markingChanged();

@@ -105,23 +105,30 @@ void tst_SentenceDrill::stepsOnTheCues_data()
     // file beside it counts from there.
     QTest::addColumn<QString>("file");
     QTest::addColumn<qint64>("start");
+    QTest::addColumn<bool>("inTheBackground"); // not there yet when attach() returns
     const QStringList pcm{QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")};
-    QTest::newRow("WAV, lesson.srt") << srtLesson << qint64(0);
+    QTest::newRow("WAV, lesson.srt") << srtLesson << qint64(0) << false;
     QTest::newRow("WAV, lesson.en.vtt")
         << lesson(QStringLiteral("vtt"), QStringLiteral("wav"), {}, QStringLiteral("lesson.en.vtt"), vtt)
-        << qint64(0);
+        << qint64(0) << false;
     QTest::newRow("WAV, lesson.ass with markup")
-        << lesson(QStringLiteral("ass"), QStringLiteral("wav"), {}, QStringLiteral("lesson.ass"), ass) << qint64(0);
+        << lesson(QStringLiteral("ass"), QStringLiteral("wav"), {}, QStringLiteral("lesson.ass"), ass) << qint64(0) << false;
     QTest::newRow("MKV, cues inside")
         << lesson(QStringLiteral("mkv"), QStringLiteral("mkv"), pcm + QStringList{QStringLiteral("-c:s"), QStringLiteral("srt")},
                   {}, srt, true)
-        << qint64(0);
+        << qint64(0) << true;
+    // A subtitle file of more than a megabyte takes long to read: read in
+    // the background too (padded here with empty lines, which SRT allows).
+    QTest::newRow("WAV, a large lesson.srt")
+        << lesson(QStringLiteral("large"), QStringLiteral("wav"), {}, QStringLiteral("lesson.srt"),
+                  srt + QByteArray(1100 * 1024, '\n'))
+        << qint64(0) << true;
     // Marks in the picture's time base (1/12800), the cues in microseconds.
     // Stamps that start at 1.4 s, as MPEG-TS's do.
     QTest::newRow("MPEG-TS starting late, lesson.srt")
         << lesson(QStringLiteral("ts"), QStringLiteral("ts"),
                   {QStringLiteral("-c:a"), QStringLiteral("mp2")}, QStringLiteral("lesson.srt"), srt)
-        << qint64(1400000);
+        << qint64(1400000) << false;
     // The coder's padding: MP3's first 1105 samples are not sound, so its
     // first heard sample is stamped 23 ms; AAC's priming in MP4 lies before
     // zero. Either way the recording's first sound is where the cues count
@@ -129,23 +136,24 @@ void tst_SentenceDrill::stepsOnTheCues_data()
     QTest::newRow("MP3 with the coder's padding, lesson.srt")
         << lesson(QStringLiteral("mp3"), QStringLiteral("mp3"), {QStringLiteral("-c:a"), QStringLiteral("libmp3lame")},
                   QStringLiteral("lesson.srt"), srt)
-        << qint64(1105 * 1000000LL / 48000);
+        << qint64(1105 * 1000000LL / 48000) << false;
     QTest::newRow("AAC in M4A, primed before zero, lesson.srt")
         << lesson(QStringLiteral("m4a"), QStringLiteral("m4a"), {QStringLiteral("-c:a"), QStringLiteral("aac")},
                   QStringLiteral("lesson.srt"), srt)
-        << qint64(0);
+        << qint64(0) << false;
     QTest::newRow("H.264 + AAC, lesson.srt")
         << lesson(QStringLiteral("mp4"), QStringLiteral("mp4"),
                   {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
                    QStringLiteral("-c:a"), QStringLiteral("aac")},
                   QStringLiteral("lesson.srt"), srt)
-        << qint64(0);
+        << qint64(0) << false;
 }
 
 void tst_SentenceDrill::stepsOnTheCues()
 {
     QFETCH(QString, file);
     QFETCH(qint64, start);
+    QFETCH(bool, inTheBackground);
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
     auto m = newMedia();
     QVERIFY(m->open(file));
@@ -155,8 +163,9 @@ void tst_SentenceDrill::stepsOnTheCues()
     start = own;
     drill::SentenceDrill drill;
     drill.attach(m.get(), file);
-    if (file.endsWith(QLatin1String(".mkv"))) {
-        // Read in the background: the whole recording is read for them.
+    if (inTheBackground) {
+        // Read in the background: the whole recording is read for them, or
+        // a large file.
         QCOMPARE(drill.count(), 0);
         QVERIFY(drill.isFinding());
     }
