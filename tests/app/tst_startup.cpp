@@ -412,17 +412,22 @@ void tst_Startup::startsAtOnceOpenEveryFile()
             QVERIFY2(start->exitCode() == 0, start->readAllStandardError().constData());
         }
     }
-    // Each was opened in turn: all five are among the recent recordings.
-    const auto recent = [this] {
+    // Each was opened in turn: all five are among the recent recordings
+    // (with what earlier tests opened).
+    const auto missing = [this, &names] {
         QSettings settings(QDir(elsewhere.path()).filePath(QStringLiteral("config/Lenmoss/lenmoss.conf")),
                            QSettings::IniFormat);
-        QStringList files;
+        QStringList opened;
         for (const QString& file : settings.value(QStringLiteral("player/recent")).toStringList())
-            files << QFileInfo(file).fileName();
-        files.sort();
-        return files;
+            opened << QFileInfo(file).fileName();
+        QStringList notOpened;
+        for (const QString& name : names) {
+            if (!opened.contains(name))
+                notOpened << name;
+        }
+        return notOpened;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(recent(), names, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(missing(), QStringList(), 20000);
 }
 
 void tst_Startup::aFloodOnTheSocketLeavesItAnswering()
