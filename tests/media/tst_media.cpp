@@ -263,6 +263,7 @@ void tst_Media::damagedFilesNeverCrash_data()
     // Partly downloaded and damaged files: each either plays or is refused
     // with a message, never ends the program.
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plays"); // enough of it is whole to be heard or seen
     const QString fast = file(QStringLiteral("fast.mp4"));
     const QString avi = media.make(QStringLiteral("whole.avi"), TestMedia::testVideo(320, 240) + TestMedia::sineAudio(),
                                    {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
@@ -275,8 +276,8 @@ void tst_Media::damagedFilesNeverCrash_data()
                                      QStringLiteral("yuv444p")});
     const QString mp3 = file(QStringLiteral("audio.mp3"));
     const QString cover = file(QStringLiteral("cover.mp3"));
-    const auto add = [this](const char* row, const QString& name, const QByteArray& bytes) {
-        QTest::newRow(row) << media.write(name, bytes);
+    const auto add = [this](const char* row, const QString& name, const QByteArray& bytes, bool plays = false) {
+        QTest::newRow(row) << media.write(name, bytes) << plays;
     };
     add("faststart MP4, first 4000 bytes", QStringLiteral("cut4000.mp4"), head(fast, 4000));
     add("faststart MP4, first 6000 bytes", QStringLiteral("cut6000.mp4"), head(fast, 6000));
@@ -286,7 +287,7 @@ void tst_Media::damagedFilesNeverCrash_data()
         add(qPrintable(QStringLiteral("AVI, %1 bytes and a garbage tail").arg(n)), QStringLiteral("tail%1.avi").arg(n),
             head(avi, cut) + garbage(20000, static_cast<quint32>(cut)));
         add(qPrintable(QStringLiteral("WebM, %1 bytes and a garbage tail").arg(n)), QStringLiteral("tail%1.webm").arg(n),
-            head(webm, cut) + garbage(20000, static_cast<quint32>(cut) + 1));
+            head(webm, cut) + garbage(20000, static_cast<quint32>(cut) + 1), cut == 12000);
     }
     const QByteArray whole = head(tiny, 1 << 20);
     const int size = static_cast<int>(whole.size());
@@ -295,7 +296,7 @@ void tst_Media::damagedFilesNeverCrash_data()
         for (int i = at; i < qMin(at + 8, flipped.size()); ++i)
             flipped[i] = static_cast<char>(~flipped[i]);
         add(qPrintable(QStringLiteral("1x1 MP4, bytes %1 to %2 flipped").arg(at).arg(at + 7)),
-            QStringLiteral("flip%1.mp4").arg(at), flipped);
+            QStringLiteral("flip%1.mp4").arg(at), flipped, at != 40);
     }
     // Second halves turned to garbage, as a download cut short and padded.
     const QByteArray mkvWhole = head(media.make(QStringLiteral("whole.mkv"),
@@ -307,7 +308,8 @@ void tst_Media::damagedFilesNeverCrash_data()
     add("WebM, its second half garbage", QStringLiteral("half.webm"),
         webmWhole.left(webmWhole.size() / 2) + garbage(static_cast<int>(webmWhole.size() - webmWhole.size() / 2), 11));
     add("MKV, its second half garbage", QStringLiteral("half.mkv"),
-        mkvWhole.left(mkvWhole.size() / 2) + garbage(static_cast<int>(mkvWhole.size() - mkvWhole.size() / 2), 12));
+        mkvWhole.left(mkvWhole.size() / 2) + garbage(static_cast<int>(mkvWhole.size() - mkvWhole.size() / 2), 12),
+        true);
     add("MKV, zeros in the middle", QStringLiteral("zeros.mkv"),
         mkvWhole.left(mkvWhole.size() / 3) + QByteArray(static_cast<int>(mkvWhole.size() / 3), '\0')
             + mkvWhole.mid(2 * (mkvWhole.size() / 3)));
@@ -318,16 +320,17 @@ void tst_Media::damagedFilesNeverCrash_data()
     const QByteArray stereo = head(media.make(QStringLiteral("stereo.mp3"), TestMedia::sineAudio(1.0, 44100),
                                               {QStringLiteral("-ac"), QStringLiteral("2")}),
                                    1 << 20);
-    add("stereo MP3 and mono MP3 joined", QStringLiteral("joined.mp3"), stereo + mono + stereo);
+    add("stereo MP3 and mono MP3 joined", QStringLiteral("joined.mp3"), stereo + mono + stereo, true);
     add("MP3, only its tag", QStringLiteral("tagonly.mp3"), {});
-    add("MP3, first 700 bytes", QStringLiteral("cut.mp3"), head(mp3, 700));
+    add("MP3, first 700 bytes", QStringLiteral("cut.mp3"), head(mp3, 700), true);
     add("MP3 with cover art and a garbage tail", QStringLiteral("covertail.mp3"),
-        head(cover, 3000) + garbage(5000, 7));
+        head(cover, 3000) + garbage(5000, 7), true);
 }
 
 void tst_Media::damagedFilesNeverCrash()
 {
     QFETCH(QString, name);
+    QFETCH(bool, plays);
     QVERIFY(!name.isEmpty());
     auto m = newMedia();
     QSignalSpy errors(m.get(), &Media::error);
@@ -338,22 +341,31 @@ void tst_Media::damagedFilesNeverCrash()
         return;
     }
     // What opens also goes through what a learner does: a loop, a jump, a
-    // slower speed, a jump back, stop, and it is let go.
+    // slower speed, a jump back, stop, and it is let go. A file with enough
+    // left whole plays on after each (its position moves); the others get
+    // the commands one straight after another.
     const int64_t first = m->startPosition();
     const int64_t length = std::max<int64_t>(1, m->endPosition() - first);
+    QString stalled; // after which command a file that plays did not
+    const auto playsOn = [&](const QString& after) {
+        const int64_t at = m->currentPosition();
+        if (plays && stalled.isEmpty() && !QTest::qWaitFor([&] { return m->currentPosition() != at; }, 5000))
+            stalled = QStringLiteral("not playing 5 s after %1 (at %2)").arg(after).arg(at);
+    };
     m->setMarkOutAt(first + length * 6 / 10);
     m->setMarkInAt(first + length * 2 / 10);
     m->start();
-    QTest::qWait(200);
+    playsOn(QStringLiteral("the start"));
     m->seek(first + length * 4 / 10);
     m->setSpeed(0.7);
-    QTest::qWait(200);
+    playsOn(QStringLiteral("a jump at 0.7x"));
     m->seek(first + length / 10);
     m->setSpeed(1.0);
-    QTest::qWait(150);
+    playsOn(QStringLiteral("a jump back at 1.0x"));
     m->stop();
     QVERIFY(m->isStopped());
     m.reset();
+    QVERIFY2(stalled.isEmpty(), qPrintable(stalled));
 }
 
 void tst_Media::clampsMarks_data()

@@ -720,15 +720,48 @@ void tst_Playback::speedChangesWhileLooping()
     QVERIFY(openWithMarks(*m, file, 0.4, 0.8));
     m->setSpeed(0.7);
     m->setVolume(1.0, 1.0);
+    // Each change comes once a round has begun anew at the speed before,
+    // at another point of the round each time; the last speed plays two
+    // whole rounds. What was waited for in vain ends the scene and is said.
+    const int64_t in = m->markIn();
+    const int64_t out = m->markOut();
+    QString late;
+    const auto roundBegins = [&](const QString& what) {
+        int64_t last = m->currentPosition();
+        const bool wrapped = QTest::qWaitFor(
+            [&] {
+                const int64_t now = m->currentPosition();
+                const bool back = now < last; // the loop's jump to the mark in
+                last = now;
+                return back;
+            },
+            5000);
+        if (!wrapped)
+            late = QStringLiteral("no new round within 5 s %1").arg(what);
+        return wrapped;
+    };
+    const auto reaches = [&](double fraction, const QString& what) {
+        const int64_t point = in + static_cast<int64_t>(static_cast<double>(out - in) * fraction);
+        const bool reached = QTest::qWaitFor([&] { return m->currentPosition() >= point; }, 5000);
+        if (!reached)
+            late = QStringLiteral("%1 of the round not reached within 5 s %2").arg(fraction).arg(what);
+        return reached;
+    };
     const QByteArray sound = SoundRecorder::record([&] {
         m->start();
-        for (double speed : {0.5, 1.0, 0.6, 0.9, 1.0}) {
-            QTest::qWait(1300); // changed at any moment of a round
-            m->setSpeed(speed);
+        const double speeds[] = {0.5, 1.0, 0.6, 0.9, 1.0};
+        const double points[] = {0.3, 0.55, 0.8, 0.45, 0.7};
+        for (int i = 0; i < 5; ++i) {
+            const QString before = QStringLiteral("before the change to %1x").arg(speeds[i]);
+            if (!roundBegins(before) || !reaches(points[i], before))
+                break;
+            m->setSpeed(speeds[i]);
         }
-        QTest::qWait(1300);
+        for (int i = 0; i < 2 && late.isEmpty(); ++i)
+            roundBegins(QStringLiteral("after the last change"));
         m->stop();
     });
+    QVERIFY2(late.isEmpty(), qPrintable(late));
     const LoopRounds heard = LoopRounds::read(sound, TestMedia::steppedToneFrequencies(), 1320, 1760, 200);
     QVERIFY2(!heard.runs.isEmpty(), "nothing heard");
     QVERIFY2(heard.gaps == 0 && heard.fragments == 0,
