@@ -170,18 +170,21 @@ Subtitles readSubtitleFile(const QString& path)
     // Read as text here, line by line, and handed to the reader as clean
     // UTF-8: one odd byte or a NUL costs its own line, never the file.
     bool lossy = false;
-    const QByteArray clean = subtitleText(file.readAll(), &lossy);
+    const QByteArray raw = file.readAll();
     file.close();
+    const QByteArray clean = subtitleText(raw, &lossy);
     if (lossy)
         result.notice = tr("Some lines of %1 are not UTF-8 text: they were read as Windows-1252.")
                             .arg(QFileInfo(path).fileName());
+    // A file that is clean UTF-8 already (most are) is read where it is.
     QTemporaryFile cleaned(QDir::temp().filePath(QStringLiteral("lenmoss-subtitles-XXXXXX.")
                                                  + QFileInfo(path).suffix().toLower()));
-    if (!cleaned.open() || cleaned.write(clean) != clean.size() || !cleaned.flush()) {
+    const bool asItIs = clean == raw || (raw.startsWith("\xEF\xBB\xBF") && clean == raw.mid(3));
+    if (!asItIs && (!cleaned.open() || cleaned.write(clean) != clean.size() || !cleaned.flush())) {
         result.error = tr("The file cannot be read.");
         return result;
     }
-    auto format = openFile(cleaned.fileName(), &result.error);
+    auto format = openFile(asItIs ? path : cleaned.fileName(), &result.error);
     if (!format)
         return result;
     for (unsigned i = 0; i < format->nb_streams; ++i) {

@@ -33,10 +33,7 @@ AudioDecodeThread::~AudioDecodeThread() = default;
 bool AudioDecodeThread::convert(const AVFrame* frame, const QAudioFormat& out)
 {
     converter.setOutput(out.channelCount(), AV_SAMPLE_FMT_S16, out.sampleRate());
-    if (!converter.convert(frame))
-        return false;
-    sampleBytes = converter.bytes();
-    return true;
+    return converter.convert(frame);
 }
 
 void AudioDecodeThread::playSamples(const QAudioFormat& out, int offset, int length, double inputEnd)
@@ -179,7 +176,7 @@ void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
             // Only the sound between the seek target and the mark out is
             // heard, to the sample: packets hold many samples each.
             int first = 0;
-            int last = sampleBytes / frameBytes;
+            int last = converter.bytes() / frameBytes;
             double start = inputClock;
             if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
                 start = static_cast<double>(frame->best_effort_timestamp) * perUnit;

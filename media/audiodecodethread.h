@@ -80,7 +80,6 @@ private:
 
     Media* media;
     av::SampleConverter converter; // its buffer holds the samples converted last
-    int sampleBytes = 0;
     int flushesTaken = 0;
 
     TimeStretcher stretcher;

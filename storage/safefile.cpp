@@ -28,6 +28,9 @@ quint32 checksum(const QByteArray& bytes)
     return hash;
 }
 
+namespace {
+
+// The learner's sentence for a failed write of `size` bytes to `path`.
 QString writeFailure(const QString& path, qint64 size, const QString& systemError)
 {
     const QStorageInfo disk(QFileInfo(path).absolutePath());
@@ -36,6 +39,8 @@ QString writeFailure(const QString& path, qint64 size, const QString& systemErro
                                            "The disk is full. Make room on it, or save the text on another disk.");
     return systemError;
 }
+
+} // namespace
 
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error, bool shared)
 {

@@ -15,9 +15,8 @@ namespace storage {
 // file beside it (never an existing file opened for writing), each write
 // checked, flushed to the disk, read back and compared, then renamed over
 // `path` in one step. A link or anything else at `path` is replaced, never
-// written through. On
-// any failure `path` is as it was, the temporary file is gone and `error`
-// says why (the disk being full in words a learner understands).
+// written through. On any failure `path` is as it was, the temporary file
+// is gone and `error` says why (a full disk in words a learner understands).
 //
 // A new file is the user's alone unless `shared` (a document of theirs,
 // readable as their other files are); a file replaced keeps its permissions.
@@ -30,9 +29,6 @@ std::optional<QByteArray> readRegular(const QString& path, qint64 limit);
 
 // A checksum (FNV-1a) that tells a cache damaged on the disk from a whole one.
 quint32 checksum(const QByteArray& bytes);
-
-// The learner's sentence for a failed write of `size` bytes to `path`.
-QString writeFailure(const QString& path, qint64 size, const QString& systemError);
 
 } // namespace storage
 
