@@ -11,7 +11,7 @@
 #include "cleanuserstate.h"
 #include "testenvironment.h"
 
-#include <QtTest/QtTest>
+#include <QTest>
 
 #include <cstdio>
 
