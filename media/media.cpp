@@ -5,6 +5,7 @@
 #include "mediaerrors.h"
 #include "medialog.h"
 #include "parsingthread.h"
+#include "sampleconverter.h"
 #include "videodecodethread.h"
 
 #include <QFile>
@@ -122,6 +123,11 @@ QString Media::streamProblem(int index) const
         return video ? tr("its picture is in a format Lenmoss cannot decode (%1).").arg(codec)
                      : tr("its sound is in a format Lenmoss cannot decode (%1).").arg(codec);
     }
+    const AVCodecParameters* parameters = stream->codecpar;
+    if (!video && !av::SampleConverter::isPlausible(parameters->sample_rate, 1))
+        return tr("its sound has a sample rate of %1 Hz, which no recording has.").arg(parameters->sample_rate);
+    if (!video && !av::SampleConverter::isPlausible(parameters->sample_rate, std::max(1, parameters->ch_layout.nb_channels)))
+        return tr("its sound has %1 channels, which no recording has.").arg(parameters->ch_layout.nb_channels);
     return video ? tr("its picture (%1) is damaged or incomplete.").arg(codec)
                  : tr("its sound (%1) is damaged or incomplete.").arg(codec);
 }
@@ -261,6 +267,11 @@ int Media::openStreamComponent(int index)
     if (codec->codec_type == AVMEDIA_TYPE_VIDEO)
         codec->thread_count = 0; // as many decoding threads as the machine has cores
     if (!decoder || avcodec_open2(codec, decoder, nullptr) < 0)
+        return -1;
+    // A sound at 1 Hz (a damaged or crafted header) would play as silence
+    // for days: it is refused like a sound that cannot be decoded.
+    if (codec->codec_type == AVMEDIA_TYPE_AUDIO
+        && !av::SampleConverter::isPlausible(codec->sample_rate, std::max(1, codec->ch_layout.nb_channels)))
         return -1;
 
     switch (codec->codec_type) {

@@ -218,6 +218,14 @@
         <source>its pictures cannot be converted for display.</source>
         <translation>其画面无法转换以供显示。</translation>
     </message>
+    <message>
+        <source>its sound has a sample rate of %1 Hz, which no recording has.</source>
+        <translation>它的声音采样率为 %1 Hz，没有任何录音是这样的。</translation>
+    </message>
+    <message>
+        <source>its sound has %1 channels, which no recording has.</source>
+        <translation>它的声音有 %1 个声道，没有任何录音是这样的。</translation>
+    </message>
 </context>
 <context>
     <name>ParsingThread</name>

@@ -109,6 +109,13 @@ void tst_Media::initTestCase()
 
     QFile::copy(file(QStringLiteral("audio.mp3")), file(QStringLiteral("with space ü 名字.mp3")));
 
+    // A sound at 1 Hz (a damaged header says so): five minutes of it are
+    // 300 samples.
+    QVERIFY(make(QStringLiteral("one-hertz.flac"),
+                 QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("aevalsrc=random(0)-0.5:s=1:d=300")},
+                 QStringList{QStringLiteral("-c:a"), QStringLiteral("flac")}));
+
     media.write(QStringLiteral("empty.mp4"), QByteArray());
     // An ID3 tag with one text frame, and nothing after it.
     media.write(QStringLiteral("tagonly.mp3"),
@@ -228,6 +235,8 @@ void tst_Media::reportsBadFiles_data()
     QTest::newRow("a folder") << "." << "it is a folder or a device, not a file." << false;
     QTest::newRow("subtitles only") << "subs.srt" << "it holds no sound and no picture." << false;
     QTest::newRow("an MP3 that is only its tag") << "tagonly.mp3" << "" << true;
+    QTest::newRow("a sound at 1 Hz")
+        << "one-hertz.flac" << "its sound has a sample rate of 1 Hz, which no recording has." << false;
 }
 
 void tst_Media::reportsBadFiles()
