@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,7 +19,9 @@
 #include <csignal>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -49,6 +52,7 @@ private slots:
     void opensFromTheCommandLine();
     void secondStartHandsOver();
     void startsAtOnceOpenEveryFile();
+    void aThousandNamesOneNotUtf8();
     void aFloodOnTheSocketLeavesItAnswering();
 
 private:
@@ -382,6 +386,38 @@ void tst_Startup::secondStartHandsOver()
     QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("notes")), QStringList{QStringLiteral("notes.txt - Rich Text")},
                               20000);
     QCOMPARE(first->state(), QProcess::Running);
+}
+
+void tst_Startup::aThousandNamesOneNotUtf8()
+{
+    // As a file manager or a script may start it: a thousand names, one of
+    // them a file whose name is Latin-1, not UTF-8, the last a recording.
+    // The recording plays, one message says what could not be opened, and
+    // the program goes on.
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
+#ifndef Q_OS_UNIX
+    QSKIP("names as bytes are a Unix matter");
+#else
+    makeFiles();
+    const QByteArray latin1 = QByteArray("le\xe7on.wav");
+    const QByteArray latin1Path = QFile::encodeName(elsewhere.path()) + '/' + latin1;
+    const int made = ::open(latin1Path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY2(made >= 0, latin1Path.constData());
+    ::close(made);
+    // Qt cannot name it to remove it with the folder.
+    const auto removeLatin1 = qScopeGuard([&latin1Path] { ::unlink(latin1Path.constData()); });
+    QList<QByteArray> arguments;
+    for (int i = 0; i < 998; ++i)
+        arguments << QByteArray("gone ") + QByteArray::number(i) + ".mp4";
+    arguments << latin1 << QByteArray("lesson.wav");
+    QProcess* run = program.startWithByteArguments(QStringLiteral("C.UTF-8"), arguments);
+    QVERIFY(run->waitForStarted());
+    const QString player = QStringLiteral("Lenmoss Dictation Player");
+    // The window and, titled as the window, the message.
+    const QStringList expected(2, player + QStringLiteral(" — lesson.wav"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), expected, 20000);
+    QCOMPARE(run->state(), QProcess::Running);
+#endif
 }
 
 void tst_Startup::startsAtOnceOpenEveryFile()

@@ -74,6 +74,8 @@ private slots:
     void recentFiles();
     void dropsOnTheWindow_data();
     void dropsOnTheWindow();
+    void openPathsSaysWhatItCannotOpen_data();
+    void openPathsSaysWhatItCannotOpen();
     void waveformStrip();
 
 private:
@@ -982,6 +984,54 @@ void tst_Vk::dropsOnTheWindow()
         QVERIFY(vk->lessonPath.isEmpty());
     }
     delete data;
+}
+
+void tst_Vk::openPathsSaysWhatItCannotOpen_data()
+{
+    // Names as a command line or the socket gives them.
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<bool>("plays");         // the recording named last
+    QTest::addColumn<QStringList>("message"); // its lines, in order; empty: none shown
+    QStringList thousand;
+    for (int i = 0; i < 999; ++i)
+        thousand << media.path(QStringLiteral("gone %1.mp4").arg(i));
+    const auto gone = [this](int i) {
+        return QStringLiteral("\u201c%1\u201d does not exist.")
+            .arg(QDir::toNativeSeparators(media.path(QStringLiteral("gone %1.mp4").arg(i))));
+    };
+    QTest::newRow("a thousand names, the last a recording")
+        << thousand + QStringList{video} << true
+        << QStringList{gone(0), gone(1), gone(2), QStringLiteral("(and 996 more)")};
+    // A name that was not UTF-8 reaches the program with U+FFFD in it.
+    const QString garbled = media.path(QStringLiteral("le\uFFFDon.mp3"));
+    QTest::newRow("a name that is not UTF-8")
+        << QStringList{garbled} << false
+        << QStringList{QStringLiteral("The name \u201c%1\u201d is not valid text (UTF-8): rename the file to open it.")
+                           .arg(QDir::toNativeSeparators(garbled))};
+#ifdef Q_OS_UNIX
+    QTest::newRow("a device, then a recording")
+        << QStringList{QStringLiteral("/dev/zero"), video} << true
+        << QStringList{QStringLiteral("\u201c/dev/zero\u201d is not a file but a device or a pipe. "
+                                      "Open a recording or a document.")};
+#endif
+    QTest::newRow("a recording alone") << QStringList{video} << true << QStringList{};
+}
+
+void tst_Vk::openPathsSaysWhatItCannotOpen()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(bool, plays);
+    QFETCH(QStringList, message);
+    vk->openPaths(paths);
+    QCOMPARE(vk->media != nullptr, plays);
+    if (plays)
+        QCOMPARE(vk->lessonPath, QFileInfo(video).absoluteFilePath());
+    if (message.isEmpty()) {
+        QVERIFY2(!vk->errorBox, qPrintable(vk->errorBox ? vk->errorBox->text() : QString()));
+        return;
+    }
+    QTRY_VERIFY(vk->errorBox && vk->errorBox->isVisible());
+    QCOMPARE(vk->errorBox->text().split(QLatin1Char('\n')), message);
 }
 
 void tst_Vk::waveformStrip()

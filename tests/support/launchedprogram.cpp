@@ -33,6 +33,12 @@ QString LaunchedProgram::dataFolder() const
 QProcess* LaunchedProgram::start(const QString& locale, const QStringList& extraEnvironment,
                                  const QStringList& arguments)
 {
+    return run(executable, locale, extraEnvironment, arguments);
+}
+
+QProcess* LaunchedProgram::run(const QString& program, const QString& locale, const QStringList& extraEnvironment,
+                               const QStringList& arguments)
+{
     auto* process = new QProcess;
     processes.append(process);
     QStringList environment = QProcess::systemEnvironment();
@@ -47,8 +53,31 @@ QProcess* LaunchedProgram::start(const QString& locale, const QStringList& extra
                 << QStringLiteral("XDG_DATA_HOME=") + dataFolder() << extraEnvironment;
     process->setEnvironment(environment);
     process->setWorkingDirectory(home);
-    process->start(executable, arguments);
+    process->start(program, arguments);
     return process;
+}
+
+QProcess* LaunchedProgram::startWithByteArguments(const QString& locale, const QList<QByteArray>& arguments)
+{
+    // QProcess takes text; the shell's printf turns octal escapes back into
+    // the bytes, each argument as one word (an x on each side keeps a
+    // leading "-" from printf and a trailing newline from the shell).
+    QStringList escaped{QStringLiteral("-c"),
+                        QStringLiteral("program=$1; shift; count=$#; for a do b=$(printf \"x${a}x\"); b=${b#x}; "
+                                       "set -- \"$@\" \"${b%x}\"; done; shift $count; exec \"$program\" \"$@\""),
+                        QStringLiteral("sh"), executable};
+    for (const QByteArray& argument : arguments) {
+        QString word;
+        for (const char c : argument) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte >= 0x7f || c == '\\' || c == '%')
+                word += QStringLiteral("\\%1").arg(byte, 3, 8, QLatin1Char('0'));
+            else
+                word += QLatin1Char(c);
+        }
+        escaped << word;
+    }
+    return run(QStringLiteral("/bin/sh"), locale, {}, escaped);
 }
 
 QStringList LaunchedProgram::windows(const QString& prefix)

@@ -21,6 +21,9 @@ public:
     // `arguments` on the command line.
     QProcess* start(const QString& locale, const QStringList& extraEnvironment = {},
                     const QStringList& arguments = {});
+    // As start(), with arguments given as bytes: names that are not UTF-8,
+    // as a learner's older files can have, reach the program as they are.
+    QProcess* startWithByteArguments(const QString& locale, const QList<QByteArray>& arguments);
     // The folder it is started in (its working directory).
     QString folder() const { return home; }
     void killAll();
@@ -36,6 +39,9 @@ public:
     static bool xdotool(const QStringList& arguments);
 
 private:
+    QProcess* run(const QString& program, const QString& locale, const QStringList& extraEnvironment,
+                  const QStringList& arguments);
+
     QString executable;
     QString home;
     QList<QProcess*> processes;
