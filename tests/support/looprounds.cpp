@@ -25,11 +25,14 @@ LoopRounds LoopRounds::read(const QByteArray& recording, const QVector<int>& can
         if (run.frequency == 0) {
             ++result.gaps;
             result.worstGapMs = qMax(result.worstGapMs, run.windows * windowMs);
+            result.faults << i;
         } else if (run.frequency != first && run.frequency != second) {
             ++result.fragments;
+            result.faults << i;
         } else if (i > 0 && i + 1 < result.runs.size() && qAbs(run.windows - expected) > 2) {
             // The first and last tones are cut by the start and the stop.
             ++result.wrongLengths;
+            result.faults << i;
         }
     }
     return result;
@@ -37,8 +40,27 @@ LoopRounds LoopRounds::read(const QByteArray& recording, const QVector<int>& can
 
 QString LoopRounds::trace() const
 {
+    const auto runText = [this](qsizetype i) {
+        return QStringLiteral("%1x%2").arg(runs[i].frequency).arg(runs[i].windows);
+    };
     QString text;
-    for (const Run& run : runs)
-        text += QStringLiteral(" %1x%2").arg(run.frequency).arg(run.windows);
+    if (faults.isEmpty()) {
+        text = QStringLiteral(" %1 runs (Hz x 5 ms):").arg(runs.size());
+        for (qsizetype i = 0; i < qMin<qsizetype>(runs.size(), 40); ++i)
+            text += QLatin1Char(' ') + runText(i);
+        return runs.size() > 40 ? text + QStringLiteral(" …") : text;
+    }
+    qsizetype fault = 0;
+    int startMs = 0;
+    for (qsizetype i = 0; i < runs.size() && fault < faults.size(); ++i) {
+        if (i == faults[fault]) {
+            text += QStringLiteral(" at %1 ms: %2 [%3] %4;")
+                        .arg(startMs)
+                        .arg(i > 0 ? runText(i - 1) : QStringLiteral("start"), runText(i),
+                             i + 1 < runs.size() ? runText(i + 1) : QStringLiteral("end"));
+            ++fault;
+        }
+        startMs += runs[i].windows * windowMs;
+    }
     return text;
 }

@@ -18,6 +18,7 @@ struct LoopRounds {
     int worstGapMs = 0;    // the longest of them
     int fragments = 0;     // stretches of another tone
     int wrongLengths = 0;  // tones longer or shorter by more than 10 ms (the first and last not counted)
+    QVector<qsizetype> faults; // indices in `runs` of the gaps, fragments and wrong lengths
 
     static constexpr int windowMs = 5;
 
@@ -25,6 +26,9 @@ struct LoopRounds {
     // segment's two tones.
     static LoopRounds read(const QByteArray& recording, const QVector<int>& candidates, int first, int second,
                            int toneMs);
+    // For a failure's message: each fault with the runs beside it and its
+    // time from the first sound, or (without faults) the runs heard, the
+    // first forty of them.
     QString trace() const;
 };
 
