@@ -12,8 +12,11 @@ sanitizers=${1:-address,undefined}
 tests=${2:-tst_media$|tst_playback$|tst_phrasefinder|tst_peaks|tst_subtitles|tst_sentences$|tst_lessonstore|tst_recoveryjournal|tst_safefile|tst_startup|tst_textedit}
 build="build-sanitize-${sanitizers//,/-}"
 bash tools/setup.sh
+# Without the shared precompiled Qt headers: this build also shows a file
+# that uses a Qt class without including it.
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLENMOSS_SANITIZE="$sanitizers"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLENMOSS_SANITIZE="$sanitizers" \
+    -DLENMOSS_PRECOMPILED_QT=OFF
 fi
 cmake --build "$build"
 # Leaks are not looked for: Qt and the sound and GL libraries keep what they
@@ -21,4 +24,6 @@ cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LENMOSS_STRICT_TESTS=1
+# The sweep of damaged files gets this many more random files of each kind.
+export LENMOSS_DAMAGE_ROUNDS=${LENMOSS_DAMAGE_ROUNDS:-50}
 bash tools/headless.sh ctest --test-dir "$build" --output-on-failure --timeout 1800 -R "$tests"

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -334,6 +335,27 @@ void tst_Media::damagedFilesNeverCrash_data()
     add("MP3, first 700 bytes", QStringLiteral("cut.mp3"), head(mp3, 700), true);
     add("MP3 with cover art and a garbage tail", QStringLiteral("covertail.mp3"),
         head(cover, 3000) + garbage(5000, 7), true);
+
+    // A longer sweep (tools/sanitize.sh asks for one under the sanitizers):
+    // LENMOSS_DAMAGE_ROUNDS more files of each kind, garbage from a random
+    // place on and a few random bytes flipped, seeded by the round.
+    const int rounds = qEnvironmentVariableIntValue("LENMOSS_DAMAGE_ROUNDS");
+    const QList<std::pair<const char*, QByteArray>> kinds{{"webm", webmWhole}, {"mkv", mkvWhole}, {"mp4", whole},
+                                                          {"mp3", stereo + mono}};
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto& [suffix, bytes] : kinds) {
+            QRandomGenerator random(static_cast<quint32>(round * 7919 + bytes.size()));
+            const int from = random.bounded(static_cast<int>(bytes.size()));
+            QByteArray damaged = bytes.left(from) + garbage(static_cast<int>(bytes.size()) - from, random.generate());
+            for (int flip = 0; flip < 4; ++flip) {
+                const int at = random.bounded(static_cast<int>(damaged.size()));
+                damaged[at] = static_cast<char>(damaged[at] ^ (1 << random.bounded(8)));
+            }
+            const QString name = QStringLiteral("round%1.%2").arg(round).arg(QLatin1String(suffix));
+            QTest::newRow(qPrintable(QStringLiteral("%1, round %2: garbage from byte %3").arg(QLatin1String(suffix)).arg(round).arg(from)))
+                << media.write(name, damaged) << false;
+        }
+    }
 }
 
 void tst_Media::damagedFilesNeverCrash()
@@ -356,9 +378,15 @@ void tst_Media::damagedFilesNeverCrash()
     const int64_t first = m->startPosition();
     const int64_t length = std::max<int64_t>(1, m->endPosition() - first);
     QString stalled; // after which command a file that plays did not
+    // Files of the longer sweep play if they can for up to a second after
+    // each command, so that the engine's threads work through their damage.
+    const bool swept = QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String(", round "));
     const auto playsOn = [&](const QString& after) {
         const int64_t at = m->currentPosition();
-        if (plays && stalled.isEmpty() && !QTest::qWaitFor([&] { return m->currentPosition() != at; }, 5000))
+        const auto moved = [&] { return m->currentPosition() != at; };
+        if (swept)
+            static_cast<void>(QTest::qWaitFor(moved, 1000)); // it may not play at all
+        else if (plays && stalled.isEmpty() && !QTest::qWaitFor(moved, 5000))
             stalled = QStringLiteral("not playing 5 s after %1 (at %2)").arg(after).arg(at);
     };
     m->setMarkOutAt(first + length * 6 / 10);
