@@ -252,10 +252,12 @@ void Media::requestSeek(int64_t pos, bool keepPictures)
 
 void Media::seekSeconds(double delta)
 {
+    // Through the file's own time, whatever the speed: 30 s at 0.5x are
+    // 30 s of the recording, as the window's times show.
     if (!isOpen() || stopped || seekRequest)
         return;
-    const auto t = static_cast<int64_t>((clock() + delta) * 1000000.0 * playSpeed.load());
-    seek(av_rescale_q(t, AVRational{1, 1000000}, positionStream()->time_base));
+    const auto micro = static_cast<int64_t>(std::llround(delta * 1000000.0));
+    seek(currentPosition() + av_rescale_q(micro, AVRational{1, 1000000}, positionStream()->time_base));
 }
 
 void Media::seekRelative(int64_t delta)

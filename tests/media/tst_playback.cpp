@@ -93,6 +93,8 @@ private slots:
     void pictureAndSoundTogether();
     void loopsOnStreamContainers_data();
     void loopsOnStreamContainers();
+    void jumpsAreFileTime_data();
+    void jumpsAreFileTime();
 
 private:
     static std::unique_ptr<Media> newMedia()
@@ -976,6 +978,44 @@ void tst_Playback::pictureAndSoundTogether()
     const QString shown = QStringLiteral("picture minus sound, ms: ") + offsets.join(QLatin1Char(' '));
     qDebug().noquote() << shown;
     QVERIFY2(early == 0 && late * 20 <= flashes.size() && latest < 160, qPrintable(shown));
+}
+
+void tst_Playback::jumpsAreFileTime_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::newRow("0.5x") << 0.5;
+    QTest::newRow("1.0x") << 1.0;
+    QTest::newRow("1.5x") << 1.5;
+}
+
+void tst_Playback::jumpsAreFileTime()
+{
+    // Right and Left move 30 s of the recording at any speed.
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    QFETCH(double, speed);
+    const QString file = media.make(QStringLiteral("long.flac"), TestMedia::sineAudio(100.0, 8000),
+                                    {QStringLiteral("-c:a"), QStringLiteral("flac")});
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    m->setSpeed(speed);
+    const auto seconds = [&m] {
+        return static_cast<double>(m->currentPosition() - m->startPosition()) / streamUnits(*m, 1.0);
+    };
+    const auto text = [&seconds](double from) {
+        return QStringLiteral("at %1 s, from %2 s").arg(seconds()).arg(from);
+    };
+    m->start();
+    m->seek(m->startPosition() + streamUnits(*m, 35.0));
+    QTRY_VERIFY2_WITH_TIMEOUT(seconds() > 35.0 && !m->seekRequest, qPrintable(text(35.0)), 10000);
+    const double from = seconds();
+    m->seekSeconds(30.0);
+    QTRY_VERIFY2_WITH_TIMEOUT(seconds() >= from + 29.9 && seconds() < from + 31.5 && !m->seekRequest,
+                              qPrintable(text(from)), 10000);
+    const double back = seconds();
+    m->seekSeconds(-30.0);
+    QTRY_VERIFY2_WITH_TIMEOUT(seconds() >= back - 30.1 && seconds() < back - 28.5, qPrintable(text(back)), 10000);
+    m->stop();
 }
 
 void tst_Playback::loopsOnStreamContainers_data()
