@@ -102,6 +102,11 @@ TextEdit::TextEdit(QWidget* parent)
 
 TextEdit::~TextEdit()
 {
+    // The children are deleted after this window has stopped being one:
+    // the signals their deletion still sends (taking the spelling
+    // highlighter off ends an edit of the text) must not reach its slots.
+    textEdit->disconnect(this);
+    textEdit->document()->disconnect(this);
     delete journal; // what is still gathered reaches the disk while the text exists
     journal = nullptr;
     delete skin; // its filters come off while the window still exists
