@@ -29,7 +29,8 @@ class VideoDecodeThread;
 // VideoDecodeThread fills the picture queue and AudioDecodeThread feeds
 // `audio`; they work on the fields below directly.
 // Locks: each PacketQueue has its own mutex, `pictureMutex` guards
-// `pictureCount`, `logMutex` guards `log`; no two are ever held together.
+// `pictureCount`, `logMutex` guards `log`, `seekMutex` the seek request;
+// no two are ever held together.
 // Flags, marks, seek requests and clocks shared between threads are atomics;
 // `heardMutex` guards `heard`, which the audio thread publishes, and the
 // last answer read from it.
@@ -141,7 +142,21 @@ private:
     void resetClocks();
     // End of the segment: back to the mark in, pausing there without loop.
     void loopBack();
+    // Asks the parsing thread to seek, from any thread. A learner's seek
+    // (keepPictures false) replaces a loop's jump back that has not been
+    // carried out yet; a loop's jump never replaces a learner's seek.
     void requestSeek(int64_t pos, bool keepPictures);
+    // The parsing thread's side: the target of the request it carries out
+    // now (brought into the segment), and its serial number; then, once
+    // the queues are flushed for it, whether it was the last one asked for
+    // (false: a newer one came meanwhile and is carried out next).
+    struct SeekOrder {
+        int64_t target = 0;
+        int serial = 0;
+    };
+    SeekOrder takeSeek();
+    bool finishSeek(int serial);
+    bool learnerSeekPending() const { return seekRequest && !seekKeepsPictures; }
     void appendLog(const QString& line);
     // What the learner hears now, in media seconds, and its generation;
     // false when no sound clock runs (no sound, no device, or the device
@@ -167,6 +182,10 @@ private:
     int mainStreamIndex = -1;
     PacketQueue videoQueue;
     av::CodecContextPtr videoCodec;
+    // The seek request: written under seekMutex (requestSeek, takeSeek,
+    // finishSeek), read without it by the decoders.
+    mutable QMutex seekMutex;
+    int seekSerial = 0; // under seekMutex
     std::atomic<bool> seekRequest{false};
     std::atomic<bool> seekBackwardFlag{false};
     std::atomic<bool> allowDirtySeek{false};

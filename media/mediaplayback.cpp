@@ -238,7 +238,12 @@ void Media::loopBack()
 
 void Media::requestSeek(int64_t pos, bool keepPictures)
 {
-    if (!isOpen() || stopped || seekRequest)
+    QMutexLocker locker(&seekMutex);
+    if (!isOpen() || stopped)
+        return;
+    // Another one waits: the learner's is never dropped for a loop's, and
+    // a loop's jump back is moot once the learner has asked for a place.
+    if (seekRequest && (keepPictures || !seekKeepsPictures))
         return;
     seekTarget = std::max(startPosition(), std::min(endPosition(), pos));
     seekKeepsPictures = keepPictures;
@@ -247,14 +252,35 @@ void Media::requestSeek(int64_t pos, bool keepPictures)
     const int generation = ++timelineGeneration;
     if (!keepPictures)
         learnerSeekGeneration = generation;
+    ++seekSerial;
     seekRequest = true;
+}
+
+Media::SeekOrder Media::takeSeek()
+{
+    QMutexLocker locker(&seekMutex);
+    // A target past the mark out (the mark moved meanwhile) starts the
+    // segment again.
+    if (seekTarget > markOut())
+        seekTarget = markIn();
+    return {seekTarget, seekSerial};
+}
+
+bool Media::finishSeek(int serial)
+{
+    QMutexLocker locker(&seekMutex);
+    if (serial != seekSerial)
+        return false;
+    seekBackwardFlag = false;
+    seekRequest = false;
+    return true;
 }
 
 void Media::seekSeconds(double delta)
 {
     // Through the file's own time, whatever the speed: 30 s at 0.5x are
     // 30 s of the recording, as the window's times show.
-    if (!isOpen() || stopped || seekRequest)
+    if (!isOpen() || stopped || learnerSeekPending())
         return;
     const auto micro = static_cast<int64_t>(std::llround(delta * 1000000.0));
     seek(currentPosition() + av_rescale_q(micro, AVRational{1, 1000000}, positionStream()->time_base));
@@ -262,7 +288,7 @@ void Media::seekSeconds(double delta)
 
 void Media::seekRelative(int64_t delta)
 {
-    if (!isOpen() || stopped || seekRequest)
+    if (!isOpen() || stopped || learnerSeekPending())
         return;
     seek(currentPosition() + delta);
 }

@@ -77,15 +77,14 @@ void ParsingThread::landOnKeyFrame(int64_t target, int flags, std::vector<av::Pa
 void ParsingThread::seek(bool& endOfFile)
 {
     Media& m = *media;
+    const Media::SeekOrder order = m.takeSeek();
+    const int64_t target = order.target;
     int flags = m.allowDirtySeek ? AVSEEK_FLAG_ANY : 0;
-    if (m.seekTarget < m.currentPosition() || m.seekBackwardFlag)
+    if (target < m.currentPosition() || m.seekBackwardFlag)
         flags |= AVSEEK_FLAG_BACKWARD;
-    if (m.seekTarget > m.markOut())
-        m.seekTarget = m.markIn();
 
     // Land on the last key frame at or before the target; the decoders
     // drop what lies before the target, so the seek is exact.
-    const int64_t target = m.seekTarget;
     std::vector<av::PacketPtr> ahead;
     const int result = seekFile(target, flags);
     if (result >= 0 && m.videoCodec && !(flags & AVSEEK_FLAG_ANY))
@@ -102,8 +101,9 @@ void ParsingThread::seek(bool& endOfFile)
         for (const av::PacketPtr& packet : ahead)
             queuePacket(packet.get());
     }
-    m.seekBackwardFlag = false;
-    m.seekRequest = false;
+    // A newer request came meanwhile: the main loop carries it out next,
+    // and until then the decoders take everything as stale.
+    m.finishSeek(order.serial);
     endOfFile = false;
     endMarkersQueued = false;
 }

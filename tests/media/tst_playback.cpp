@@ -95,6 +95,7 @@ private slots:
     void loopsOnStreamContainers();
     void jumpsAreFileTime_data();
     void jumpsAreFileTime();
+    void learnersSeekDuringLoopJump();
 
 private:
     static std::unique_ptr<Media> newMedia()
@@ -1015,6 +1016,43 @@ void tst_Playback::jumpsAreFileTime()
     const double back = seconds();
     m->seekSeconds(-30.0);
     QTRY_VERIFY2_WITH_TIMEOUT(seconds() >= back - 30.1 && seconds() < back - 28.5, qPrintable(text(back)), 10000);
+    m->stop();
+}
+
+void tst_Playback::learnersSeekDuringLoopJump()
+{
+    // The loop's jump back has been asked for (the sound reached the mark
+    // out) and not yet carried out when the learner asks for another place
+    // in the segment: the learner's place is where playing goes on.
+    const QString file = media.make(QStringLiteral("plain.wav"), TestMedia::sineAudio(30.0, 48000),
+                                    {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    auto m = newMedia();
+    QVERIFY(openWithMarks(*m, file, 10.0, 20.0));
+    m->setLoop(true);
+    const auto seconds = [&m] {
+        return static_cast<double>(m->currentPosition() - m->startPosition()) / streamUnits(*m, 1.0);
+    };
+    m->start();
+    QTRY_VERIFY2_WITH_TIMEOUT(seconds() > 10.2 && !m->seekRequest, qPrintable(QString::number(seconds())), 10000);
+    for (double target : {18.0, 12.0, 16.0, 11.0, 17.0}) {
+        m->requestSeek(m->markIn(), true);
+        m->seek(m->startPosition() + streamUnits(*m, target));
+        // The position, every 20 ms for 0.6 s: from the target on, never
+        // back at the mark in.
+        QStringList seen;
+        bool wrong = false;
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 600) {
+            const double at = seconds();
+            seen << QString::number(at, 'f', 2);
+            wrong = wrong || at < target - 0.05 || at > target + 1.0;
+            QTest::qWait(20);
+        }
+        QVERIFY2(!wrong && !m->seekRequest,
+                 qPrintable(QStringLiteral("asked for %1 s, at: %2").arg(target).arg(seen.join(QLatin1Char(' ')))));
+    }
     m->stop();
 }
 
