@@ -107,6 +107,17 @@ void AudioDecodeThread::followPause()
         m.audio->resume();
 }
 
+void AudioDecodeThread::followLearnerSeek()
+{
+    const int seekGeneration = media->learnerSeekGeneration;
+    if (seekGeneration == seekGenerationHeard)
+        return;
+    seekGenerationHeard = seekGeneration;
+    media->audio->flush();
+    timeline.cutAt(media->audio->framesWritten());
+    publishHeard(true);
+}
+
 void AudioDecodeThread::writeSamples(const QAudioFormat& out, char* data, int remaining)
 {
     // `data` is this thread's own buffer: the output scales the volume in
@@ -117,6 +128,7 @@ void AudioDecodeThread::writeSamples(const QAudioFormat& out, char* data, int re
     QElapsedTimer stalled;
     stalled.start();
     while (remaining > 0 && !m.stopped && !isStale()) {
+        followLearnerSeek();
         followPause();
         if (suspended) {
             // Paused in the middle: the rest waits with the device.
@@ -279,6 +291,7 @@ void AudioDecodeThread::replayPiece(const QAudioFormat& out)
     int remaining = static_cast<int>(bytes);
     int offset = 0;
     while (remaining > 0 && replayStillValid()) {
+        followLearnerSeek();
         followPause();
         if (suspended) {
             publishHeard();
@@ -323,6 +336,7 @@ void AudioDecodeThread::run()
     generation = m.timelineGeneration;
     inputClock = 0.0;
     suspended = false;
+    seekGenerationHeard = m.learnerSeekGeneration;
     m.audio->open(m.outputDevice, m.outputRate, 16, m.outputChannels);
     if (!m.audio->isOpen()) {
         m.appendLog(tr("AudioThread:: no sound device, playing silently.\n"));
@@ -331,6 +345,7 @@ void AudioDecodeThread::run()
     }
 
     for (;;) {
+        followLearnerSeek();
         followPause();
         if (m.pausedFlag && !m.stopped) {
             publishHeard();
@@ -351,6 +366,9 @@ void AudioDecodeThread::run()
                                                               AVRational{1, std::max(1, roundFormat.sampleRate())},
                                                               m.positionStreamTimeBase());
                     m.requestSeek(m.markIn() <= at && at < m.markOut() ? at : m.markIn(), false);
+                    // The file goes on from where the replay was given to
+                    // the device: what it holds still plays.
+                    seekGenerationHeard = m.learnerSeekGeneration;
                 }
                 continue;
             }

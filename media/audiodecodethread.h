@@ -32,7 +32,9 @@ class Media;
 // load). A seek of the learner's or a moved mark ends the replay.
 //
 // It owns the sound device (`audio` of its Media): it opens it when it
-// starts, writes, suspends it while paused and closes it when it ends; no
+// starts, writes, suspends it while paused, flushes it at a seek of the
+// learner's (not at a loop's jump: the round plays to its end) and closes
+// it when it ends; no
 // other thread touches the device. Reading how much the device has played,
 // it publishes the position the learner hears (Media::heard).
 //
@@ -65,6 +67,9 @@ private:
     void publishHeard(bool force = false);
     // Suspends the device while paused and resumes it after.
     void followPause();
+    // After a seek of the learner's, drops what the device still holds:
+    // it is from before the jump.
+    void followLearnerSeek();
     bool isStale() const;
     // The segment has played to its mark out: replay it from the kept round,
     // or go back by a seek.
@@ -81,6 +86,7 @@ private:
     Media* media;
     av::SampleConverter converter; // its buffer holds the samples converted last
     int flushesTaken = 0;
+    int seekGenerationHeard = 0; // the learner's seek the device was last flushed for
 
     TimeStretcher stretcher;
     std::vector<int16_t> stretched;

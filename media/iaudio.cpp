@@ -1,22 +1,13 @@
 #include "iaudio.h"
 
-#include <QAudioSink>
-#include <QIODevice>
+#include "qtaudiooutput.h"
+#ifdef LENMOSS_HAVE_PULSE
+#include "pulseaudiooutput.h"
+#endif
+
 #include <QtEndian>
 
-#include <algorithm>
-#include <cstdint>
-
 namespace {
-
-QAudioFormat pcmFormat(int sampleRate, int channels)
-{
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
 
 float gain(double value)
 {
@@ -29,128 +20,30 @@ float gain(double value)
 
 } // namespace
 
-IAudio::IAudio()
-    : currentFormat(pcmFormat(48000, 2))
+std::unique_ptr<IAudio> IAudio::create()
 {
+#ifdef LENMOSS_HAVE_PULSE
+    return std::make_unique<PulseAudioOutput>();
+#else
+    return std::make_unique<QtAudioOutput>();
+#endif
 }
 
-IAudio::~IAudio()
+IAudio::~IAudio() = default;
+
+QAudioFormat IAudio::pcmFormat(int sampleRate, int channels)
 {
-    QMutexLocker locker(&mutex);
-    closeLocked();
-}
-
-bool IAudio::open(const QAudioDevice& audioDevice, int sampleRate, int sampleSize, int channels)
-{
-    QMutexLocker locker(&mutex);
-    if (output && sampleRate == currentFormat.sampleRate() && channels == currentFormat.channelCount()
-        && sampleSize == currentFormat.bytesPerSample() * 8)
-        return true;
-    if (audioDevice.isNull() || sampleRate <= 0 || channels <= 0)
-        return false;
-
-    QAudioFormat format = pcmFormat(sampleRate, channels);
-    if (!audioDevice.isFormatSupported(format)) {
-        const QAudioFormat preferred = audioDevice.preferredFormat();
-        format = pcmFormat(preferred.sampleRate(), preferred.channelCount());
-        if (!audioDevice.isFormatSupported(format))
-            return false;
-    }
-
-    closeLocked();
-    currentFormat = format;
-    output = std::make_unique<QAudioSink>(audioDevice, format);
-    written = 0;
-    device = output->start();
-    if (!device) {
-        output.reset();
-        return false;
-    }
-    return true;
-}
-
-void IAudio::close()
-{
-    QMutexLocker locker(&mutex);
-    closeLocked();
-}
-
-void IAudio::closeLocked()
-{
-    if (!output)
-        return;
-    output->stop();
-    output.reset();
-    device = nullptr;
-    written = 0;
-}
-
-int IAudio::write(char* data, int len)
-{
-    QMutexLocker locker(&mutex);
-    if (!output || !device || len <= 0)
-        return 0;
-    const QAudio::State state = output->state();
-    if (state == QAudio::SuspendedState || state == QAudio::StoppedState)
-        return 0;
-    const int n = static_cast<int>(qMin<qsizetype>(len, output->bytesFree()));
-    if (n <= 0)
-        return 0;
-    applyVolume(data, n, currentFormat, leftVolume.load(), rightVolume.load());
-    const qint64 taken = device->write(data, n);
-    if (taken <= 0)
-        return 0;
-    written += taken / currentFormat.bytesPerFrame();
-    return static_cast<int>(taken);
-}
-
-void IAudio::suspend()
-{
-    QMutexLocker locker(&mutex);
-    if (output && output->state() != QAudio::SuspendedState && output->state() != QAudio::StoppedState)
-        output->suspend();
-}
-
-void IAudio::resume()
-{
-    QMutexLocker locker(&mutex);
-    if (output && output->state() == QAudio::SuspendedState)
-        output->resume();
-}
-
-int64_t IAudio::framesWritten() const
-{
-    QMutexLocker locker(&mutex);
-    return written;
-}
-
-int64_t IAudio::framesPlayed() const
-{
-    QMutexLocker locker(&mutex);
-    if (!output)
-        return 0;
-    // The device's played time, in microseconds since start(); it can run
-    // a little ahead of what was written at an underrun.
-    const int64_t played = output->processedUSecs() * currentFormat.sampleRate() / 1000000;
-    return std::min(played, written);
+    QAudioFormat format;
+    format.setSampleRate(sampleRate);
+    format.setChannelCount(channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
 }
 
 void IAudio::setVolume(double left, double right)
 {
     leftVolume = gain(left);
     rightVolume = gain(right);
-}
-
-QAudioFormat IAudio::format() const
-{
-    QMutexLocker locker(&mutex);
-    return currentFormat;
-}
-
-bool IAudio::isOpen() const
-{
-    QMutexLocker locker(&mutex);
-    return output != nullptr;
 }
 
 void IAudio::applyVolume(char* data, int len, const QAudioFormat& format, float left, float right)

@@ -3,28 +3,33 @@
 
 #include <QAudioDevice>
 #include <QAudioFormat>
-#include <QMutex>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-class QAudioSink;
-class QIODevice;
-
-// The audio output of one Media: a QAudioSink in push mode that takes
+// The audio output of one Media: a stream to the sound device that takes
 // interleaved signed 16-bit samples and applies a gain to each channel.
 //
-// Threads: the sink has one owner, the audio decoding thread, which opens,
-// writes, suspends, resumes, asks how much was played and closes it (the
-// sink is made in that thread and never touched from another). Only the
-// gains are set from the GUI thread: they are atomics. `mutex` serialises
-// the owner's calls with format() and isOpen() from elsewhere and with
-// destruction.
+// Threads: the stream has one owner, the audio decoding thread, which
+// opens, writes, suspends, resumes, flushes, asks how much was played and
+// closes it. Only the gains are set from the GUI thread: they are atomics.
+// format() and isOpen() may be asked from any thread; implementations
+// serialise them with the owner's calls and with destruction.
+//
+// Frames are counted along the stream since open(): framesWritten() is the
+// end of what the device was given, framesPlayed() how far it has played
+// (by the device's own clock). After flush() the frames it dropped are
+// given again: framesWritten() steps back to the end of what will still be
+// heard, and the next write() continues from there.
 class IAudio
 {
 public:
-    IAudio();
+    // The output that plays best here: PulseAudio's own stream, which can
+    // drop what it holds, where the program was built with it; else Qt's.
+    static std::unique_ptr<IAudio> create();
+
+    IAudio() = default;
     virtual ~IAudio();
 
     IAudio(const IAudio&) = delete;
@@ -34,37 +39,34 @@ public:
     // device cannot take the rate or channel count, the output is opened at
     // the device's preferred ones (still 16-bit): callers read format() and
     // convert to it.
-    bool open(const QAudioDevice& device, int sampleRate, int sampleSize, int channels);
-    void close();
-    // Pushes up to len bytes; returns the number the device accepted.
-    int write(char* data, int len);
+    virtual bool open(const QAudioDevice& device, int sampleRate, int sampleSize, int channels) = 0;
+    virtual void close() = 0;
+    // Pushes up to len bytes, scaled by the gains in place; returns the
+    // number the device accepted.
+    virtual int write(char* data, int len) = 0;
     // Pauses and resumes the device, keeping what it still has to play.
-    void suspend();
-    void resume();
-    // Frames written since open() and frames the device has played of them
-    // (by the device's own clock): the difference is still to be heard.
-    int64_t framesWritten() const;
-    int64_t framesPlayed() const;
-    void setVolume(double left, double right);
+    virtual void suspend() = 0;
+    virtual void resume() = 0;
+    // Drops what the device holds and has not begun to play: after a jump,
+    // the sound from before it stops at once.
+    virtual void flush() = 0;
+    virtual int64_t framesWritten() const = 0;
+    virtual int64_t framesPlayed() const = 0;
+    virtual QAudioFormat format() const = 0;
+    virtual bool isOpen() const = 0;
 
-    QAudioFormat format() const;
-    bool isOpen() const;
+    void setVolume(double left, double right);
     float leftGain() const { return leftVolume.load(); }
     float rightGain() const { return rightVolume.load(); }
 
     // Scales whole frames of 16-bit (or 8-bit unsigned) samples in place.
     static void applyVolume(char* data, int len, const QAudioFormat& format, float left, float right);
+    // Interleaved signed 16-bit at this rate and channel count.
+    static QAudioFormat pcmFormat(int sampleRate, int channels);
 
 private:
-    void closeLocked();
-
-    QAudioFormat currentFormat;
-    std::unique_ptr<QAudioSink> output;
-    QIODevice* device = nullptr; // owned by output
-    int64_t written = 0;         // frames, since open()
     std::atomic<float> leftVolume{0.5f};
     std::atomic<float> rightVolume{0.5f};
-    mutable QMutex mutex;
 };
 
 #endif // IAUDIO_H

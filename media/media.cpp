@@ -44,7 +44,7 @@ Media::Media(QObject* parent, bool powerOfTwoSizes, int flags, int format, int w
     refreshTimer->setTimerType(Qt::PreciseTimer); // pictures are timed to the millisecond
     connect(refreshTimer, &QTimer::timeout, this, &Media::video_refresh_timer);
 
-    audio = std::make_unique<IAudio>();
+    audio = IAudio::create();
     resetClocks();
 }
 

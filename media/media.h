@@ -249,6 +249,8 @@ private:
     HeardClock heard;
     mutable double lastHeardSeconds = 0.0; // the last answer of heardNow(), under heardMutex
     mutable int lastHeardGeneration = -1;
+    double pausedHeardSeconds = 0.0; // where the learner paused, under heardMutex
+    int pausedHeardGeneration = -1;  // and in which round; -1: not paused by the learner
     mutable QMutex heardMutex;
     std::atomic<int> timelineGeneration{0};
     std::atomic<int> learnerSeekGeneration{0}; // that of the learner's last seek

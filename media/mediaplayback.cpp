@@ -78,6 +78,7 @@ void Media::start()
         QMutexLocker locker(&heardMutex);
         heard = HeardClock();
         lastHeardGeneration = -1;
+        pausedHeardGeneration = -1;
     }
     waitingForSoundSince = 0;
 
@@ -146,6 +147,16 @@ void Media::pause(bool p)
 {
     if (stopped || p == pausedFlag)
         return;
+    {
+        // The learner's pause holds the position where it was asked for:
+        // the device still plays the few milliseconds it takes to stop.
+        double seconds = 0.0;
+        int generation = -1;
+        const bool heardClock = p && !pausedAtSegmentEnd && heardNow(seconds, generation);
+        QMutexLocker locker(&heardMutex);
+        pausedHeardSeconds = seconds;
+        pausedHeardGeneration = heardClock ? generation : -1;
+    }
     pausedFlag = p;
     if (!p) {
         pausedAtSegmentEnd = false;
@@ -328,6 +339,8 @@ bool Media::heardNow(double& seconds, int& generation) const
     if (!pausedFlag) // between two readings, at the device's pace, never past what it was given
         seconds = std::min(std::max(h.seconds, h.writtenEnd),
                            h.seconds + static_cast<double>(now - h.at) / 1000000.0 * h.speed);
+    else if (generation == pausedHeardGeneration)
+        seconds = pausedHeardSeconds;
     // A new reading may lag the last answer by a little: within a round the
     // clock never goes back.
     if (generation == lastHeardGeneration && seconds < lastHeardSeconds && lastHeardSeconds - seconds < 0.1)

@@ -6,17 +6,22 @@ void PlayedTimeline::add(int64_t first, int64_t frames, double from, double to, 
 {
     if (frames <= 0)
         return;
-    while (!pieces.empty() && pieces.back().first >= first)
-        pieces.pop_back();
-    if (!pieces.empty()) {
-        Piece& last = pieces.back();
-        const int64_t kept = first - last.first;
-        if (kept < last.frames) {
-            last.to = last.from + (last.to - last.from) * static_cast<double>(kept) / static_cast<double>(last.frames);
-            last.frames = kept;
-        }
-    }
+    cutAt(first);
     pieces.push_back({first, frames, from, to, generation});
+}
+
+void PlayedTimeline::cutAt(int64_t frame)
+{
+    while (!pieces.empty() && pieces.back().first >= frame)
+        pieces.pop_back();
+    if (pieces.empty())
+        return;
+    Piece& last = pieces.back();
+    const int64_t kept = frame - last.first;
+    if (kept < last.frames) {
+        last.to = last.from + (last.to - last.from) * static_cast<double>(kept) / static_cast<double>(last.frames);
+        last.frames = kept;
+    }
 }
 
 PlayedTimeline::Point PlayedTimeline::at(int64_t frame)

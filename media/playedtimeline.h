@@ -25,6 +25,9 @@ public:
     // [from, to). A piece that starts before the end of the last one
     // replaces what the last one had not yet given the device.
     void add(int64_t first, int64_t frames, double from, double to, int generation);
+    // The device dropped what it held from output frame `frame` on: the
+    // pieces say nothing beyond it any more.
+    void cutAt(int64_t frame);
     // The media time of output frame `frame`; pieces that ended before it
     // are let go.
     Point at(int64_t frame);

@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-5compat-dev libqt6opengl6-dev
   qt6-tools-dev qt6-l10n-tools
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-  libhunspell-dev libsqlite3-dev libssl-dev libglu1-mesa-dev librubberband-dev
+  libhunspell-dev libsqlite3-dev libssl-dev libglu1-mesa-dev librubberband-dev libpulse-dev
   # data the program ships or builds
   hunspell-en-us hunspell-en-gb fonts-dejavu-core python3-fonttools
   # the interface has Chinese text (the window title, the zh_CN translation),

@@ -1,9 +1,16 @@
 #include "iaudio.h"
+#include "qtaudiooutput.h"
+#include "testenvironment.h"
 #include "testmain.h"
 
 #include <QAudioDevice>
+#include <QElapsedTimer>
+#include <QMediaDevices>
 #include <QTest>
 #include <QtEndian>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -24,29 +31,45 @@ QByteArray samples16(const QList<qint16>& values)
     return bytes;
 }
 
+using Output = std::function<std::unique_ptr<IAudio>()>;
+
+void addOutputs()
+{
+    QTest::addColumn<Output>("output");
+    QTest::newRow("the platform's") << Output([] { return IAudio::create(); });
+    QTest::newRow("Qt's sink") << Output([] { return std::unique_ptr<IAudio>(std::make_unique<QtAudioOutput>()); });
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Output)
 
 class tst_IAudio : public QObject
 {
     Q_OBJECT
 private slots:
+    void startsAtHalfVolume_data() { addOutputs(); }
     void startsAtHalfVolume();
     void setVolume_data();
     void setVolume();
     void applyVolume_data();
     void applyVolume();
+    void withoutDeviceStaysSilent_data() { addOutputs(); }
     void withoutDeviceStaysSilent();
+    void flushDropsWhatWasNotPlayed_data() { addOutputs(); }
+    void flushDropsWhatWasNotPlayed();
 };
 
 void tst_IAudio::startsAtHalfVolume()
 {
-    IAudio audio;
-    QCOMPARE(audio.leftGain(), 0.5f);
-    QCOMPARE(audio.rightGain(), 0.5f);
-    QVERIFY(!audio.isOpen());
-    QCOMPARE(audio.format().sampleRate(), 48000);
-    QCOMPARE(audio.format().channelCount(), 2);
-    QCOMPARE(audio.format().sampleFormat(), QAudioFormat::Int16);
+    QFETCH(Output, output);
+    const auto audio = output();
+    QCOMPARE(audio->leftGain(), 0.5f);
+    QCOMPARE(audio->rightGain(), 0.5f);
+    QVERIFY(!audio->isOpen());
+    QCOMPARE(audio->format().sampleRate(), 48000);
+    QCOMPARE(audio->format().channelCount(), 2);
+    QCOMPARE(audio->format().sampleFormat(), QAudioFormat::Int16);
 }
 
 void tst_IAudio::setVolume_data()
@@ -66,10 +89,10 @@ void tst_IAudio::setVolume()
     QFETCH(double, right);
     QFETCH(float, leftGain);
     QFETCH(float, rightGain);
-    IAudio audio;
-    audio.setVolume(left, right);
-    QCOMPARE(audio.leftGain(), leftGain);
-    QCOMPARE(audio.rightGain(), rightGain);
+    const auto audio = IAudio::create();
+    audio->setVolume(left, right);
+    QCOMPARE(audio->leftGain(), leftGain);
+    QCOMPARE(audio->rightGain(), rightGain);
 }
 
 void tst_IAudio::applyVolume_data()
@@ -105,12 +128,61 @@ void tst_IAudio::applyVolume()
 
 void tst_IAudio::withoutDeviceStaysSilent()
 {
-    IAudio audio;
-    QVERIFY(!audio.open(QAudioDevice(), 44100, 16, 2));
-    QVERIFY(!audio.isOpen());
+    QFETCH(Output, output);
+    const auto audio = output();
+    QVERIFY(!audio->open(QAudioDevice(), 44100, 16, 2));
+    QVERIFY(!audio->isOpen());
     QByteArray data = samples16({1000, 1000});
-    QCOMPARE(audio.write(data.data(), static_cast<int>(data.size())), 0);
+    QCOMPARE(audio->write(data.data(), static_cast<int>(data.size())), 0);
     QCOMPARE(data, samples16({1000, 1000})); // nothing passed on, nothing scaled
+    audio->flush();
+    audio->suspend();
+    audio->resume();
+    QCOMPARE(audio->framesWritten(), 0);
+    QCOMPARE(audio->framesPlayed(), 0);
+}
+
+void tst_IAudio::flushDropsWhatWasNotPlayed()
+{
+    // Written ahead, played a little, flushed: the count of frames written
+    // steps back to what the device had played or still plays (its own
+    // latency, not its queue), the played count never steps back, and
+    // writing goes on from there.
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    QFETCH(Output, output);
+    const auto audio = output();
+    QVERIFY(audio->open(QMediaDevices::defaultAudioOutput(), 48000, 16, 2));
+    const int rate = audio->format().sampleRate();
+    const int frameBytes = audio->format().bytesPerFrame();
+    QByteArray silence(rate / 10 * frameBytes, '\0');
+    const auto fill = [&](int64_t frames) {
+        QElapsedTimer waited;
+        waited.start();
+        while (audio->framesWritten() < frames && waited.elapsed() < 5000) {
+            if (audio->write(silence.data(), static_cast<int>(silence.size())) <= 0)
+                QTest::qWait(2);
+        }
+        return audio->framesWritten() >= frames;
+    };
+    QVERIFY2(fill(rate / 2), "the device took less than half a second in five");
+    QTRY_VERIFY2_WITH_TIMEOUT(audio->framesPlayed() > rate / 4, "nothing played in five seconds", 5000);
+    const int64_t playedBefore = audio->framesPlayed();
+    const int64_t writtenBefore = audio->framesWritten();
+    QVERIFY2(writtenBefore - playedBefore > rate / 20,
+             qPrintable(QStringLiteral("only %1 frames ahead").arg(writtenBefore - playedBefore)));
+    audio->flush();
+    const int64_t playedAfter = audio->framesPlayed();
+    const int64_t writtenAfter = audio->framesWritten();
+    const QString counts = QStringLiteral("played %1 → %2, written %3 → %4")
+                               .arg(playedBefore).arg(playedAfter).arg(writtenBefore).arg(writtenAfter);
+    QVERIFY2(playedAfter >= playedBefore && writtenAfter >= playedAfter, qPrintable(counts));
+    QVERIFY2(writtenAfter < writtenBefore, qPrintable(counts));
+    QVERIFY2(fill(writtenAfter + rate / 2), "writing did not go on after the flush");
+    QTRY_VERIFY2_WITH_TIMEOUT(audio->framesPlayed() > writtenAfter + rate / 4,
+                              qPrintable(QStringLiteral("after the flush, played %1").arg(audio->framesPlayed())),
+                              5000);
+    audio->close();
+    QVERIFY(!audio->isOpen());
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_IAudio)

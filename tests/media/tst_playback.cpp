@@ -95,6 +95,8 @@ private slots:
     void loopsOnStreamContainers();
     void jumpsAreFileTime_data();
     void jumpsAreFileTime();
+    void jumpIsHeardAtOnce_data();
+    void jumpIsHeardAtOnce();
     void learnersSeekDuringLoopJump();
 
 private:
@@ -1017,6 +1019,93 @@ void tst_Playback::jumpsAreFileTime()
     m->seekSeconds(-30.0);
     QTRY_VERIFY2_WITH_TIMEOUT(seconds() >= back - 30.1 && seconds() < back - 28.5, qPrintable(text(back)), 10000);
     m->stop();
+}
+
+void tst_Playback::jumpIsHeardAtOnce_data()
+{
+    // 440 Hz for the first 15 s, 1320 Hz after: which is heard tells from
+    // which side of the jump it came.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("speed");
+    const QStringList halves{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("aevalsrc='0.5*sin(2*PI*if(lt(t,15),440,1320)*t)':s=48000:d=30")};
+    const QString wav = media.make(QStringLiteral("halves.wav"), halves, {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+    const QString mp4 = media.make(QStringLiteral("halves.mp4"), TestMedia::testVideo(160, 120, 30.0) + halves,
+                                   {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                    QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                                    QStringLiteral("-shortest")});
+    QTest::newRow("WAV, 1.0x") << wav << 1.0;
+    QTest::newRow("WAV, 0.7x") << wav << 0.7;
+    QTest::newRow("H.264 + AAC, 1.0x") << mp4 << 1.0;
+    QTest::newRow("H.264 + AAC, 0.7x") << mp4 << 0.7;
+}
+
+void tst_Playback::jumpIsHeardAtOnce()
+{
+    // After a jump of the learner's the sound from before it stops within
+    // what the device was already playing (30 ms), and the new sound
+    // starts within 60 ms of the command.
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    QFETCH(QString, file);
+    QFETCH(double, speed);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    m->setSpeed(speed);
+    TimedRecorder recorder;
+    QVERIFY(recorder.start());
+    const auto seconds = [&m] {
+        return static_cast<double>(m->currentPosition() - m->startPosition()) / streamUnits(*m, 1.0);
+    };
+    m->start();
+    // Back and forth across the change of tone, a second of playing each time.
+    const QVector<double> targets{20.0, 4.0, 22.0, 6.0};
+    QVector<int64_t> jumpedAt;
+    double from = 1.5;
+    for (double target : targets) {
+        QTRY_VERIFY2_WITH_TIMEOUT(seconds() > from && !m->seekRequest,
+                                  qPrintable(QStringLiteral("at %1 s, waiting for %2 s").arg(seconds()).arg(from)),
+                                  10000);
+        jumpedAt.append(TimedRecorder::nowMicroseconds());
+        m->seek(m->startPosition() + streamUnits(*m, target));
+        from = target + 1.0;
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(seconds() > from, qPrintable(QStringLiteral("at %1 s").arg(seconds())), 10000);
+    m->stop();
+    recorder.stop();
+
+    constexpr int windowMs = 5;
+    const QVector<int> heard = SoundRecorder::dominantFrequencies(recorder.samples(), 0, windowMs, {440, 1320});
+    const int64_t windowFrames = recorder.rate() * windowMs / 1000;
+    QStringList figures;
+    int worstStale = 0;
+    int worstFirst = 0;
+    for (qsizetype j = 0; j < jumpedAt.size(); ++j) {
+        const int oldTone = targets[j] > 15.0 ? 440 : 1320;
+        const int newTone = targets[j] > 15.0 ? 1320 : 440;
+        // Up to the next jump, less what the recording's times may be off by.
+        const int64_t until = j + 1 < jumpedAt.size() ? jumpedAt[j + 1] - 50000 : INT64_MAX;
+        int64_t lastOld = jumpedAt[j]; // the end of the old sound, if it sounded after the command
+        int64_t firstNew = -1;
+        for (qsizetype w = 0; w < heard.size(); ++w) {
+            const int64_t start = recorder.playedAt(w * windowFrames);
+            if (start < jumpedAt[j] - 200000 || start >= until)
+                continue;
+            if (heard[w] == oldTone)
+                lastOld = std::max(lastOld, recorder.playedAt((w + 1) * windowFrames));
+            if (heard[w] == newTone && start >= jumpedAt[j] && firstNew < 0)
+                firstNew = start;
+        }
+        QVERIFY2(firstNew >= 0, qPrintable(QStringLiteral("jump %1: %2 Hz never heard").arg(j).arg(newTone)));
+        const int stale = static_cast<int>((lastOld - jumpedAt[j]) / 1000);
+        const int first = static_cast<int>((firstNew - jumpedAt[j]) / 1000);
+        figures << QStringLiteral("%1/%2").arg(stale).arg(first);
+        worstStale = std::max(worstStale, stale);
+        worstFirst = std::max(worstFirst, first);
+    }
+    const QString text = QStringLiteral("old sound / first new sound after each jump, ms: ") + figures.join(QLatin1Char(' '));
+    qDebug().noquote() << text;
+    QVERIFY2(worstStale <= 30 && worstFirst <= 60, qPrintable(text));
 }
 
 void tst_Playback::learnersSeekDuringLoopJump()

@@ -12,6 +12,7 @@ private slots:
     void mapsPlayedFramesToMediaTime_data();
     void mapsPlayedFramesToMediaTime();
     void emptyIsNoClock();
+    void flushCutsWhatFollows();
 };
 
 void tst_PlayedTimeline::mapsPlayedFramesToMediaTime_data()
@@ -57,6 +58,23 @@ void tst_PlayedTimeline::emptyIsNoClock()
     QVERIFY(!timeline.end().valid);
     timeline.add(0, 0, 1.0, 2.0, 0); // nothing given
     QVERIFY(!timeline.at(0).valid);
+}
+
+void tst_PlayedTimeline::flushCutsWhatFollows()
+{
+    // The device dropped what it held from frame 60000 on: the pieces end
+    // there, and what is given next continues from it.
+    PlayedTimeline timeline;
+    timeline.add(0, 48000, 1.0, 2.0, 0);
+    timeline.add(48000, 48000, 2.0, 3.0, 0);
+    timeline.cutAt(60000);
+    QCOMPARE(timeline.end().seconds, 2.25);
+    timeline.cutAt(30000);
+    QCOMPARE(timeline.end().seconds, 1.625);
+    timeline.add(30000, 48000, 20.0, 21.0, 1);
+    QCOMPARE(timeline.at(20000).seconds, 1.0 + 20000.0 / 48000.0);
+    QCOMPARE(timeline.at(54000).seconds, 20.5);
+    QCOMPARE(timeline.at(54000).generation, 1);
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_PlayedTimeline)
