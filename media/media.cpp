@@ -114,41 +114,45 @@ int Media::interruptCallback(void* opaque)
     return static_cast<const Media*>(opaque)->abortReads.load() ? 1 : 0;
 }
 
-QString Media::streamProblem(int index) const
+mediaerrors::Reason Media::streamProblem(int index) const
 {
     const AVStream* stream = formatContext->streams[index];
     const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     const QString codec = QString::fromLatin1(avcodec_get_name(stream->codecpar->codec_id));
+    using mediaerrors::Kind;
     if (!avcodec_find_decoder(stream->codecpar->codec_id)) {
-        return video ? tr("its picture is in a format Lenmoss cannot decode (%1).").arg(codec)
-                     : tr("its sound is in a format Lenmoss cannot decode (%1).").arg(codec);
+        return {Kind::NoDecoder, video ? tr("its picture is in a format Lenmoss cannot decode (%1).").arg(codec)
+                                       : tr("its sound is in a format Lenmoss cannot decode (%1).").arg(codec)};
     }
     const AVCodecParameters* parameters = stream->codecpar;
     if (!video && !av::SampleConverter::isPlausible(parameters->sample_rate, 1))
-        return tr("its sound has a sample rate of %1 Hz, which no recording has.").arg(parameters->sample_rate);
+        return {Kind::Damaged,
+                tr("its sound has a sample rate of %1 Hz, which no recording has.").arg(parameters->sample_rate)};
     if (!video && !av::SampleConverter::isPlausible(parameters->sample_rate, std::max(1, parameters->ch_layout.nb_channels)))
-        return tr("its sound has %1 channels, which no recording has.").arg(parameters->ch_layout.nb_channels);
-    return video ? tr("its picture (%1) is damaged or incomplete.").arg(codec)
-                 : tr("its sound (%1) is damaged or incomplete.").arg(codec);
+        return {Kind::Damaged,
+                tr("its sound has %1 channels, which no recording has.").arg(parameters->ch_layout.nb_channels)};
+    return {Kind::Damaged, video ? tr("its picture (%1) is damaged or incomplete.").arg(codec)
+                                 : tr("its sound (%1) is damaged or incomplete.").arg(codec)};
 }
 
 bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
 {
     fileName = file;
-    const auto fail = [this](const QString& reason, const QString& detail = QString()) {
-        qCWarning(lcMedia) << "cannot open" << fileName << reason << detail;
-        emit error(mediaerrors::cannotOpen(fileName, reason, detail));
+    using mediaerrors::Kind;
+    const auto fail = [this](const mediaerrors::Reason& reason, const QString& detail = QString()) {
+        qCWarning(lcMedia) << "cannot open" << fileName << reason.text << detail;
+        emit error(mediaerrors::cannotOpen(fileName, reason.text, detail), reason.kind);
         return false;
     };
 
     // Pipes and devices would block or never end; only plain files are media.
     const QFileInfo info(localPath());
     if (info.exists() && !info.isFile())
-        return fail(tr("it is a folder or a device, not a file."));
+        return fail({Kind::NotMedia, tr("it is a folder or a device, not a file.")});
 
     AVFormatContext* opened = avformat_alloc_context();
     if (!opened)
-        return fail(mediaerrors::outOfMemory());
+        return fail({Kind::OutOfMemory, mediaerrors::outOfMemory()});
     opened->interrupt_callback = {&Media::interruptCallback, this};
     const int result = avformat_open_input(&opened, localFileName().constData(), nullptr, nullptr);
     if (result < 0) // the context is freed by the failed call
@@ -156,7 +160,7 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
     av::FormatContextPtr context(opened);
     const int found = avformat_find_stream_info(context.get(), nullptr);
     if (found < 0) {
-        return fail(tr("it is damaged or incomplete: its sound and picture could not be found."),
+        return fail({Kind::Damaged, tr("it is damaged or incomplete: its sound and picture could not be found.")},
                     mediaerrors::libraryReason(found));
     }
 
@@ -172,7 +176,7 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
             scannedAudioIndex = static_cast<int>(i);
     }
     if (scannedVideoIndex < 0 && scannedAudioIndex < 0)
-        return fail(tr("it holds no sound and no picture."));
+        return fail({Kind::NotMedia, tr("it holds no sound and no picture.")});
     auto makeCodec = [&context](int index) {
         av::CodecContextPtr codec;
         if (index < 0)
@@ -199,7 +203,7 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
         openStreamComponent(scannedVideoIndex);
 
     if (mainStreamIndex < 0 && audioStreamIndex < 0) {
-        const QString reason = streamProblem(scannedAudioIndex >= 0 ? scannedAudioIndex : scannedVideoIndex);
+        const mediaerrors::Reason reason = streamProblem(scannedAudioIndex >= 0 ? scannedAudioIndex : scannedVideoIndex);
         videoCodec.reset();
         audioCodec.reset();
         formatContext.reset();
@@ -208,7 +212,7 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
     // A video stream without a usable decoder: play the sound alone.
     if (mainStreamIndex != scannedVideoIndex) {
         if (scannedVideoIndex >= 0)
-            qCWarning(lcMedia) << fileName << "plays without its picture:" << streamProblem(scannedVideoIndex);
+            qCWarning(lcMedia) << fileName << "plays without its picture:" << streamProblem(scannedVideoIndex).text;
         videoCodec.reset();
     }
     if (audioStreamIndex < 0)
@@ -235,7 +239,7 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
         }
         for (VideoPicture& picture : pictures) {
             if (!picture.allocate(pictureWidth, pictureHeight, pixelFormat))
-                return fail(tr("there was not enough memory for its pictures."));
+                return fail({Kind::OutOfMemory, tr("there was not enough memory for its pictures.")});
         }
         // The conversion is made again for each picture from the format the
         // decoder really gives; a format still unknown here (a damaged
@@ -245,7 +249,7 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
                                         pictureWidth, pictureHeight, static_cast<AVPixelFormat>(pixelFormat),
                                         scaleFlags, nullptr, nullptr, nullptr));
             if (!scaler)
-                return fail(tr("its pictures cannot be converted for display."));
+                return fail({Kind::NoDecoder, tr("its pictures cannot be converted for display.")});
         }
     }
 

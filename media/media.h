@@ -2,6 +2,7 @@
 #define MEDIA_H
 
 #include "avhandles.h"
+#include "mediaerrors.h"
 #include "packetqueue.h"
 #include "videopicture.h"
 
@@ -125,7 +126,8 @@ signals:
     void markingChanged();
     // Played to the mark out without loop: paused at the mark in now.
     void segmentEnded();
-    void error(const QString& msg);
+    // The learner's sentence, and what kind of trouble it was.
+    void error(const QString& msg, mediaerrors::Kind kind);
 
 protected slots:
     void video_refresh_timer();
@@ -166,7 +168,7 @@ private:
     // no sound clock and the wall clock rules.
     bool showAgainstSound();
     // Why a stream that was found cannot be played, in the learner's words.
-    QString streamProblem(int index) const;
+    mediaerrors::Reason streamProblem(int index) const;
     static int interruptCallback(void* opaque);
 
     QString fileName;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/error.h>
 }
 
@@ -86,24 +87,40 @@ QString looksLike(const QByteArray& head)
     return controls == 0 ? tr("text") : QString();
 }
 
-QString openReason(int result, const QString& path)
+Reason openReason(int result, const QString& path)
 {
     const QFileInfo info(path);
     if (result == AVERROR(ENOENT) || !info.exists())
-        return tr("it does not exist. It may have been moved or deleted, or lie on a drive that is not connected.");
+        return {Kind::NotFound,
+                tr("it does not exist. It may have been moved or deleted, or lie on a drive that is not connected.")};
     if (result == AVERROR(EACCES) || !info.isReadable())
-        return tr("you have no permission to read it.");
+        return {Kind::NoAccess, tr("you have no permission to read it.")};
     if (info.size() == 0)
-        return tr("it is empty.");
+        return {Kind::Damaged, tr("it is empty.")};
     if (result == AVERROR(ENOMEM))
-        return outOfMemory();
+        return {Kind::OutOfMemory, outOfMemory()};
     if (result == AVERROR(EIO))
-        return tr("it could not be read. It may be damaged, or lie on a drive that went away.");
+        return {Kind::ReadFailed, tr("it could not be read. It may be damaged, or lie on a drive that went away.")};
     QFile file(path);
-    const QString kind = file.open(QIODevice::ReadOnly) ? looksLike(file.read(512)) : QString();
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
+    const QString kind = looksLike(head.left(512));
     if (!kind.isEmpty())
-        return tr("it is not a video or audio file Lenmoss can play (it looks like %1).").arg(kind);
-    return tr("it is not a video or audio file Lenmoss can play, or it is damaged or incomplete.");
+        return {Kind::NotMedia, tr("it is not a video or audio file Lenmoss can play (it looks like %1).").arg(kind)};
+    // A format the library knows by its first bytes is a media file it could
+    // not read on: damaged or incomplete; so is a music file's tag with
+    // nothing after it. Nothing known: no media at all.
+    QByteArray probed = head;
+    probed.append(QByteArray(AVPROBE_PADDING_SIZE, '\0'));
+    AVProbeData probe{};
+    probe.buf = reinterpret_cast<unsigned char*>(probed.data());
+    probe.buf_size = static_cast<int>(head.size());
+    probe.filename = "";
+    int score = 0;
+    const bool known = head.startsWith("ID3")
+                       || (!head.isEmpty() && av_probe_input_format2(&probe, 1, &score) != nullptr
+                           && score > AVPROBE_SCORE_RETRY);
+    return {known ? Kind::Damaged : Kind::NotMedia,
+            tr("it is not a video or audio file Lenmoss can play, or it is damaged or incomplete.")};
 }
 
 } // namespace mediaerrors

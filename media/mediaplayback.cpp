@@ -560,6 +560,7 @@ void Media::thread_terminated()
     const int code = readError.load();
     qCWarning(lcMedia).noquote() << "reading" << fileName << "failed:" << mediaerrors::libraryReason(code) << '\n'
                                  << logText();
-    emit error(mediaerrors::cannotRead(fileName, code != 0 ? mediaerrors::libraryReason(code) : QString()));
+    emit error(mediaerrors::cannotRead(fileName, code != 0 ? mediaerrors::libraryReason(code) : QString()),
+               mediaerrors::Kind::ReadFailed);
     stop();
 }

@@ -118,6 +118,15 @@ void tst_Media::initTestCase()
                  QStringList{QStringLiteral("-c:a"), QStringLiteral("flac")}));
 
     media.write(QStringLiteral("empty.mp4"), QByteArray());
+    // A WAV whose format tag no decoder knows (0x1234).
+    QVERIFY(make(QStringLiteral("plain.wav"), TestMedia::sineAudio(), {}));
+    QFile plain(file(QStringLiteral("plain.wav")));
+    QVERIFY(plain.open(QIODevice::ReadOnly));
+    QByteArray unknown = plain.readAll();
+    QVERIFY(unknown.size() > 44 && unknown.mid(12, 4) == "fmt ");
+    unknown[20] = '\x34';
+    unknown[21] = '\x12';
+    media.write(QStringLiteral("unknown.wav"), unknown);
     // An ID3 tag with one text frame, and nothing after it.
     media.write(QStringLiteral("tagonly.mp3"),
                 QByteArray("ID3\x04\x00\x00\x00\x00\x00\x17TIT2\x00\x00\x00\x0d\x00\x00\x03Lesson one.", 33));
@@ -223,21 +232,29 @@ void tst_Media::reportsBadFiles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason"); // after "This file could not be opened: "
     QTest::addColumn<bool>("detail");    // FFmpeg's reason as the last line
+    QTest::addColumn<mediaerrors::Kind>("kind");
+    using mediaerrors::Kind;
 
-    QTest::newRow("missing") << "no such.mp4" << "it does not exist." << true;
-    QTest::newRow("empty") << "empty.mp4" << "it is empty." << true;
+    QTest::newRow("missing") << "no such.mp4" << "it does not exist." << true << Kind::NotFound;
+    QTest::newRow("empty") << "empty.mp4" << "it is empty." << true << Kind::Damaged;
     QTest::newRow("text named .mp4")
-        << "text.mp4" << "it is not a video or audio file Lenmoss can play (it looks like text)." << true;
+        << "text.mp4" << "it is not a video or audio file Lenmoss can play (it looks like text)." << true
+        << Kind::NotMedia;
     QTest::newRow("a PDF named .mp4")
-        << "document.mp4" << "it is not a video or audio file Lenmoss can play (it looks like a PDF document)." << true;
+        << "document.mp4" << "it is not a video or audio file Lenmoss can play (it looks like a PDF document)." << true
+        << Kind::NotMedia;
+    // The container is known by its first bytes: a media file cut short.
     QTest::newRow("truncated, index last")
         << "truncated.mp4" << "it is not a video or audio file Lenmoss can play, or it is damaged or incomplete."
-        << true;
-    QTest::newRow("a folder") << "." << "it is a folder or a device, not a file." << false;
-    QTest::newRow("subtitles only") << "subs.srt" << "it holds no sound and no picture." << false;
-    QTest::newRow("an MP3 that is only its tag") << "tagonly.mp3" << "" << true;
+        << true << Kind::Damaged;
+    QTest::newRow("a folder") << "." << "it is a folder or a device, not a file." << false << Kind::NotMedia;
+    QTest::newRow("subtitles only") << "subs.srt" << "it holds no sound and no picture." << false << Kind::NotMedia;
+    QTest::newRow("an MP3 that is only its tag") << "tagonly.mp3" << "" << true << Kind::Damaged;
     QTest::newRow("a sound at 1 Hz")
-        << "one-hertz.flac" << "its sound has a sample rate of 1 Hz, which no recording has." << false;
+        << "one-hertz.flac" << "its sound has a sample rate of 1 Hz, which no recording has." << false
+        << Kind::Damaged;
+    QTest::newRow("a sound format no decoder knows")
+        << "unknown.wav" << "its sound is in a format Lenmoss cannot decode (none)." << false << Kind::NoDecoder;
 }
 
 void tst_Media::reportsBadFiles()
@@ -246,6 +263,7 @@ void tst_Media::reportsBadFiles()
 
     QFETCH(QString, reason);
     QFETCH(bool, detail);
+    QFETCH(mediaerrors::Kind, kind);
 
     auto m = newMedia();
     QSignalSpy errors(m.get(), &Media::error);
@@ -263,6 +281,7 @@ void tst_Media::reportsBadFiles()
                                                          + reason.left(reason.size() - 1)),
              qPrintable(text));
     QCOMPARE(lines.last().startsWith(QStringLiteral("Details: ")), detail);
+    QCOMPARE(errors.first().at(1).value<mediaerrors::Kind>(), kind);
     QVERIFY2(!text.contains(QStringLiteral("parsing header")), qPrintable(text));
     QVERIFY(!m->formatContext);
     QCOMPARE(m->duration(), int64_t(0));

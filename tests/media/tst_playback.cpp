@@ -473,6 +473,7 @@ void tst_Playback::readErrorStopsWithMessage()
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
     // In plain words, with the system's reason; the engine's log stays out.
     const QString message = errors.first().first().toString();
+    QCOMPARE(errors.first().at(1).value<mediaerrors::Kind>(), mediaerrors::Kind::ReadFailed);
     QVERIFY2(message.startsWith(QStringLiteral("Lenmoss stopped playing \u201clong.wav\u201d.\n\n")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("Press play to try again")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("\nDetails: ")), qPrintable(message));

@@ -200,7 +200,7 @@ void tst_Vk::engineMessagesAreShown()
     QSignalSpy playing(vk.get(), &Vk::isPlay);
     vk->media->stop();
     const QString message = QStringLiteral("Lenmoss stopped playing \u201clesson.mp4\u201d.");
-    emit vk->media->error(message);
+    emit vk->media->error(message, mediaerrors::Kind::ReadFailed);
     QTRY_VERIFY(vk->errorBox && vk->errorBox->isVisible());
     QCOMPARE(vk->errorBox->text(), message);
     QCOMPARE(vk->errorBox->windowModality(), Qt::NonModal); // the keys still reach the player
