@@ -80,7 +80,7 @@ void AudioDecodeThread::publishHeard(bool force)
         lastFramesPlayed = framesPlayed;
         sincePlayed.start();
     }
-    Media::HeardClock heard;
+    SoundClock::Reading heard;
     heard.valid = played.valid && m.audio->isOpen() && sincePlayed.elapsed() < 1000;
     heard.seconds = played.seconds;
     heard.generation = played.generation;
@@ -90,8 +90,7 @@ void AudioDecodeThread::publishHeard(bool force)
     heard.writtenEnd = end.generation == played.generation ? end.seconds : played.seconds + 1.0;
     heard.speed = m.playSpeed;
     heard.silent = !m.audio->isOpen();
-    QMutexLocker locker(&m.heardMutex);
-    m.heard = heard;
+    m.soundClock.publish(heard);
 }
 
 void AudioDecodeThread::followPause()
@@ -340,8 +339,7 @@ void AudioDecodeThread::run()
     m.audio->open(m.outputDevice, m.outputRate, 16, m.outputChannels);
     if (!m.audio->isOpen()) {
         m.appendLog(tr("AudioThread:: no sound device, playing silently.\n"));
-        QMutexLocker locker(&m.heardMutex);
-        m.heard.silent = true;
+        m.soundClock.setSilent();
     }
 
     for (;;) {
@@ -429,9 +427,6 @@ void AudioDecodeThread::run()
         av_packet_unref(packet.get());
     }
     m.audio->close();
-    {
-        QMutexLocker locker(&m.heardMutex);
-        m.heard = Media::HeardClock();
-    }
+    m.soundClock.publish(SoundClock::Reading());
     m.appendLog(tr("AudioThread:: ended.\n"));
 }

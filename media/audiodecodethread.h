@@ -36,7 +36,7 @@ class Media;
 // learner's (not at a loop's jump: the round plays to its end) and closes
 // it when it ends; no
 // other thread touches the device. Reading how much the device has played,
-// it publishes the position the learner hears (Media::heard).
+// it publishes the position the learner hears (Media::soundClock).
 //
 // It reads and writes the fields of its Media directly; Media is its parent.
 // The converter, the sample buffer, the kept round and the timeline of what

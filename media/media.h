@@ -3,6 +3,7 @@
 
 #include "avhandles.h"
 #include "mediaerrors.h"
+#include "soundclock.h"
 #include "packetqueue.h"
 #include "videopicture.h"
 
@@ -33,8 +34,7 @@ class VideoDecodeThread;
 // `pictureCount`, `logMutex` guards `log`, `seekMutex` the seek request;
 // no two are ever held together.
 // Flags, marks, seek requests and clocks shared between threads are atomics;
-// `heardMutex` guards `heard`, which the audio thread publishes, and the
-// last answer read from it.
+// the sound clock, which the audio thread publishes, has a lock of its own.
 //
 // Positions, marks and seek targets are int64 ticks of the main stream's
 // time base (the video stream when there is one, else the audio stream);
@@ -239,21 +239,8 @@ private:
     int outputRate = 0;
     int outputChannels = 0;
 
-    struct HeardClock {
-        bool valid = false;
-        double seconds = 0.0;    // media time being played
-        int generation = 0;
-        int64_t at = 0;          // av_gettime() when it was read from the device
-        double writtenEnd = 0.0; // media time at the end of what the device was given
-        double speed = 1.0;
-        bool silent = false;     // there is no device: no sound clock is coming
-    };
-    HeardClock heard;
-    mutable double lastHeardSeconds = 0.0; // the last answer of heardNow(), under heardMutex
-    mutable int lastHeardGeneration = -1;
-    double pausedHeardSeconds = 0.0; // where the learner paused, under heardMutex
-    int pausedHeardGeneration = -1;  // and in which round; -1: not paused by the learner
-    mutable QMutex heardMutex;
+    // What the learner hears: published by the audio thread, read here.
+    mutable SoundClock soundClock;
     std::atomic<int> timelineGeneration{0};
     std::atomic<int> learnerSeekGeneration{0}; // that of the learner's last seek
     int64_t waitingForSoundSince = 0;          // GUI thread: a picture waits for its round's sound

@@ -74,12 +74,7 @@ void Media::start()
         outputRate = std::min(audioCodec->sample_rate, 48000);
         outputChannels = std::min(audioCodec->ch_layout.nb_channels, 2);
     }
-    {
-        QMutexLocker locker(&heardMutex);
-        heard = HeardClock();
-        lastHeardGeneration = -1;
-        pausedHeardGeneration = -1;
-    }
+    soundClock.reset();
     waitingForSoundSince = 0;
 
     stopped = false;
@@ -147,16 +142,12 @@ void Media::pause(bool p)
 {
     if (stopped || p == pausedFlag)
         return;
-    {
-        // The learner's pause holds the position where it was asked for:
-        // the device still plays the few milliseconds it takes to stop.
-        double seconds = 0.0;
-        int generation = -1;
-        const bool heardClock = p && !pausedAtSegmentEnd && heardNow(seconds, generation);
-        QMutexLocker locker(&heardMutex);
-        pausedHeardSeconds = seconds;
-        pausedHeardGeneration = heardClock ? generation : -1;
-    }
+    // The learner's pause holds the position where it was asked for: the
+    // device still plays the few milliseconds it takes to stop.
+    if (p && !pausedAtSegmentEnd)
+        soundClock.hold(av_gettime());
+    else
+        soundClock.release();
     pausedFlag = p;
     if (!p) {
         pausedAtSegmentEnd = false;
@@ -327,27 +318,7 @@ void Media::setVolume(double left, double right)
 
 bool Media::heardNow(double& seconds, int& generation) const
 {
-    QMutexLocker locker(&heardMutex);
-    const HeardClock& h = heard;
-    const int64_t now = av_gettime();
-    // The audio thread reads the device every few milliseconds while it
-    // plays; a clock left alone longer is not running.
-    if (!h.valid || stopped || now - h.at > 500000)
-        return false;
-    seconds = h.seconds;
-    generation = h.generation;
-    if (!pausedFlag) // between two readings, at the device's pace, never past what it was given
-        seconds = std::min(std::max(h.seconds, h.writtenEnd),
-                           h.seconds + static_cast<double>(now - h.at) / 1000000.0 * h.speed);
-    else if (generation == pausedHeardGeneration)
-        seconds = pausedHeardSeconds;
-    // A new reading may lag the last answer by a little: within a round the
-    // clock never goes back.
-    if (generation == lastHeardGeneration && seconds < lastHeardSeconds && lastHeardSeconds - seconds < 0.1)
-        seconds = lastHeardSeconds;
-    lastHeardGeneration = generation;
-    lastHeardSeconds = seconds;
-    return true;
+    return !stopped && soundClock.heard(av_gettime(), pausedFlag, seconds, generation);
 }
 
 double Media::clock() const
@@ -488,8 +459,7 @@ bool Media::showAgainstSound()
         // not for ever: the device may be slow to start, or silent.
         bool soundComing = false;
         {
-            QMutexLocker locker(&heardMutex);
-            soundComing = audioStreamIndex >= 0 && !heard.silent && !heard.valid;
+            soundComing = audioStreamIndex >= 0 && soundClock.soundComing();
         }
         if (!soundComing)
             return false;
