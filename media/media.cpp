@@ -137,6 +137,7 @@ mediaerrors::Reason Media::streamProblem(int index) const
 
 bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
 {
+    assertWindowThread();
     fileName = file;
     using mediaerrors::Kind;
     const auto fail = [this](const mediaerrors::Reason& reason, const QString& detail = QString()) {

@@ -3,14 +3,15 @@
 
 #include "avhandles.h"
 #include "mediaerrors.h"
-#include "soundclock.h"
 #include "packetqueue.h"
+#include "soundclock.h"
 #include "videopicture.h"
 
 #include <QAudioDevice>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QWaitCondition>
 
 #include <array>
@@ -134,6 +135,11 @@ protected slots:
     void thread_terminated();
 
 private:
+    // Members only the window's thread may call check it (in debug builds).
+    void assertWindowThread() const
+    {
+        Q_ASSERT_X(QThread::currentThread() == thread(), "Media", "called from another thread than the window's");
+    }
     bool isOpen() const { return formatContext != nullptr; }
     // Seconds of playback time per stream unit of the main stream.
     double secondsPerUnit() const;

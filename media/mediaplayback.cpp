@@ -63,6 +63,7 @@ double Media::secondsPerUnit() const
 
 void Media::start()
 {
+    assertWindowThread();
     if (!stopped || !isOpen())
         return;
     // Speech needs no more than stereo at 48 kHz: more channels or a higher
@@ -113,6 +114,7 @@ void Media::start()
 
 void Media::stop()
 {
+    assertWindowThread();
     if (stopped || !isOpen())
         return;
     stopped = true;
@@ -181,6 +183,7 @@ void Media::setMarkOut()
 
 void Media::setLoop(bool on)
 {
+    assertWindowThread();
     loop = on;
 }
 
@@ -192,6 +195,7 @@ void Media::setPlaySpeed(int playspeed)
 
 void Media::setSpeed(double speed)
 {
+    assertWindowThread();
     playSpeed = std::isfinite(speed) ? std::clamp(speed, TimeStretcher::slowest, TimeStretcher::fastest) : 1.0;
     appendLog(tr("Playing speed set to %2.\n").arg(playSpeed.load(), 0, 'g'));
 }
@@ -280,6 +284,7 @@ bool Media::finishSeek(int serial)
 
 void Media::seekSeconds(double delta)
 {
+    assertWindowThread();
     // Through the file's own time, whatever the speed: 30 s at 0.5x are
     // 30 s of the recording, as the window's times show.
     if (!isOpen() || stopped || learnerSeekPending())
@@ -290,6 +295,7 @@ void Media::seekSeconds(double delta)
 
 void Media::seekRelative(int64_t delta)
 {
+    assertWindowThread();
     if (!isOpen() || stopped || learnerSeekPending())
         return;
     seek(currentPosition() + delta);
@@ -297,6 +303,7 @@ void Media::seekRelative(int64_t delta)
 
 void Media::setMarkInAt(int64_t pos)
 {
+    assertWindowThread();
     if (!isOpen())
         return;
     markInPosition = std::max(startPosition(), std::min(markOut(), pos));
@@ -305,6 +312,7 @@ void Media::setMarkInAt(int64_t pos)
 
 void Media::setMarkOutAt(int64_t pos)
 {
+    assertWindowThread();
     if (!isOpen())
         return;
     markOutPosition = std::max(markIn(), std::min(endPosition(), pos));
@@ -381,6 +389,7 @@ float Media::aspectRatio() const
 
 void Media::video_refresh_timer()
 {
+    assertWindowThread();
     if (!mainStream) {
         refreshTimer->start(100);
         return;
@@ -522,6 +531,7 @@ bool Media::showAgainstSound()
 
 void Media::thread_terminated()
 {
+    assertWindowThread();
     // finished() is queued: it may arrive from a run that has since been
     // stopped and started again, while the new parsing thread runs.
     if (stopped || parsingThread->isRunning())
