@@ -39,7 +39,9 @@ fi
 # races in our own code are listed at the end and fail the run.
 reports="$PWD/$build/tsan"
 rm -rf "$reports" && mkdir -p "$reports"
-export TSAN_OPTIONS="halt_on_error=0:exitcode=0:history_size=5:log_path=$reports/report"
+# die_after_fork=0: the tests start ffmpeg and the program with QProcess,
+# which forks a process that has threads; the child only runs exec.
+export TSAN_OPTIONS="halt_on_error=0:exitcode=0:history_size=5:die_after_fork=0:log_path=$reports/report"
 status=0
 bash tools/headless.sh ctest --test-dir "$build" --output-on-failure --timeout 3600 -R "$tests" || status=$?
 shopt -s nullglob

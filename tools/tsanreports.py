@@ -37,6 +37,15 @@ def first_frames(block):
     return frames
 
 
+def block_function(block):
+    """Our first function in the report's first stack, for one without accesses (a lock's report)."""
+    for line in block.splitlines():
+        m = re.match(r"^\s+#\d+ (.*?) (\S+?):(\d+)", line)
+        if m and "/usr/" not in m.group(2) and "libsanitizer" not in m.group(2):
+            return m.group(1)
+    return "?"
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr)
@@ -51,13 +60,12 @@ def main():
                 frames = first_frames(block)
                 mine = [fr for fr in frames if fr[1].startswith(root)]
                 key = (kind, tuple(sorted((fr[1], fr[2]) for fr in frames)))
-                if key in seen:
-                    continue
-                seen.add(key)
                 if frames and len(mine) == len(frames):
-                    ours.append((name, block))
+                    if key not in seen: # each race once
+                        seen.add(key)
+                        ours.append((name, block))
                 else:
-                    where = mine[0][0] if mine else (frames[0][0] if frames else "?")
+                    where = mine[0][0] if mine else (frames[0][0] if frames else block_function(block))
                     others[f"{kind} in {where}"] += 1
     for name, block in ours:
         print(f"--- {name}\n{block}")
