@@ -9,11 +9,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMutexLocker>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <QTextStream>
+
+#include <mutex>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -35,7 +36,7 @@ public:
         media.refreshTimer->stop();
         int shown = 0;
         while (shown < frames) {
-            QMutexLocker locker(&media.pictureMutex);
+            std::unique_lock<std::mutex> locker(media.pictureMutex);
             if (media.pictureCount == 0) {
                 locker.unlock();
                 QThread::usleep(200);
@@ -44,7 +45,7 @@ public:
             media.pictureReadIndex = (media.pictureReadIndex + 1) % 4;
             --media.pictureCount;
             ++shown;
-            media.pictureCondition.wakeAll();
+            media.pictureCondition.notify_all();
         }
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         media.stop();

@@ -56,8 +56,8 @@ Media::~Media()
     videoQueue.flush();
     audioQueue.flush();
     {
-        QMutexLocker locker(&pictureMutex);
-        pictureCondition.wakeAll();
+        const std::lock_guard<std::mutex> locker(pictureMutex);
+        pictureCondition.notify_all();
     }
     videoThread->wait();
     audioThread->wait();
@@ -371,7 +371,7 @@ void Media::resetClocks()
     videoClock = 0.0;
     videoCurrentPts = 0.0;
     {
-        QMutexLocker locker(&pictureMutex);
+        const std::lock_guard<std::mutex> locker(pictureMutex);
         pictureCount = 0;
         picturesToDrop = 0;
         pictureSeekPending = false;

@@ -12,12 +12,13 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class AudioDecodeThread;
 class IAudio;
@@ -219,8 +220,8 @@ private:
     std::atomic<bool> pictureSeekPending{false};
     int pictureReadIndex = 0;
     int pictureWriteIndex = 0;
-    QMutex pictureMutex;
-    QWaitCondition pictureCondition;
+    std::mutex pictureMutex; // the standard library's: ThreadSanitizer sees it
+    std::condition_variable pictureCondition;
     int scaleFlags;
     int pictureWidth;
     int pictureHeight;

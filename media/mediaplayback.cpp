@@ -123,8 +123,8 @@ void Media::stop()
     videoQueue.flush();
     audioQueue.flush();
     {
-        QMutexLocker locker(&pictureMutex);
-        pictureCondition.wakeAll();
+        const std::lock_guard<std::mutex> locker(pictureMutex);
+        pictureCondition.notify_all();
     }
     videoThread->wait();
     audioThread->wait();
@@ -400,11 +400,11 @@ void Media::video_refresh_timer()
     }
     int queued = 0;
     {
-        QMutexLocker locker(&pictureMutex);
+        const std::lock_guard<std::mutex> locker(pictureMutex);
         for (; picturesToDrop > 0 && pictureCount > 0; --picturesToDrop, --pictureCount)
             pictureReadIndex = (pictureReadIndex + 1) % 4;
         picturesToDrop = 0;
-        pictureCondition.wakeAll();
+        pictureCondition.notify_all();
         queued = pictureCount;
     }
     if (queued < 1) {
@@ -439,7 +439,7 @@ void Media::video_refresh_timer()
         // The next picture is due when the sound reaches it.
         double due = shown.streamSeconds + frameLastDelay * playSpeed;
         {
-            QMutexLocker locker(&pictureMutex);
+            const std::lock_guard<std::mutex> locker(pictureMutex);
             const VideoPicture& next = pictures[static_cast<size_t>((pictureReadIndex + 1) % 4)];
             if (pictureCount >= 2 && next.generation == shown.generation && next.streamSeconds > shown.streamSeconds)
                 due = next.streamSeconds;
@@ -454,9 +454,9 @@ void Media::video_refresh_timer()
         refreshTimer->start(static_cast<int>(wait * 1000.0 + 0.5));
 
     pictureReadIndex = (pictureReadIndex + 1) % 4;
-    QMutexLocker locker(&pictureMutex);
+    const std::lock_guard<std::mutex> locker(pictureMutex);
     --pictureCount;
-    pictureCondition.wakeAll();
+    pictureCondition.notify_all();
 }
 
 bool Media::showAgainstSound()
@@ -484,7 +484,7 @@ bool Media::showAgainstSound()
         // Late pictures are let go: one whose successor is due already, and
         // one of a round whose sound has been played out. The last one
         // queued stays: there is nothing better to show.
-        QMutexLocker locker(&pictureMutex);
+        const std::lock_guard<std::mutex> locker(pictureMutex);
         while (pictureCount >= 2) {
             const VideoPicture& current = pictures[static_cast<size_t>(pictureReadIndex)];
             const VideoPicture& next = pictures[static_cast<size_t>((pictureReadIndex + 1) % 4)];
@@ -498,7 +498,7 @@ bool Media::showAgainstSound()
             pictureReadIndex = (pictureReadIndex + 1) % 4;
             --pictureCount;
         }
-        pictureCondition.wakeAll();
+        pictureCondition.notify_all();
     }
     const VideoPicture& shown = pictures[static_cast<size_t>(pictureReadIndex)];
     if (shown.afterSeek) {

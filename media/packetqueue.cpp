@@ -58,17 +58,19 @@ bool PacketQueue::put(const AVPacket* packet)
         return false;
     }
 
-    QMutexLocker locker(&mutex);
-    bytes += node->size + packetOverhead;
-    packets.push_back(std::move(node));
-    ++count;
-    condition.wakeAll();
+    {
+        const std::lock_guard<std::mutex> locker(mutex);
+        bytes += node->size + packetOverhead;
+        packets.push_back(std::move(node));
+        ++count;
+    }
+    condition.notify_all();
     return true;
 }
 
 bool PacketQueue::get(AVPacket* out, bool block)
 {
-    QMutexLocker locker(&mutex);
+    std::unique_lock<std::mutex> locker(mutex);
     for (;;) {
         if (!packets.empty()) {
             av::PacketPtr node = std::move(packets.front());
@@ -80,13 +82,13 @@ bool PacketQueue::get(AVPacket* out, bool block)
         }
         if (!block)
             return false;
-        condition.wait(&mutex);
+        condition.wait(locker);
     }
 }
 
 void PacketQueue::clear()
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> locker(mutex);
     packets.clear();
     count = 0;
     bytes = 0;

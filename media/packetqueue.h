@@ -3,11 +3,10 @@
 
 #include "avhandles.h"
 
-#include <QMutex>
-#include <QWaitCondition>
-
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 // First-in-first-out list of demultiplexed packets between the parsing thread
 // (the one producer) and a decoding thread (the one consumer).
@@ -15,7 +14,9 @@
 // Threads: put() and flush() run on the producer, get() on the consumer.
 // `mutex` guards `packets`; `condition` is signalled on every put. The two
 // counters are written under the mutex and are atomics so that the producer
-// can read byteSize() for flow control without taking the lock.
+// can read byteSize() for flow control without taking the lock. (The
+// standard library's lock and condition, not Qt's: ThreadSanitizer sees
+// them, where it cannot see a QWaitCondition release its QMutex.)
 //
 // The flush packet is one process-wide packet; after a seek the producer
 // flush()es the queue, which empties it and queues the flush packet to tell
@@ -59,8 +60,8 @@ private:
     std::atomic<int> count{0};
     std::atomic<int> bytes{0};
     std::atomic<int> flushes{0};
-    mutable QMutex mutex;
-    QWaitCondition condition;
+    mutable std::mutex mutex;
+    std::condition_variable condition;
 };
 
 #endif // PACKETQUEUE_H

@@ -2,7 +2,8 @@
 
 #include "media.h"
 
-#include <QMutexLocker>
+#include <chrono>
+#include <mutex>
 
 VideoDecodeThread::VideoDecodeThread(Media* owner)
     : QThread(owner)
@@ -34,11 +35,11 @@ void VideoDecodeThread::queuePicture(AVFrame* frame, double pts, double streamSe
 {
     Media& m = *media;
     {
-        QMutexLocker locker(&m.pictureMutex);
+        std::unique_lock<std::mutex> locker(m.pictureMutex);
         // A seek posted meanwhile makes this picture stale: stop waiting
         // for a free slot (seek() wakes nobody, hence the time-out).
         while (m.pictureCount >= 3 && !m.stopped && !isStale())
-            m.pictureCondition.wait(&m.pictureMutex, 10);
+            m.pictureCondition.wait_for(locker, std::chrono::milliseconds(10));
         if (m.stopped) {
             m.pictureCount = 0;
             return;
@@ -68,7 +69,7 @@ void VideoDecodeThread::queuePicture(AVFrame* frame, double pts, double streamSe
     seekPending = false;
     m.pictureWriteIndex = (m.pictureWriteIndex + 1) % 4;
 
-    QMutexLocker locker(&m.pictureMutex);
+    const std::lock_guard<std::mutex> locker(m.pictureMutex);
     ++m.pictureCount;
 }
 
@@ -145,7 +146,7 @@ void VideoDecodeThread::run()
             avcodec_flush_buffers(m.videoCodec.get());
             seekPending = !m.seekKeepsPictures;
             if (seekPending) {
-                QMutexLocker locker(&m.pictureMutex);
+                const std::lock_guard<std::mutex> locker(m.pictureMutex);
                 m.picturesToDrop = m.pictureCount;
                 m.pictureSeekPending = false;
             }
