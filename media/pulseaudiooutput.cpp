@@ -56,9 +56,12 @@ void PulseAudioOutput::operationDone(pa_stream*, int, void* self)
 bool PulseAudioOutput::open(const QAudioDevice& audioDevice, int sampleRate, int sampleSize, int channels)
 {
     QMutexLocker locker(&mutex);
-    if (stream && sampleRate == currentFormat.sampleRate() && channels == currentFormat.channelCount()
-        && sampleSize == 16 && streamReady())
-        return true;
+    if (loop && sampleRate == currentFormat.sampleRate() && channels == currentFormat.channelCount()
+        && sampleSize == 16) {
+        LoopLocker locked(loop);
+        if (streamReady())
+            return true;
+    }
     if (audioDevice.isNull() || sampleSize != 16 || sampleRate <= 0 || sampleRate > int(PA_RATE_MAX)
         || channels <= 0 || channels > int(PA_CHANNELS_MAX))
         return false;
