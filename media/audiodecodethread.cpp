@@ -80,8 +80,9 @@ void AudioDecodeThread::publishHeard(bool force)
         lastFramesPlayed = framesPlayed;
         sincePlayed.start();
     }
+    const bool deviceOpen = m.audio->isOpen();
     SoundClock::Reading heard;
-    heard.valid = played.valid && m.audio->isOpen() && sincePlayed.elapsed() < 1000;
+    heard.valid = played.valid && deviceOpen && sincePlayed.elapsed() < 1000;
     heard.seconds = played.seconds;
     heard.generation = played.generation;
     heard.at = av_gettime();
@@ -89,7 +90,7 @@ void AudioDecodeThread::publishHeard(bool force)
     // was given of the same round.
     heard.writtenEnd = end.generation == played.generation ? end.seconds : played.seconds + 1.0;
     heard.speed = m.playSpeed;
-    heard.silent = !m.audio->isOpen();
+    heard.silent = !deviceOpen;
     m.soundClock.publish(heard);
 }
 

@@ -157,14 +157,14 @@ private:
     void requestSeek(int64_t pos, bool keepPictures);
     // The parsing thread's side: the target of the request it carries out
     // now (brought into the segment), and its serial number; then, once
-    // the queues are flushed for it, whether it was the last one asked for
-    // (false: a newer one came meanwhile and is carried out next).
+    // the queues are flushed for it, the request is done unless a newer one
+    // came meanwhile (that one is carried out next).
     struct SeekOrder {
         int64_t target = 0;
         int serial = 0;
     };
     SeekOrder takeSeek();
-    bool finishSeek(int serial);
+    void finishSeek(int serial);
     bool learnerSeekPending() const { return seekRequest && !seekKeepsPictures; }
     void appendLog(const QString& line);
     // What the learner hears now, in media seconds, and its generation;

@@ -272,14 +272,13 @@ Media::SeekOrder Media::takeSeek()
     return {seekTarget, seekSerial};
 }
 
-bool Media::finishSeek(int serial)
+void Media::finishSeek(int serial)
 {
     QMutexLocker locker(&seekMutex);
     if (serial != seekSerial)
-        return false;
+        return;
     seekBackwardFlag = false;
     seekRequest = false;
-    return true;
 }
 
 void Media::seekSeconds(double delta)

@@ -102,18 +102,18 @@ bool PulseAudioOutput::connectLocked(const QByteArray& sink, int sampleRate, int
         pa_threaded_mainloop_wait(loop);
     }
 
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = static_cast<uint32_t>(sampleRate);
-    spec.channels = static_cast<uint8_t>(channels);
-    stream = pa_stream_new(context, "Lenmoss", &spec, nullptr);
+    pa_sample_spec sampleFormat;
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = static_cast<uint32_t>(sampleRate);
+    sampleFormat.channels = static_cast<uint8_t>(channels);
+    stream = pa_stream_new(context, "Lenmoss", &sampleFormat, nullptr);
     if (!stream)
         return false;
     pa_stream_set_state_callback(stream, streamStateChanged, this);
     pa_buffer_attr buffer;
     buffer.maxlength = static_cast<uint32_t>(-1);
-    buffer.tlength = static_cast<uint32_t>(pa_usec_to_bytes(targetLatencyMs * PA_USEC_PER_MSEC, &spec));
-    buffer.prebuf = static_cast<uint32_t>(pa_usec_to_bytes(startAfterMs * PA_USEC_PER_MSEC, &spec));
+    buffer.tlength = static_cast<uint32_t>(pa_usec_to_bytes(targetLatencyMs * PA_USEC_PER_MSEC, &sampleFormat));
+    buffer.prebuf = static_cast<uint32_t>(pa_usec_to_bytes(startAfterMs * PA_USEC_PER_MSEC, &sampleFormat));
     buffer.minreq = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
@@ -220,22 +220,22 @@ int PulseAudioOutput::write(char* data, int len)
 
 void PulseAudioOutput::suspend()
 {
-    QMutexLocker locker(&mutex);
-    if (!loop)
-        return;
-    LoopLocker locked(loop);
-    if (streamReady() && !corked)
-        cork(true);
+    setCorked(true);
 }
 
 void PulseAudioOutput::resume()
+{
+    setCorked(false);
+}
+
+void PulseAudioOutput::setCorked(bool corking)
 {
     QMutexLocker locker(&mutex);
     if (!loop)
         return;
     LoopLocker locked(loop);
-    if (streamReady() && corked)
-        cork(false);
+    if (streamReady() && corked != corking)
+        cork(corking);
 }
 
 void PulseAudioOutput::flush()

@@ -52,6 +52,8 @@ private:
     // false when it failed or the connection was lost.
     bool finish(pa_operation* operation);
     bool cork(bool corked);
+    // suspend() and resume(): corks the stream, or lets it play, unless it is so already.
+    void setCorked(bool corking);
 
     static void contextStateChanged(pa_context* context, void* self);
     static void streamStateChanged(pa_stream* stream, void* self);

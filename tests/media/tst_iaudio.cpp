@@ -4,7 +4,6 @@
 #include "testmain.h"
 
 #include <QAudioDevice>
-#include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QTest>
 #include <QtEndian>
@@ -155,14 +154,14 @@ void tst_IAudio::flushDropsWhatWasNotPlayed()
     const int rate = audio->format().sampleRate();
     const int frameBytes = audio->format().bytesPerFrame();
     QByteArray silence(rate / 10 * frameBytes, '\0');
+    // Written as the device takes it, within five seconds.
     const auto fill = [&](int64_t frames) {
-        QElapsedTimer waited;
-        waited.start();
-        while (audio->framesWritten() < frames && waited.elapsed() < 5000) {
-            if (audio->write(silence.data(), static_cast<int>(silence.size())) <= 0)
-                QTest::qWait(2);
-        }
-        return audio->framesWritten() >= frames;
+        return QTest::qWaitFor(
+            [&] {
+                audio->write(silence.data(), static_cast<int>(silence.size()));
+                return audio->framesWritten() >= frames;
+            },
+            5000);
     };
     QVERIFY2(fill(rate / 2), "the device took less than half a second in five");
     QTRY_VERIFY2_WITH_TIMEOUT(audio->framesPlayed() > rate / 4, "nothing played in five seconds", 5000);

@@ -1005,9 +1005,7 @@ void tst_Playback::jumpsAreFileTime()
     auto m = newMedia();
     QVERIFY(m->open(file));
     m->setSpeed(speed);
-    const auto seconds = [&m] {
-        return static_cast<double>(m->currentPosition() - m->startPosition()) / streamUnits(*m, 1.0);
-    };
+    const auto seconds = [&m] { return playedSeconds(*m); };
     const auto text = [&seconds](double from) {
         return QStringLiteral("at %1 s, from %2 s").arg(seconds()).arg(from);
     };
@@ -1057,9 +1055,7 @@ void tst_Playback::jumpIsHeardAtOnce()
     m->setSpeed(speed);
     TimedRecorder recorder;
     QVERIFY(recorder.start());
-    const auto seconds = [&m] {
-        return static_cast<double>(m->currentPosition() - m->startPosition()) / streamUnits(*m, 1.0);
-    };
+    const auto seconds = [&m] { return playedSeconds(*m); };
     m->start();
     // Back and forth across the change of tone, a second of playing each time.
     const QVector<double> targets{20.0, 4.0, 22.0, 6.0};
@@ -1122,27 +1118,25 @@ void tst_Playback::learnersSeekDuringLoopJump()
     auto m = newMedia();
     QVERIFY(openWithMarks(*m, file, 10.0, 20.0));
     m->setLoop(true);
-    const auto seconds = [&m] {
-        return static_cast<double>(m->currentPosition() - m->startPosition()) / streamUnits(*m, 1.0);
-    };
+    const auto seconds = [&m] { return playedSeconds(*m); };
     m->start();
     QTRY_VERIFY2_WITH_TIMEOUT(seconds() > 10.2 && !m->seekRequest, qPrintable(QString::number(seconds())), 10000);
     for (double target : {18.0, 12.0, 16.0, 11.0, 17.0}) {
         m->requestSeek(m->markIn(), true);
         m->seek(m->startPosition() + streamUnits(*m, target));
-        // The position, every 20 ms for 0.6 s: from the target on, never
-        // back at the mark in.
+        // Until it has played on 0.3 s from the target, every position read
+        // lies from the target on, never back at the mark in.
         QStringList seen;
         bool wrong = false;
-        QElapsedTimer watched;
-        watched.start();
-        while (watched.elapsed() < 600) {
-            const double at = seconds();
-            seen << QString::number(at, 'f', 2);
-            wrong = wrong || at < target - 0.05 || at > target + 1.0;
-            QTest::qWait(20);
-        }
-        QVERIFY2(!wrong && !m->seekRequest,
+        const bool playedOn = QTest::qWaitFor(
+            [&] {
+                const double at = seconds();
+                seen << QString::number(at, 'f', 2);
+                wrong = wrong || at < target - 0.05 || at > target + 1.0;
+                return !m->seekRequest && at > target + 0.3;
+            },
+            5000);
+        QVERIFY2(playedOn && !wrong,
                  qPrintable(QStringLiteral("asked for %1 s, at: %2").arg(target).arg(seen.join(QLatin1Char(' ')))));
     }
     m->stop();

@@ -13,4 +13,10 @@ inline int64_t streamUnits(const Media& media, double seconds)
     return static_cast<int64_t>(seconds * tb.den / tb.num);
 }
 
+// Where `media` plays now, in seconds from the start of the recording.
+inline double playedSeconds(const Media& media)
+{
+    return static_cast<double>(media.currentPosition() - media.startPosition()) / streamUnits(media, 1.0);
+}
+
 #endif // STREAMUNITS_H
