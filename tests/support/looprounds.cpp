@@ -13,6 +13,13 @@ LoopRounds LoopRounds::read(const QByteArray& recording, const QVector<int>& can
     qsizetype end = heard.size() - 1;
     while (end > begin && heard[end] == 0)
         --end;
+    // The windows where the sound starts and where the stop cuts it hold a
+    // few samples of a tone and the click of its edge, which can sound like
+    // any candidate: they say nothing about the loop.
+    if (end - begin >= 2) {
+        ++begin;
+        --end;
+    }
     for (qsizetype i = begin; i <= end && begin < heard.size(); ++i) {
         if (!result.runs.isEmpty() && result.runs.last().frequency == heard[i])
             ++result.runs.last().windows;
