@@ -23,10 +23,14 @@ float gain(double value)
 std::unique_ptr<IAudio> IAudio::create()
 {
 #ifdef LENMOSS_HAVE_PULSE
-    return std::make_unique<PulseAudioOutput>();
-#else
-    return std::make_unique<QtAudioOutput>();
+    // PulseAudio's own stream keeps its clock through a flush, but beside
+    // four busy processes it still ran dry now and then (gaps of 50-120 ms
+    // in the loop at 150 and 300 ms of target latency): until it holds,
+    // it is asked for by name.
+    if (qEnvironmentVariable("LENMOSS_SOUND_OUTPUT") == QLatin1String("pulse"))
+        return std::make_unique<PulseAudioOutput>();
 #endif
+    return std::make_unique<QtAudioOutput>();
 }
 
 IAudio::~IAudio() = default;

@@ -25,8 +25,8 @@
 class IAudio
 {
 public:
-    // The output that plays best here: PulseAudio's own stream, which can
-    // drop what it holds, where the program was built with it; else Qt's.
+    // The output that plays here: Qt's sink, or PulseAudio's own stream
+    // where the program was built with it and LENMOSS_SOUND_OUTPUT=pulse.
     static std::unique_ptr<IAudio> create();
 
     IAudio() = default;

@@ -35,7 +35,12 @@ using Output = std::function<std::unique_ptr<IAudio>()>;
 void addOutputs()
 {
     QTest::addColumn<Output>("output");
-    QTest::newRow("the platform's") << Output([] { return IAudio::create(); });
+    QTest::newRow("PulseAudio's stream, asked for by name") << Output([] {
+        qputenv("LENMOSS_SOUND_OUTPUT", "pulse");
+        auto output = IAudio::create();
+        qunsetenv("LENMOSS_SOUND_OUTPUT");
+        return output;
+    });
     QTest::newRow("Qt's sink") << Output([] { return std::unique_ptr<IAudio>(std::make_unique<QtAudioOutput>()); });
 }
 
