@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QTextStream>
 
-#include <mutex>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -36,16 +35,12 @@ public:
         media.refreshTimer->stop();
         int shown = 0;
         while (shown < frames) {
-            std::unique_lock<std::mutex> locker(media.pictureMutex);
-            if (media.pictureCount == 0) {
-                locker.unlock();
+            if (media.pictureQueue.dropStale() == 0) {
                 QThread::usleep(200);
                 continue;
             }
-            media.pictureReadIndex = (media.pictureReadIndex + 1) % 4;
-            --media.pictureCount;
+            media.pictureQueue.pop();
             ++shown;
-            media.pictureCondition.notify_all();
         }
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         media.stop();

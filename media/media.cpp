@@ -55,10 +55,7 @@ Media::~Media()
     parsingThread->wait();
     videoQueue.flush();
     audioQueue.flush();
-    {
-        const std::lock_guard<std::mutex> locker(pictureMutex);
-        pictureCondition.notify_all();
-    }
+    pictureQueue.wakeAll();
     videoThread->wait();
     audioThread->wait();
 
@@ -77,8 +74,7 @@ Media::~Media()
 
     QObject::disconnect(this, nullptr, nullptr, nullptr);
 
-    for (VideoPicture& picture : pictures)
-        picture.release();
+    pictureQueue.release();
 }
 
 QString Media::localPath() const
@@ -238,10 +234,8 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
             pictureWidth = nearestPowerOfTwo(pictureWidth);
             pictureHeight = nearestPowerOfTwo(pictureHeight);
         }
-        for (VideoPicture& picture : pictures) {
-            if (!picture.allocate(pictureWidth, pictureHeight, pixelFormat))
-                return fail({Kind::OutOfMemory, tr("there was not enough memory for its pictures.")});
-        }
+        if (!pictureQueue.allocate(pictureWidth, pictureHeight, pixelFormat))
+            return fail({Kind::OutOfMemory, tr("there was not enough memory for its pictures.")});
         // The conversion is made again for each picture from the format the
         // decoder really gives; a format still unknown here (a damaged
         // header) gets no converter now, since libswscale aborts on it.
@@ -346,9 +340,7 @@ int Media::audioChannels()
 
 VideoPicture* Media::picture(int id)
 {
-    if (id < 0 || id >= static_cast<int>(pictures.size()))
-        return nullptr;
-    return &pictures[static_cast<size_t>(id)];
+    return pictureQueue.slot(id);
 }
 
 int Media::nearestPowerOfTwo(int n)
@@ -370,14 +362,7 @@ void Media::resetClocks()
     frameLastPts = 0.0;
     videoClock = 0.0;
     videoCurrentPts = 0.0;
-    {
-        const std::lock_guard<std::mutex> locker(pictureMutex);
-        pictureCount = 0;
-        picturesToDrop = 0;
-        pictureSeekPending = false;
-    }
-    pictureReadIndex = 0;
-    pictureWriteIndex = 0;
+    pictureQueue.reset();
     seekTarget = 0;
     seekRequest = false;
     const int64_t now = av_gettime();

@@ -4,8 +4,8 @@
 #include "avhandles.h"
 #include "mediaerrors.h"
 #include "packetqueue.h"
+#include "picturequeue.h"
 #include "soundclock.h"
-#include "videopicture.h"
 
 #include <QAudioDevice>
 #include <QMutex>
@@ -13,12 +13,9 @@
 #include <QString>
 #include <QThread>
 
-#include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 class AudioDecodeThread;
 class IAudio;
@@ -30,11 +27,11 @@ class VideoDecodeThread;
 //
 // Threads: construction, open(), the accessors and destruction run on the
 // GUI thread. While playing, ParsingThread fills videoQueue and audioQueue,
-// VideoDecodeThread fills the picture queue and AudioDecodeThread feeds
+// VideoDecodeThread fills pictureQueue and AudioDecodeThread feeds
 // `audio`; they work on the fields below directly.
-// Locks: each PacketQueue has its own mutex, `pictureMutex` guards
-// `pictureCount`, `logMutex` guards `log`, `seekMutex` the seek request;
-// no two are ever held together.
+// Locks: each PacketQueue and the PictureQueue has its own mutex,
+// `logMutex` guards `log`, `seekMutex` the seek request; no two are ever
+// held together.
 // Flags, marks, seek requests and clocks shared between threads are atomics;
 // the sound clock, which the audio thread publishes, has a lock of its own.
 //
@@ -211,17 +208,8 @@ private:
     std::atomic<double> audioClock{0.0};
     QTimer* refreshTimer = nullptr;
     std::atomic<double> playSpeed{1.0};
-    std::array<VideoPicture, 4> pictures;
-    int pictureCount = 0;
-    int picturesToDrop = 0; // queued before a seek, not to be shown; under pictureMutex
+    PictureQueue pictureQueue;
     std::atomic<bool> seekKeepsPictures{false};
-    // A seek is on its way to the video decoder: the queued pictures are
-    // from before it and the display keeps the current one meanwhile.
-    std::atomic<bool> pictureSeekPending{false};
-    int pictureReadIndex = 0;
-    int pictureWriteIndex = 0;
-    std::mutex pictureMutex; // the standard library's: ThreadSanitizer sees it
-    std::condition_variable pictureCondition;
     int scaleFlags;
     int pictureWidth;
     int pictureHeight;

@@ -122,10 +122,7 @@ void Media::stop()
     parsingThread->wait();
     videoQueue.flush();
     audioQueue.flush();
-    {
-        const std::lock_guard<std::mutex> locker(pictureMutex);
-        pictureCondition.notify_all();
-    }
+    pictureQueue.wakeAll();
     videoThread->wait();
     audioThread->wait();
     stopPosition = currentPosition();
@@ -225,7 +222,7 @@ void Media::seek(int64_t pos)
     requestSeek(pos, false);
     // The refresh timer may be set for a frame duration or more: look for
     // the target picture sooner. Only the GUI thread may touch it.
-    if (pictureSeekPending && refreshTimer->isActive() && refreshTimer->remainingTime() > 10
+    if (pictureQueue.isSeekPending() && refreshTimer->isActive() && refreshTimer->remainingTime() > 10
         && QThread::currentThread() == thread())
         refreshTimer->start(10);
 }
@@ -254,7 +251,7 @@ void Media::requestSeek(int64_t pos, bool keepPictures)
     seekTarget = std::max(startPosition(), std::min(endPosition(), pos));
     seekKeepsPictures = keepPictures;
     if (!keepPictures && videoCodec)
-        pictureSeekPending = true;
+        pictureQueue.setSeekPending(true);
     const int generation = ++timelineGeneration;
     if (!keepPictures)
         learnerSeekGeneration = generation;
@@ -393,27 +390,18 @@ void Media::video_refresh_timer()
         refreshTimer->start(100);
         return;
     }
-    if (pictureSeekPending) {
+    if (pictureQueue.isSeekPending()) {
         refreshTimer->start(10);
         return;
     }
-    int queued = 0;
-    {
-        const std::lock_guard<std::mutex> locker(pictureMutex);
-        for (; picturesToDrop > 0 && pictureCount > 0; --picturesToDrop, --pictureCount)
-            pictureReadIndex = (pictureReadIndex + 1) % 4;
-        picturesToDrop = 0;
-        pictureCondition.notify_all();
-        queued = pictureCount;
-    }
-    if (queued < 1) {
+    if (pictureQueue.dropStale() < 1) {
         refreshTimer->start(10);
         return;
     }
     if (showAgainstSound())
         return;
 
-    const VideoPicture& shown = pictures[static_cast<size_t>(pictureReadIndex)];
+    const VideoPicture& shown = pictureQueue.front();
     videoCurrentPts = shown.pts;
     videoCurrentPtsTime = av_gettime();
 
@@ -437,25 +425,19 @@ void Media::video_refresh_timer()
     if (heardNow(heardSeconds, heardGeneration) && shown.generation == heardGeneration) {
         // The next picture is due when the sound reaches it.
         double due = shown.streamSeconds + frameLastDelay * playSpeed;
-        {
-            const std::lock_guard<std::mutex> locker(pictureMutex);
-            const VideoPicture& next = pictures[static_cast<size_t>((pictureReadIndex + 1) % 4)];
-            if (pictureCount >= 2 && next.generation == shown.generation && next.streamSeconds > shown.streamSeconds)
-                due = next.streamSeconds;
-        }
+        const VideoPicture* next = pictureQueue.next();
+        if (next && next->generation == shown.generation && next->streamSeconds > shown.streamSeconds)
+            due = next->streamSeconds;
         wait = std::clamp((due - heardSeconds) / playSpeed, 0.001, 0.5);
         frameTimer = nowSeconds() + wait; // should the sound stop, the wall clock goes on from here
     }
 
-    emit frameReady(pictureReadIndex);
+    emit frameReady(pictureQueue.frontId());
 
     if (!pausedFlag)
         refreshTimer->start(static_cast<int>(wait * 1000.0 + 0.5));
 
-    pictureReadIndex = (pictureReadIndex + 1) % 4;
-    const std::lock_guard<std::mutex> locker(pictureMutex);
-    --pictureCount;
-    pictureCondition.notify_all();
+    pictureQueue.pop();
 }
 
 bool Media::showAgainstSound()
@@ -479,27 +461,18 @@ bool Media::showAgainstSound()
         refreshTimer->start(2);
         return true;
     }
-    {
-        // Late pictures are let go: one whose successor is due already, and
-        // one of a round whose sound has been played out. The last one
-        // queued stays: there is nothing better to show.
-        const std::lock_guard<std::mutex> locker(pictureMutex);
-        while (pictureCount >= 2) {
-            const VideoPicture& current = pictures[static_cast<size_t>(pictureReadIndex)];
-            const VideoPicture& next = pictures[static_cast<size_t>((pictureReadIndex + 1) % 4)];
-            if (current.afterSeek || next.afterSeek)
-                break;
-            const bool roundOver = current.generation < heardGeneration;
-            const bool overtaken = current.generation == heardGeneration && next.generation == heardGeneration
-                                   && next.streamSeconds <= heardSeconds;
-            if (!roundOver && !overtaken)
-                break;
-            pictureReadIndex = (pictureReadIndex + 1) % 4;
-            --pictureCount;
-        }
-        pictureCondition.notify_all();
-    }
-    const VideoPicture& shown = pictures[static_cast<size_t>(pictureReadIndex)];
+    // Late pictures are let go: one whose successor is due already, and
+    // one of a round whose sound has been played out. The last one queued
+    // stays: there is nothing better to show.
+    pictureQueue.dropLate([&](const VideoPicture& current, const VideoPicture& next) {
+        if (current.afterSeek || next.afterSeek)
+            return false;
+        const bool roundOver = current.generation < heardGeneration;
+        const bool overtaken = current.generation == heardGeneration && next.generation == heardGeneration
+                               && next.streamSeconds <= heardSeconds;
+        return roundOver || overtaken;
+    });
+    const VideoPicture& shown = pictureQueue.front();
     if (shown.afterSeek) {
         // The target of a seek is shown at once; the pictures after it wait
         // for their sound.

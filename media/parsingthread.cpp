@@ -91,7 +91,7 @@ void ParsingThread::seek(bool& endOfFile)
         landOnKeyFrame(target, flags, ahead);
     if (result < 0) {
         m.appendLog(tr("ParsingThread:: Seeking error.\n"));
-        m.pictureSeekPending = false; // no flush follows: the queued pictures stay
+        m.pictureQueue.setSeekPending(false); // no flush follows: the queued pictures stay
         qDebug("Error seeking to %d", static_cast<int>(target));
     } else {
         if (m.mainStreamIndex >= 0)

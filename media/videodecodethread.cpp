@@ -2,8 +2,6 @@
 
 #include "media.h"
 
-#include <chrono>
-#include <mutex>
 
 VideoDecodeThread::VideoDecodeThread(Media* owner)
     : QThread(owner)
@@ -34,23 +32,12 @@ double VideoDecodeThread::synchronizeVideo(AVFrame* frame, double pts)
 void VideoDecodeThread::queuePicture(AVFrame* frame, double pts, double streamSeconds)
 {
     Media& m = *media;
-    {
-        std::unique_lock<std::mutex> locker(m.pictureMutex);
-        // A seek posted meanwhile makes this picture stale: stop waiting
-        // for a free slot (seek() wakes nobody, hence the time-out).
-        while (m.pictureCount >= 3 && !m.stopped && !isStale())
-            m.pictureCondition.wait_for(locker, std::chrono::milliseconds(10));
-        if (m.stopped) {
-            m.pictureCount = 0;
-            return;
-        }
-        if (isStale())
-            return;
-    }
-
-    VideoPicture& slot = m.pictures[static_cast<size_t>(m.pictureWriteIndex)];
-    if (!slot.frame())
+    // A seek posted meanwhile makes this picture stale: no need to wait
+    // for a free slot.
+    VideoPicture* free = m.pictureQueue.reserve([&m] { return m.stopped.load(); }, [this] { return isStale(); });
+    if (!free)
         return;
+    VideoPicture& slot = *free;
     // The decoder may give another size or format than the stream header
     // promised: the conversion follows the frame.
     SwsContext* scaler = sws_getCachedContext(m.scaler.release(), frame->width, frame->height,
@@ -67,10 +54,7 @@ void VideoDecodeThread::queuePicture(AVFrame* frame, double pts, double streamSe
     slot.generation = generation;
     slot.afterSeek = seekPending;
     seekPending = false;
-    m.pictureWriteIndex = (m.pictureWriteIndex + 1) % 4;
-
-    const std::lock_guard<std::mutex> locker(m.pictureMutex);
-    ++m.pictureCount;
+    m.pictureQueue.push();
 }
 
 bool VideoDecodeThread::endOfSegment(int64_t t)
@@ -145,11 +129,8 @@ void VideoDecodeThread::run()
             holding = false;
             avcodec_flush_buffers(m.videoCodec.get());
             seekPending = !m.seekKeepsPictures;
-            if (seekPending) {
-                const std::lock_guard<std::mutex> locker(m.pictureMutex);
-                m.picturesToDrop = m.pictureCount;
-                m.pictureSeekPending = false;
-            }
+            if (seekPending)
+                m.pictureQueue.seekArrived();
             flushesTaken = m.videoQueue.flushCount();
             generation = m.timelineGeneration;
             av_packet_unref(packet.get());

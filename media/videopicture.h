@@ -3,9 +3,9 @@
 
 #include "avhandles.h"
 
-// One slot of the picture queue of Media: an RGB picture buffer, its size,
-// pixel format and time stamp. The video decoding thread fills a slot, the
-// refresh timer on the GUI thread shows it; Media's picture counter decides
+// One slot of the PictureQueue: an RGB picture buffer, its size, pixel
+// format and time stamp. The video decoding thread fills a slot, the
+// refresh timer on the GUI thread shows it; the queue's count decides
 // which side may touch which slot, so a slot needs no lock of its own.
 class VideoPicture
 {
