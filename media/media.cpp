@@ -360,7 +360,6 @@ void Media::resetClocks()
 {
     audioClock = 0.0;
     frameLastPts = 0.0;
-    videoClock = 0.0;
     videoCurrentPts = 0.0;
     pictureQueue.reset();
     seekTarget = 0;

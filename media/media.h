@@ -202,7 +202,6 @@ private:
     std::atomic<double> frameTimer{0.0};
     std::atomic<double> frameLastPts{0.0};
     std::atomic<double> frameLastDelay{0.04};
-    std::atomic<double> videoClock{0.0};
     std::atomic<double> videoCurrentPts{0.0};
     std::atomic<int64_t> videoCurrentPtsTime{0};
     std::atomic<double> audioClock{0.0};

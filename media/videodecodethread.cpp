@@ -16,16 +16,16 @@ double VideoDecodeThread::synchronizeVideo(AVFrame* frame, double pts)
     // stamp: after a seek back to the start the prediction is stale.
     const bool stamped = frame->best_effort_timestamp != AV_NOPTS_VALUE || frame->pkt_dts != AV_NOPTS_VALUE;
     if (pts != 0.0 || stamped)
-        m.videoClock = pts;
+        predictedPts = pts;
     else
-        pts = m.videoClock;
+        pts = predictedPts;
     // One frame duration: the stream's frame rate where the container
     // knows it, else the codec's time base.
     const AVRational rate = m.mainStream->avg_frame_rate;
     double delay = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : av_q2d(m.videoCodec->time_base);
     delay /= m.playSpeed;
     delay += frame->repeat_pict * delay * 0.5;
-    m.videoClock = m.videoClock + delay;
+    predictedPts += delay;
     return pts;
 }
 
@@ -109,6 +109,7 @@ void VideoDecodeThread::run()
     seekPending = false;
     holding = false;
     generation = m.timelineGeneration;
+    predictedPts = 0.0;
     av::FramePtr frame(av_frame_alloc());
     av::PacketPtr packet(av_packet_alloc());
     if (!frame || !packet)

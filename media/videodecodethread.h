@@ -34,6 +34,9 @@ private:
     bool seekPending = false; // the next queued picture is the first after a seek
     bool holding = false;     // at the mark out, packets are dropped until the next flush
     int generation = 0;       // of the timeline the decoded pictures belong to
+    // Playback seconds of the next picture, predicted from the last stamp
+    // and the frame rate, for a picture that comes without one.
+    double predictedPts = 0.0;
 };
 
 #endif // VIDEODECODETHREAD_H
