@@ -2,9 +2,11 @@
 
 #include "iaudio.h"
 #include "media.h"
+#include "realtimepriority.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QScopeGuard>
 
 extern "C" {
 #include <libavutil/time.h>
@@ -133,7 +135,7 @@ void AudioDecodeThread::writeSamples(const QAudioFormat& out, char* data, int re
         if (suspended) {
             // Paused in the middle: the rest waits with the device.
             publishHeard();
-            msleep(10);
+            nap(10);
             stalled.restart();
             continue;
         }
@@ -151,10 +153,10 @@ void AudioDecodeThread::writeSamples(const QAudioFormat& out, char* data, int re
         // keeps its pace in silence. (A second: a device may take a moment
         // to start.)
         if (!m.audio->isOpen() || stalled.elapsed() > 1000) {
-            msleep(static_cast<unsigned long>(1000LL * remaining / std::max(1, bytesPerSecond)));
+            nap(static_cast<unsigned long>(1000LL * remaining / std::max(1, bytesPerSecond)));
             return;
         }
-        msleep(1);
+        nap(1);
     }
 }
 
@@ -295,7 +297,7 @@ void AudioDecodeThread::replayPiece(const QAudioFormat& out)
         followPause();
         if (suspended) {
             publishHeard();
-            msleep(10);
+            nap(10);
             continue;
         }
         const int written = m.audio->write(reinterpret_cast<char*>(stretched.data()) + offset, remaining);
@@ -305,10 +307,10 @@ void AudioDecodeThread::replayPiece(const QAudioFormat& out)
             offset += written;
         } else if (!m.audio->isOpen()) {
             // Silent, at the pace of the sound it stands for.
-            msleep(static_cast<unsigned long>(1000.0 * bytes / bytesPerSecond));
+            nap(static_cast<unsigned long>(1000.0 * bytes / bytesPerSecond));
             break;
         } else {
-            msleep(1);
+            nap(1);
         }
     }
     replayOffset += length;
@@ -319,6 +321,13 @@ void AudioDecodeThread::replayPiece(const QAudioFormat& out)
     }
 }
 
+void AudioDecodeThread::nap(unsigned long ms)
+{
+    const int64_t asleep = av_gettime();
+    msleep(ms);
+    worstLateUs = std::max(worstLateUs, av_gettime() - asleep - static_cast<int64_t>(ms) * 1000);
+}
+
 void AudioDecodeThread::run()
 {
     Media& m = *media;
@@ -327,6 +336,12 @@ void AudioDecodeThread::run()
     if (!frame || !packet)
         qBadAlloc();
     m.appendLog(tr("AudioThread:: run.\n"));
+    // Fed late, the device runs dry and the loop has a gap: other busy
+    // programs must not keep this thread waiting.
+    const realtimepriority::Outcome priority = realtimepriority::raiseCurrentThread();
+    m.appendLog(QStringLiteral("AudioThread:: real-time priority %1: %2.\n")
+                    .arg(priority.granted ? QStringLiteral("granted") : QStringLiteral("refused"), priority.how));
+    const auto lowerPriority = qScopeGuard([] { realtimepriority::lower(); });
     const double perUnit = av_q2d(m.audioStream->time_base);
     flushesTaken = m.audioQueue.flushCount();
     keepingRound = false;
@@ -336,6 +351,7 @@ void AudioDecodeThread::run()
     generation = m.timelineGeneration;
     inputClock = 0.0;
     suspended = false;
+    worstLateUs = 0;
     seekGenerationHeard = m.learnerSeekGeneration;
     m.audio->open(m.outputDevice, m.outputRate, 16, m.outputChannels);
     if (!m.audio->isOpen()) {
@@ -348,7 +364,7 @@ void AudioDecodeThread::run()
         followPause();
         if (m.pausedFlag && !m.stopped) {
             publishHeard();
-            msleep(10);
+            nap(10);
             continue;
         }
         if (replaying) {
@@ -429,5 +445,6 @@ void AudioDecodeThread::run()
     }
     m.audio->close();
     m.soundClock.publish(SoundClock::Reading());
+    m.appendLog(QStringLiteral("AudioThread:: woke at worst %1 ms late.\n").arg(worstLateUs / 1000.0, 0, 'f', 1));
     m.appendLog(tr("AudioThread:: ended.\n"));
 }

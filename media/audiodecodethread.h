@@ -102,6 +102,10 @@ private:
     int generation = 0;        // of the samples being given to the device
     double inputClock = 0.0;   // media time after the last decoded sample
     bool suspended = false;
+    // Sleeps, noting how much later than asked it woke: how long a busy
+    // machine kept this thread from the device (in the engine's log).
+    void nap(unsigned long ms);
+    int64_t worstLateUs = 0;
     QElapsedTimer sincePublished;
     int64_t lastFramesPlayed = -1;
     QElapsedTimer sincePlayed;     // since the device last played a frame (or had none to play)

@@ -22,6 +22,8 @@ extern "C" {
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -45,6 +47,20 @@ int replaceDescriptorsOf(const QString& file, int replacement)
             ++replaced;
     }
     return replaced;
+}
+
+// The scheduling policy of each of this process's threads whose name
+// starts with `name`.
+QVector<int> policiesOfThreads(const QString& name)
+{
+    QVector<int> policies;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && name.startsWith(QString::fromUtf8(comm.readAll().trimmed())))
+            policies << sched_getscheduler(task.toInt());
+    }
+    return policies;
 }
 #endif
 
@@ -98,6 +114,7 @@ private slots:
     void jumpIsHeardAtOnce_data();
     void jumpIsHeardAtOnce();
     void learnersSeekDuringLoopJump();
+    void soundThreadIsRealTimeWhereAllowed();
 
 private:
     static std::unique_ptr<Media> newMedia()
@@ -642,6 +659,13 @@ void tst_Playback::loopIsSeamlessUnderLoad()
     m->setSpeed(speed);
     m->setVolume(1.0, 1.0);
     const QByteArray sound = SoundRecorder::recordPlaying(*m, static_cast<int>((rounds + 1.5) * 400 / speed));
+    // How long the busy machine kept the sound thread waiting, and whether
+    // it ran at a real-time priority.
+    static const QRegularExpression thread(QStringLiteral("AudioThread:: (real-time priority|woke at)[^\n]*"));
+    QStringList notes;
+    for (const QRegularExpressionMatch& match : thread.globalMatch(m->logText()))
+        notes << match.captured();
+    qDebug().noquote() << notes.join(QLatin1Char(' '));
 
     // Every 5 ms from the first sound to the last: 1320 and 1760 Hz only,
     // each a fifth of a second (at 1.0x) at a time, and never silence.
@@ -1234,4 +1258,33 @@ void tst_Playback::loopsOnStreamContainers()
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_Playback)
+void tst_Playback::soundThreadIsRealTimeWhereAllowed()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("scheduling policies are read from /proc");
+#else
+    // Where the kernel allows it (root, or RLIMIT_RTPRIO), the thread that
+    // feeds the device runs round-robin while playing and normally after;
+    // where it does not (and no RealtimeKit answers), playing goes on the
+    // same and the log says why.
+    rlimit limit{};
+    const bool allowed = ::geteuid() == 0 || (getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur >= 2);
+    auto m = newMedia();
+    QVERIFY(m->open(toneFile));
+    m->start();
+    QTRY_VERIFY2_WITH_TIMEOUT(m->logText().contains(QLatin1String("real-time priority")), qPrintable(m->logText()),
+                              10000);
+    const QVector<int> playing = policiesOfThreads(QStringLiteral("AudioDecodeThread"));
+    QCOMPARE(playing.size(), 1);
+    const bool granted = m->logText().contains(QLatin1String("real-time priority granted"));
+    QVERIFY2(granted || !allowed, qPrintable(m->logText()));
+    // The programs it might start do not inherit it.
+    QCOMPARE(playing.first(), granted ? SCHED_RR | SCHED_RESET_ON_FORK : SCHED_OTHER);
+    const qint64 before = m->currentPosition();
+    QTRY_VERIFY2_WITH_TIMEOUT(m->currentPosition() > before, "plays on", 5000);
+    m->stop();
+    QVERIFY(policiesOfThreads(QStringLiteral("AudioDecodeThread")).isEmpty());
+#endif
+}
+
 #include "tst_playback.moc"
