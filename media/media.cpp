@@ -280,9 +280,7 @@ int Media::openStreamComponent(int index)
     case AVMEDIA_TYPE_VIDEO:
         mainStreamIndex = index;
         mainStream = formatContext->streams[index];
-        frameTimer = static_cast<double>(av_gettime()) / 1000000.0;
-        frameLastDelay = 0.04;
-        videoCurrentPtsTime = av_gettime();
+        pictureSchedule.reset(av_gettime());
         break;
     default:
         break;
@@ -328,11 +326,6 @@ int Media::audioSampleRate()
     return audioCodec ? audioCodec->sample_rate : 0;
 }
 
-int Media::audioBitRate()
-{
-    return audioCodec ? static_cast<int>(audioCodec->bit_rate) : 0;
-}
-
 int Media::audioChannels()
 {
     return audioCodec ? audioCodec->ch_layout.nb_channels : 0;
@@ -359,15 +352,10 @@ int Media::nearestPowerOfTwo(int n)
 void Media::resetClocks()
 {
     audioClock = 0.0;
-    frameLastPts = 0.0;
-    videoCurrentPts = 0.0;
     pictureQueue.reset();
+    pictureSchedule.reset(av_gettime());
     seekTarget = 0;
     seekRequest = false;
-    const int64_t now = av_gettime();
-    videoCurrentPtsTime = now;
-    frameTimer = static_cast<double>(now) / 1000000.0;
-    frameLastDelay = 0.04;
 }
 
 void Media::appendLog(const QString& line)

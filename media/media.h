@@ -5,6 +5,7 @@
 #include "mediaerrors.h"
 #include "packetqueue.h"
 #include "picturequeue.h"
+#include "pictureschedule.h"
 #include "soundclock.h"
 
 #include <QAudioDevice>
@@ -28,12 +29,10 @@ class VideoDecodeThread;
 // Threads: construction, open(), the accessors and destruction run on the
 // GUI thread. While playing, ParsingThread fills videoQueue and audioQueue,
 // VideoDecodeThread fills pictureQueue and AudioDecodeThread feeds
-// `audio`; they work on the fields below directly.
-// Locks: each PacketQueue and the PictureQueue has its own mutex,
+// `audio`; the fields below are grouped by the thread that owns them.
+// Locks: each PacketQueue, the PictureQueue and the SoundClock has its own,
 // `logMutex` guards `log`, `seekMutex` the seek request; no two are ever
-// held together.
-// Flags, marks, seek requests and clocks shared between threads are atomics;
-// the sound clock, which the audio thread publishes, has a lock of its own.
+// held together. Flags, marks and clocks shared between threads are atomics.
 //
 // Positions, marks and seek targets are int64 ticks of the main stream's
 // time base (the video stream when there is one, else the audio stream);
@@ -86,7 +85,6 @@ public:
     QString formatTime(int64_t pos) const;
     void seek(int64_t pos);
     void seekSeconds(double delta);
-    void seekRelative(int64_t delta);
     void setMarkInAt(int64_t pos);
     void setMarkOutAt(int64_t pos);
     void setVolume(double left, double right);
@@ -99,23 +97,11 @@ public slots:
     void stop();
     void play(bool startorstop);
     void pause(bool pause);
-    void resetMarkIn();
-    void resetMarkOut();
-    void setMarkIn();
-    void setMarkOut();
     void setLoop(bool loop = true);
-    // One of the engine's own speeds: 0.25, 0.333, 0.5, 1, 2 or 3 (index 0-5;
-    // anything else is 1).
-    void setPlaySpeed(int playspeed);
     // Any speed, clamped to 0.25-3: pictures and sound (its pitch kept) follow.
     void setSpeed(double speed);
     double speed() const { return playSpeed.load(); }
-    void seekBackward();
-    void seekForward();
-    void seekBegin();
-    void setOptionAllowDirtySeek(bool dirty = false);
     int audioSampleRate();
-    int audioBitRate();
     int audioChannels();
 
 signals:
@@ -175,73 +161,89 @@ private:
     mediaerrors::Reason streamProblem(int index) const;
     static int interruptCallback(void* opaque);
 
+    // Set up by open() on the window's thread while no other thread runs;
+    // read by all of them while playing.
     QString fileName;
-    QString log;
-    mutable QMutex logMutex;
     av::FormatContextPtr formatContext;
     AVStream* audioStream = nullptr;
     int audioStreamIndex = -1;
-    PacketQueue audioQueue;
-    av::CodecContextPtr audioCodec;
+    av::CodecContextPtr audioCodec; // then the audio thread's
     AVStream* mainStream = nullptr;
-    av::SwsContextPtr scaler;
     int mainStreamIndex = -1;
-    PacketQueue videoQueue;
-    av::CodecContextPtr videoCodec;
-    // The seek request: written under seekMutex (requestSeek, takeSeek,
-    // finishSeek), read without it by the decoders.
-    mutable QMutex seekMutex;
-    int seekSerial = 0; // under seekMutex
-    std::atomic<bool> seekRequest{false};
-    std::atomic<bool> seekBackwardFlag{false};
-    std::atomic<bool> allowDirtySeek{false};
-    std::atomic<int64_t> seekTarget{0};
-    std::atomic<int64_t> markInPosition{0};
-    std::atomic<int64_t> markOutPosition{0};
-    std::atomic<int64_t> stopPosition{0};
-    std::atomic<double> frameTimer{0.0};
-    std::atomic<double> frameLastPts{0.0};
-    std::atomic<double> frameLastDelay{0.04};
-    std::atomic<double> videoCurrentPts{0.0};
-    std::atomic<int64_t> videoCurrentPtsTime{0};
-    std::atomic<double> audioClock{0.0};
-    QTimer* refreshTimer = nullptr;
-    std::atomic<double> playSpeed{1.0};
-    PictureQueue pictureQueue;
-    std::atomic<bool> seekKeepsPictures{false};
+    av::CodecContextPtr videoCodec; // then the video thread's
+    av::SwsContextPtr scaler;       // then the video thread's
     int scaleFlags;
     int pictureWidth;
     int pictureHeight;
     int pixelFormat;
     bool powerOfTwo;
-    ParsingThread* parsingThread = nullptr;
-    VideoDecodeThread* videoThread = nullptr;
-    AudioDecodeThread* audioThread = nullptr;
-    std::atomic<bool> stopped{true};
-    // Set by stop() and destruction: blocking reads give up at once.
-    std::atomic<bool> abortReads{false};
-    std::atomic<int> readError{0}; // the reader's error that ended playback
-    std::atomic<bool> loop{true};
-    std::atomic<bool> pausedFlag{false};
-    std::atomic<bool> lastPaused{false};
-    // Paused by the end of the segment, not by the learner: the device
-    // plays out what it has instead of holding it.
-    std::atomic<bool> pausedAtSegmentEnd{false};
-    std::unique_ptr<IAudio> audio;
-    // The device and format the audio thread opens `audio` with, chosen by start().
-    QAudioDevice outputDevice;
-    int outputRate = 0;
-    int outputChannels = 0;
-
-    // What the learner hears: published by the audio thread, read here.
-    mutable SoundClock soundClock;
-    std::atomic<int> timelineGeneration{0};
-    std::atomic<int> learnerSeekGeneration{0}; // that of the learner's last seek
-    int64_t waitingForSoundSince = 0;          // GUI thread: a picture waits for its round's sound
-
     // Streams the scan picked, before their decoders were opened.
     int scannedVideoIndex = -1;
     int scannedAudioIndex = -1;
+    ParsingThread* parsingThread = nullptr;
+    VideoDecodeThread* videoThread = nullptr;
+    AudioDecodeThread* audioThread = nullptr;
+
+    // Between the threads, each with a lock of its own: the parsing thread
+    // fills the packet queues and the decoders take from them; the video
+    // thread fills the picture queue and the window's thread shows it; the
+    // audio thread publishes what is heard and any thread reads it; any
+    // thread adds to the log.
+    PacketQueue audioQueue;
+    PacketQueue videoQueue;
+    PictureQueue pictureQueue;
+    mutable SoundClock soundClock;
+    QString log;
+    mutable QMutex logMutex;
+
+    // The seek request: written under seekMutex (requestSeek, takeSeek,
+    // finishSeek) from any thread, read without it by the decoders. Every
+    // seek starts a timeline generation.
+    mutable QMutex seekMutex;
+    int seekSerial = 0; // under seekMutex
+    std::atomic<bool> seekRequest{false};
+    std::atomic<bool> seekKeepsPictures{false};
+    std::atomic<bool> seekBackwardFlag{false};
+    std::atomic<int64_t> seekTarget{0};
+    std::atomic<int> timelineGeneration{0};
+    std::atomic<int> learnerSeekGeneration{0}; // that of the learner's last seek
+
+    // The segment and the commands: set on the window's thread (the end of
+    // a segment without loop pauses from a decoding thread), read by all.
+    std::atomic<int64_t> markInPosition{0};
+    std::atomic<int64_t> markOutPosition{0};
+    std::atomic<bool> loop{true};
+    std::atomic<double> playSpeed{1.0};
+    std::atomic<bool> stopped{true};
+    // Set by stop() and destruction: blocking reads give up at once.
+    std::atomic<bool> abortReads{false};
+    std::atomic<bool> pausedFlag{false};
+    // Paused by the end of the segment, not by the learner: the device
+    // plays out what it has instead of holding it.
+    std::atomic<bool> pausedAtSegmentEnd{false};
+    std::atomic<int64_t> stopPosition{0}; // where the last stop left off
+
+    // The parsing thread's: the pause it last passed on to the reader, and
+    // the reader's error that ended playback (read by the window's thread).
+    std::atomic<bool> lastPaused{false};
+    std::atomic<int> readError{0};
+
+    // The audio thread's: it opens and feeds `audio` (the volume is set from
+    // the window's thread, under the output's own lock) with the device and
+    // format start() chose before it ran, and keeps the time of the last
+    // sound it decoded, the position where no device plays.
+    std::unique_ptr<IAudio> audio;
+    QAudioDevice outputDevice;
+    int outputRate = 0;
+    int outputChannels = 0;
+    std::atomic<double> audioClock{0.0};
+
+    // The window's thread's: the refresh timer that shows the pictures,
+    // their schedule by the wall clock (its position read by any thread),
+    // and since when a picture waits for its round's sound.
+    QTimer* refreshTimer = nullptr;
+    PictureSchedule pictureSchedule;
+    int64_t waitingForSoundSince = 0;
 };
 
 #endif // MEDIA_H

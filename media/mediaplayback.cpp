@@ -23,15 +23,6 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double nowSeconds()
-{
-    return static_cast<double>(av_gettime()) / 1000000.0;
-}
-
-} // namespace
-
 AVRational Media::positionStreamTimeBase() const
 {
     const AVStream* stream = positionStream();
@@ -141,6 +132,7 @@ void Media::pause(bool p)
 {
     if (stopped || p == pausedFlag)
         return;
+    const double resumedAt = p ? 0.0 : clock();
     // The learner's pause holds the position where it was asked for: the
     // device still plays the few milliseconds it takes to stop.
     if (p && !pausedAtSegmentEnd)
@@ -150,32 +142,11 @@ void Media::pause(bool p)
     pausedFlag = p;
     if (!p) {
         pausedAtSegmentEnd = false;
-        videoCurrentPts = clock();
-        frameTimer = frameTimer + static_cast<double>(av_gettime() - videoCurrentPtsTime) / 1000000.0;
+        pictureSchedule.resume(resumedAt, av_gettime());
         // pause(true) may come from a decoding thread; the timer belongs to the GUI thread.
         refreshTimer->start(10);
     }
     emit paused(p);
-}
-
-void Media::resetMarkIn()
-{
-    setMarkInAt(startPosition());
-}
-
-void Media::resetMarkOut()
-{
-    setMarkOutAt(endPosition());
-}
-
-void Media::setMarkIn()
-{
-    setMarkInAt(currentPosition());
-}
-
-void Media::setMarkOut()
-{
-    setMarkOutAt(currentPosition());
 }
 
 void Media::setLoop(bool on)
@@ -184,37 +155,11 @@ void Media::setLoop(bool on)
     loop = on;
 }
 
-void Media::setPlaySpeed(int playspeed)
-{
-    static constexpr double speeds[] = {0.25, 0.333, 0.5, 1.0, 2.0, 3.0};
-    setSpeed((playspeed >= 0 && playspeed < 6) ? speeds[playspeed] : 1.0);
-}
-
 void Media::setSpeed(double speed)
 {
     assertWindowThread();
     playSpeed = std::isfinite(speed) ? std::clamp(speed, TimeStretcher::slowest, TimeStretcher::fastest) : 1.0;
     appendLog(tr("Playing speed set to %2.\n").arg(playSpeed.load(), 0, 'g'));
-}
-
-void Media::seekBackward()
-{
-    seekRelative(static_cast<int64_t>(-0.1 * static_cast<double>(duration())));
-}
-
-void Media::seekForward()
-{
-    seekRelative(static_cast<int64_t>(0.1 * static_cast<double>(duration())));
-}
-
-void Media::seekBegin()
-{
-    seek(startPosition());
-}
-
-void Media::setOptionAllowDirtySeek(bool dirty)
-{
-    allowDirtySeek = dirty;
 }
 
 void Media::seek(int64_t pos)
@@ -289,14 +234,6 @@ void Media::seekSeconds(double delta)
     seek(currentPosition() + av_rescale_q(micro, AVRational{1, 1000000}, positionStream()->time_base));
 }
 
-void Media::seekRelative(int64_t delta)
-{
-    assertWindowThread();
-    if (!isOpen() || stopped || learnerSeekPending())
-        return;
-    seek(currentPosition() + delta);
-}
-
 void Media::setMarkInAt(int64_t pos)
 {
     assertWindowThread();
@@ -333,9 +270,7 @@ double Media::clock() const
         return heardSeconds / playSpeed;
     if (!videoCodec)
         return audioClock;
-    if (pausedFlag)
-        return videoCurrentPts;
-    return videoCurrentPts + static_cast<double>(av_gettime() - videoCurrentPtsTime) / 1000000.0;
+    return pictureSchedule.position(av_gettime(), pausedFlag);
 }
 
 int64_t Media::currentPosition() const
@@ -353,7 +288,7 @@ int64_t Media::currentPosition() const
             return seekTarget;
         return static_cast<int64_t>(std::llround(heardSeconds / av_q2d(stream->time_base)));
     }
-    const double seconds = videoCodec ? videoCurrentPts.load() : audioClock.load();
+    const double seconds = videoCodec ? pictureSchedule.shownPosition() : audioClock.load();
     return static_cast<int64_t>(playSpeed * seconds / av_q2d(stream->time_base));
 }
 
@@ -386,6 +321,11 @@ float Media::aspectRatio() const
 void Media::video_refresh_timer()
 {
     assertWindowThread();
+    // The learner's pause holds the picture too: a timer set before it
+    // shows nothing more (pause(false) starts it again). Paused at the end
+    // of the segment, the pictures go on with the sound playing out.
+    if (pausedFlag && !pausedAtSegmentEnd)
+        return;
     if (!mainStream) {
         refreshTimer->start(100);
         return;
@@ -402,34 +342,19 @@ void Media::video_refresh_timer()
         return;
 
     const VideoPicture& shown = pictureQueue.front();
-    videoCurrentPts = shown.pts;
-    videoCurrentPtsTime = av_gettime();
-
-    double delay = videoCurrentPts - frameLastPts;
-    if (shown.afterSeek) {
-        // A seek forward by less than a second is no frame duration: the
-        // target is shown now and the schedule starts again from it.
-        delay = frameLastDelay;
-        frameTimer = nowSeconds();
-    } else if (delay > 0.0 && delay < 1.0) {
-        frameLastDelay = delay;
-    } else {
-        delay = frameLastDelay; // a first picture, a loop back or a speed change
-    }
-    frameLastPts = videoCurrentPts.load();
-    frameTimer = frameTimer + delay;
-
-    double wait = std::max(0.01, frameTimer - nowSeconds());
+    // A seek forward by less than a second is no frame duration: the
+    // target is shown now and the schedule starts again from it.
+    double wait = pictureSchedule.show(shown.pts, shown.afterSeek, av_gettime());
     double heardSeconds = 0.0;
     int heardGeneration = 0;
     if (heardNow(heardSeconds, heardGeneration) && shown.generation == heardGeneration) {
         // The next picture is due when the sound reaches it.
-        double due = shown.streamSeconds + frameLastDelay * playSpeed;
+        double due = shown.streamSeconds + pictureSchedule.frameDuration() * playSpeed;
         const VideoPicture* next = pictureQueue.next();
         if (next && next->generation == shown.generation && next->streamSeconds > shown.streamSeconds)
             due = next->streamSeconds;
         wait = std::clamp((due - heardSeconds) / playSpeed, 0.001, 0.5);
-        frameTimer = nowSeconds() + wait; // should the sound stop, the wall clock goes on from here
+        pictureSchedule.dueIn(wait, av_gettime()); // should the sound stop, the wall clock goes on from here
     }
 
     emit frameReady(pictureQueue.frontId());

@@ -79,7 +79,7 @@ void ParsingThread::seek(bool& endOfFile)
     Media& m = *media;
     const Media::SeekOrder order = m.takeSeek();
     const int64_t target = order.target;
-    int flags = m.allowDirtySeek ? AVSEEK_FLAG_ANY : 0;
+    int flags = 0;
     if (target < m.currentPosition() || m.seekBackwardFlag)
         flags |= AVSEEK_FLAG_BACKWARD;
 

@@ -216,8 +216,6 @@ void tst_Media::opensPlayableFiles()
     }
     QCOMPARE(m->audioSampleRate() > 0, hasAudio);
     QCOMPARE(m->audioChannels() > 0, hasAudio);
-    if (!hasAudio)
-        QCOMPARE(m->audioBitRate(), 0);
 
     // The marks cover the whole file.
     QVERIFY(m->duration() > 0);

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -102,6 +104,7 @@ private slots:
     void stretchedLoopKeepsPitchAndLength();
     void speedChangesWhileLooping();
     void plainSpeedIsTheFileItself();
+    void pauseHoldsThePosition_data();
     void pauseHoldsThePosition();
     void picturesKeepTheSpeed_data();
     void picturesKeepTheSpeed();
@@ -552,54 +555,46 @@ void tst_Playback::endOfFileIsMarkedOnce()
 void tst_Playback::formatTime_data()
 {
     QTest::addColumn<double>("seconds");
-    QTest::addColumn<int>("speed");
+    QTest::addColumn<double>("speed");
     QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << 0.0 << 3 << "00:00:00";
-    QTest::newRow("an hour and a bit") << 3725.0 << 3 << "01:02:05";
-    QTest::newRow("a hundred hours") << 360000.0 << 3 << "100:00:00";
+    QTest::newRow("zero") << 0.0 << 1.0 << "00:00:00";
+    QTest::newRow("an hour and a bit") << 3725.0 << 1.0 << "01:02:05";
+    QTest::newRow("a hundred hours") << 360000.0 << 1.0 << "100:00:00";
     // Time in the file: slowing down does not stretch the lesson's clock.
-    QTest::newRow("at a third of the speed") << 10.0 << 1 << "00:00:10";
+    QTest::newRow("at a third of the speed") << 10.0 << 0.333 << "00:00:10";
 }
 
 void tst_Playback::formatTime()
 {
     QFETCH(double, seconds);
-    QFETCH(int, speed);
+    QFETCH(double, speed);
     QFETCH(QString, text);
     auto m = newMedia();
     QVERIFY(m->open(video));
-    m->setPlaySpeed(speed);
+    m->setSpeed(speed);
     QCOMPARE(m->formatTime(streamUnits(*m, seconds)), text);
 }
 
 void tst_Playback::speedsAreClamped_data()
 {
-    // Any speed goes to the ends of the engine's own table (0.25-3); the
-    // table's slots keep their speeds; nonsense plays at 1.
+    // Any speed goes to the ends of what the stretcher does (0.25-3);
+    // nonsense plays at 1.
     QTest::addColumn<double>("asked");
-    QTest::addColumn<int>("slot"); // -1: asked through setSpeed
     QTest::addColumn<double>("speed");
-    QTest::newRow("0.7") << 0.7 << -1 << 0.7;
-    QTest::newRow("too slow") << 0.01 << -1 << 0.25;
-    QTest::newRow("too fast") << 10.0 << -1 << 3.0;
-    QTest::newRow("not a number") << std::nan("") << -1 << 1.0;
-    QTest::newRow("slot 0") << 0.0 << 0 << 0.25;
-    QTest::newRow("slot 2") << 0.0 << 2 << 0.5;
-    QTest::newRow("slot 5") << 0.0 << 5 << 3.0;
-    QTest::newRow("no such slot") << 0.0 << 9 << 1.0;
+    QTest::newRow("0.7") << 0.7 << 0.7;
+    QTest::newRow("too slow") << 0.01 << 0.25;
+    QTest::newRow("too fast") << 10.0 << 3.0;
+    QTest::newRow("not a number") << std::nan("") << 1.0;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 1.0;
 }
 
 void tst_Playback::speedsAreClamped()
 {
     QFETCH(double, asked);
-    QFETCH(int, slot);
     QFETCH(double, speed);
     auto m = newMedia();
     QVERIFY(m->open(toneFile));
-    if (slot < 0)
-        m->setSpeed(asked);
-    else
-        m->setPlaySpeed(slot);
+    m->setSpeed(asked);
     QCOMPARE(m->speed(), speed);
 }
 
@@ -842,14 +837,27 @@ void tst_Playback::plainSpeedIsTheFileItself()
     QVERIFY(heard.mid(at, played.size()) == played);
 }
 
+void tst_Playback::pauseHoldsThePosition_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("sound");
+    QTest::newRow("the sound's clock") << toneFile << true;
+    // Pictures only: the wall clock, which once went on through the pause
+    // and jumped ahead by its length when played on.
+    QTest::newRow("the wall clock") << video << false;
+}
+
 void tst_Playback::pauseHoldsThePosition()
 {
     // Paused, the position stays where the sound stopped, however long the
     // pause (a mark set then lands where the learner heard it); played on,
     // it goes on from there.
-    LENMOSS_REQUIRE(testenvironment::missingSound());
+    QFETCH(QString, file);
+    QFETCH(bool, sound);
+    if (sound)
+        LENMOSS_REQUIRE(testenvironment::missingSound());
     auto m = newMedia();
-    QVERIFY(m->open(toneFile));
+    QVERIFY(m->open(file));
     m->setLoop(false);
     m->start();
     QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() >= streamUnits(*m, 1.0), 10000);
