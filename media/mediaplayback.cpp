@@ -323,7 +323,7 @@ void Media::video_refresh_timer()
     assertWindowThread();
     // The learner's pause holds the picture too: a timer set before it
     // shows nothing more (pause(false) starts it again). Paused at the end
-    // of the segment, the pictures go on with the sound playing out.
+    // of the segment, the picture already due is still shown.
     if (pausedFlag && !pausedAtSegmentEnd)
         return;
     if (!mainStream) {
@@ -342,8 +342,6 @@ void Media::video_refresh_timer()
         return;
 
     const VideoPicture& shown = pictureQueue.front();
-    // A seek forward by less than a second is no frame duration: the
-    // target is shown now and the schedule starts again from it.
     double wait = pictureSchedule.show(shown.pts, shown.afterSeek, av_gettime());
     double heardSeconds = 0.0;
     int heardGeneration = 0;

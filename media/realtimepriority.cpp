@@ -5,7 +5,7 @@
 #if defined(Q_OS_LINUX)
 #ifdef LENMOSS_HAVE_DBUS
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
 #endif
@@ -94,24 +94,37 @@ bool setRoundRobin(int priority)
 }
 
 #ifdef LENMOSS_HAVE_DBUS
-Outcome askRealtimeKit()
+const QString kitService = QStringLiteral("org.freedesktop.RealtimeKit1");
+const QString kitPath = QStringLiteral("/org/freedesktop/RealtimeKit1");
+
+QDBusMessage askBus(const QString& interface, const QString& method, const QVariantList& arguments)
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected())
-        return {false, QStringLiteral("no system bus for RealtimeKit")};
-    QDBusInterface properties(QStringLiteral("org.freedesktop.RealtimeKit1"),
-                              QStringLiteral("/org/freedesktop/RealtimeKit1"),
-                              QStringLiteral("org.freedesktop.DBus.Properties"), bus);
-    properties.setTimeout(2000);
-    const auto property = [&properties](const char* name) -> qlonglong {
-        const QDBusReply<QDBusVariant> reply = properties.call(
-            QStringLiteral("Get"), QStringLiteral("org.freedesktop.RealtimeKit1"), QLatin1String(name));
+    QDBusMessage message = QDBusMessage::createMethodCall(kitService, kitPath, interface, method);
+    message.setArguments(arguments);
+    return QDBusConnection::systemBus().call(message, QDBus::Block, 2000);
+}
+
+// RealtimeKit's highest priority, with the process made fit for it; or
+// why it cannot be asked (`problem`).
+struct RealtimeKit {
+    qlonglong maxPriority = 0;
+    QString problem;
+};
+
+RealtimeKit prepareRealtimeKit()
+{
+    if (!QDBusConnection::systemBus().isConnected())
+        return {0, QStringLiteral("no system bus for RealtimeKit")};
+    const auto property = [](const char* name) -> qlonglong {
+        const QDBusReply<QDBusVariant> reply =
+            askBus(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                   {kitService, QLatin1String(name)});
         return reply.isValid() ? reply.value().variant().toLongLong() : -1;
     };
     const qlonglong maxPriority = property("MaxRealtimePriority");
     const qlonglong maxTimeUs = property("RTTimeUSecMax");
     if (maxPriority < 1 || maxTimeUs <= 0)
-        return {false, QStringLiteral("RealtimeKit is not there")};
+        return {0, QStringLiteral("RealtimeKit is not there")};
     // RealtimeKit grants only to a process that cannot run away with the
     // processor: its hard limit ends the program, the soft one (half of
     // it) lowers the thread first.
@@ -119,13 +132,21 @@ Outcome askRealtimeKit()
     limit.rlim_max = static_cast<rlim_t>(maxTimeUs);
     limit.rlim_cur = static_cast<rlim_t>(maxTimeUs / 2);
     if (setrlimit(RLIMIT_RTTIME, &limit) != 0)
-        return {false, QStringLiteral("cannot limit the real-time CPU time: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))};
-    QDBusInterface kit(QStringLiteral("org.freedesktop.RealtimeKit1"), QStringLiteral("/org/freedesktop/RealtimeKit1"),
-                       QStringLiteral("org.freedesktop.RealtimeKit1"), bus);
-    kit.setTimeout(2000);
+        return {0, QStringLiteral("cannot limit the real-time CPU time: %1")
+                       .arg(QString::fromLocal8Bit(std::strerror(errno)))};
+    return {maxPriority, QString()};
+}
+
+Outcome askRealtimeKit()
+{
+    // Asked once: every start of playing runs a new sound thread.
+    static const RealtimeKit kit = prepareRealtimeKit();
+    if (!kit.problem.isEmpty())
+        return {false, kit.problem};
     const QDBusMessage reply =
-        kit.call(QStringLiteral("MakeThreadRealtime"), static_cast<qulonglong>(currentThreadId()),
-                 static_cast<uint>(std::min<qlonglong>(wantedPriority, maxPriority)));
+        askBus(kitService, QStringLiteral("MakeThreadRealtime"),
+               {static_cast<qulonglong>(currentThreadId()),
+                static_cast<uint>(std::min<qlonglong>(wantedPriority, kit.maxPriority))});
     if (reply.type() == QDBusMessage::ErrorMessage)
         return {false, QStringLiteral("RealtimeKit refused: %1").arg(reply.errorMessage())};
     return {true, QStringLiteral("by RealtimeKit")};

@@ -2,7 +2,6 @@
 
 #include "media.h"
 
-
 VideoDecodeThread::VideoDecodeThread(Media* owner)
     : QThread(owner)
     , media(owner)
