@@ -133,9 +133,8 @@ bool openLooped(Media& engine, const QString& file, double in, double out)
 {
     if (!engine.open(file))
         return false;
-    const AVRational tb = engine.positionStreamTimeBase();
-    engine.setMarkOutAt(static_cast<int64_t>(out * tb.den / tb.num));
-    engine.setMarkInAt(static_cast<int64_t>(in * tb.den / tb.num));
+    engine.setMarkOutAt(static_cast<int64_t>(out * 1e6));
+    engine.setMarkInAt(static_cast<int64_t>(in * 1e6));
     return true;
 }
 

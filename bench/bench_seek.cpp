@@ -32,7 +32,6 @@ int main(int argc, char* argv[])
     Media engine(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
     if (!engine.open(clip))
         return 1;
-    const AVRational tb = engine.positionStreamTimeBase();
     engine.start();
 
     double wanted = -1.0;
@@ -51,7 +50,7 @@ int main(int argc, char* argv[])
         wanted = target;
         QElapsedTimer timer;
         timer.start();
-        engine.seek(static_cast<int64_t>(target * tb.den / tb.num));
+        engine.seek(static_cast<int64_t>(target * 1e6));
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         loop.exec();
         latencies.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);

@@ -41,7 +41,7 @@ int64_t SentenceDrill::mediaEndMicroseconds() const
 {
     if (!media)
         return 0;
-    return media->microsecondsFromUnits(media->endPosition());
+    return media->endPosition();
 }
 
 SentenceDrill::~SentenceDrill()
@@ -130,8 +130,7 @@ void SentenceDrill::useSubtitles(const Subtitles& subtitles)
     // A subtitle file counts from the start of the recording: from the
     // media's first time stamp, unless that is a coder's padding before
     // zero.
-    offset = subtitles.fromStart ? std::max<int64_t>(0, media->microsecondsFromUnits(media->startPosition()))
-                                 : 0;
+    offset = subtitles.fromStart ? std::max<int64_t>(0, media->startPosition()) : 0;
     QVector<Cue> cues = subtitles.cues;
     for (Cue& cue : cues) {
         cue.start += offset;
@@ -195,12 +194,12 @@ void SentenceDrill::takeUp()
 
 int64_t SentenceDrill::sentenceIn(int i) const
 {
-    return media && i >= 0 && i < sentences.size() ? media->unitsFromMicroseconds(sentences[i].in) : 0;
+    return media && i >= 0 && i < sentences.size() ? sentences[i].in : 0;
 }
 
 int64_t SentenceDrill::sentenceOut(int i) const
 {
-    return media && i >= 0 && i < sentences.size() ? media->unitsFromMicroseconds(sentences[i].out) : 0;
+    return media && i >= 0 && i < sentences.size() ? sentences[i].out : 0;
 }
 
 QString SentenceDrill::answer(int i) const
@@ -223,7 +222,7 @@ void SentenceDrill::next()
     if (index + 1 < sentences.size())
         go(index + 1);
     else if (index < 0 && media && !sentences.isEmpty()) // left the sentences: the one after the position
-        go(std::max(0, sentenceAt(sentences, media->microsecondsFromUnits(media->currentPosition()))));
+        go(std::max(0, sentenceAt(sentences, media->currentPosition())));
 }
 
 void SentenceDrill::previous()
@@ -299,8 +298,7 @@ void SentenceDrill::segmentEnded()
     // The decoder has reached the end; the device still plays what it
     // holds of the segment. The pause counts from when the end is heard.
     const int64_t left = std::max<int64_t>(0, media->markOut() - media->currentPosition());
-    const double tail = static_cast<double>(media->microsecondsFromUnits(left)) / 1000.0
-                        / std::max(0.25, media->speed());
+    const double tail = static_cast<double>(left) / 1000.0 / std::max(0.25, media->speed());
     pauseTimer.start(static_cast<int>(wait * 1000.0 + std::min(tail, 2000.0)));
 }
 

@@ -58,7 +58,7 @@ public:
 
     int count() const { return sentences.size(); }
     int current() const { return index; }
-    // In units of the media's positions.
+    // Microseconds of file time, as the media's positions.
     int64_t sentenceIn(int i) const;
     int64_t sentenceOut(int i) const;
     // The sentence's answer (a subtitle cue's text; empty for a phrase

@@ -46,6 +46,10 @@ const char* const migrations[] = {
     " missed TEXT NOT NULL DEFAULT ''" // the answer's words not typed right, one per line
     ");"
     "CREATE INDEX attempt_path ON attempt (path, at);",
+    // 3: places in microseconds of file time. The rows before it are in
+    // the units of each recording's main stream, which only the recording
+    // itself tells: they are marked and read over when it is opened.
+    "ALTER TABLE lesson ADD COLUMN stream_units INTEGER NOT NULL DEFAULT 1;",
 };
 static_assert(sizeof(migrations) / sizeof(migrations[0]) == LessonStore::schemaVersion,
               "one migration per schema version");
@@ -185,7 +189,7 @@ std::optional<LessonState> LessonStore::find(const QString& mediaPath)
     if (!db)
         return std::nullopt;
     const FileKey key = keyOf(mediaPath);
-    Statement query(db, "SELECT mark_in, mark_out, position, speed, sentence, drill FROM lesson "
+    Statement query(db, "SELECT mark_in, mark_out, position, speed, sentence, drill, stream_units FROM lesson "
                         "WHERE path = ?1 AND size = ?2 AND modified = ?3;");
     if (!query.ok())
         return std::nullopt;
@@ -201,6 +205,7 @@ std::optional<LessonState> LessonStore::find(const QString& mediaPath)
     state.speed = query.real(3);
     state.sentence = int(query.integer(4));
     state.drill = query.text(5);
+    state.inStreamUnits = query.integer(6) != 0;
     return state;
 }
 
@@ -211,7 +216,7 @@ bool LessonStore::save(const QString& mediaPath, const LessonState& state)
     const FileKey key = keyOf(mediaPath);
     // A file changed since its row was written starts afresh: the row is replaced.
     Statement update(db, "INSERT OR REPLACE INTO lesson (path, size, modified, mark_in, mark_out, position, speed, "
-                         "sentence, drill, updated) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10);");
+                         "sentence, drill, updated, stream_units) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11);");
     if (!update.ok()) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
@@ -226,6 +231,7 @@ bool LessonStore::save(const QString& mediaPath, const LessonState& state)
     update.bind(8, qint64(state.sentence));
     update.bind(9, state.drill);
     update.bind(10, QDateTime::currentMSecsSinceEpoch());
+    update.bind(11, qint64(state.inStreamUnits ? 1 : 0));
     if (update.step() != SQLITE_DONE) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;

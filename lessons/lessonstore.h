@@ -21,9 +21,12 @@ struct sqlite3;
 // every check of the learner's dictation (for the progress over days).
 struct LessonState
 {
-    int64_t markIn = 0;  // stream units of the file's main stream
+    int64_t markIn = 0;  // microseconds of file time
     int64_t markOut = 0;
     int64_t position = 0;
+    // Written by an earlier version: the three above are in units of the
+    // recording's main stream.
+    bool inStreamUnits = false;
     double speed = 1.0;
     int sentence = -1;  // none
     QString drill;      // the drill's settings, as JSON
@@ -49,7 +52,7 @@ struct Attempt
 class LessonStore
 {
 public:
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
     // How long a write waits for another program that holds the database.
     static constexpr int busyWaitMs = 150;
 

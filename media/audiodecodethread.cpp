@@ -199,7 +199,7 @@ void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
                     return static_cast<int>(std::lround((static_cast<double>(position) * perUnit - start) * out.sampleRate()));
                 };
                 first = std::clamp(frameAt(inAudioUnits(m.seekTarget)), 0, last);
-                last = std::clamp(frameAt(inAudioUnits(m.markOut())), first, last);
+                last = std::clamp(frameAt(inAudioUnits(m.markOutUnits())), first, last);
             }
             if (keepingRound) {
                 // Before writing: the output applies the volume in place.
@@ -222,7 +222,7 @@ bool AudioDecodeThread::roundStillFits() const
 {
     // Looping still, between the same marks, to the same output.
     const Media& m = *media;
-    return m.loop && m.markIn() == roundIn && m.markOut() == roundOut && m.audio->format() == roundFormat;
+    return m.loop && m.markInUnits() == roundIn && m.markOutUnits() == roundOut && m.audio->format() == roundFormat;
 }
 
 bool AudioDecodeThread::replayStillValid() const
@@ -237,7 +237,7 @@ void AudioDecodeThread::restartPictures()
     // The pictures start again at the mark in, without a word to the sound.
     Media& m = *media;
     if (m.videoCodec)
-        m.requestSeek(m.markIn(), true);
+        m.requestSeek(m.markInUnits(), true);
     else
         ++m.timelineGeneration;
     // What comes next is the next round's.
@@ -380,7 +380,7 @@ void AudioDecodeThread::run()
                     const int64_t at = roundIn + av_rescale_q(static_cast<int64_t>(replayOffset) / bytesPerFrame,
                                                               AVRational{1, std::max(1, roundFormat.sampleRate())},
                                                               m.positionStreamTimeBase());
-                    m.requestSeek(m.markIn() <= at && at < m.markOut() ? at : m.markIn(), false);
+                    m.requestSeek(m.markInUnits() <= at && at < m.markOutUnits() ? at : m.markInUnits(), false);
                     // The file goes on from where the replay was given to
                     // the device: what it holds still plays.
                     seekGenerationHeard = m.learnerSeekGeneration;
@@ -405,9 +405,9 @@ void AudioDecodeThread::run()
             stretcher.reset(); // what it holds is from before the jump
             // A round that starts at the mark in is kept for the rounds after it.
             round.clear();
-            keepingRound = m.loop && m.seekTarget == m.markIn() && m.markIn() < m.markOut();
-            roundIn = m.markIn();
-            roundOut = m.markOut();
+            keepingRound = m.loop && m.seekTarget == m.markInUnits() && m.markInUnits() < m.markOutUnits();
+            roundIn = m.markInUnits();
+            roundOut = m.markOutUnits();
             roundFormat = m.audio->format();
             av_packet_unref(packet.get());
             continue;
@@ -432,7 +432,7 @@ void AudioDecodeThread::run()
                 continue;
             }
             m.audioClock = static_cast<double>(dts) * perUnit / m.playSpeed;
-            if (dts >= inAudioUnits(m.markOut()) - 1 || !packet->data) {
+            if (dts >= inAudioUnits(m.markOutUnits()) - 1 || !packet->data) {
                 // The sound ends the round, with or without pictures.
                 av_packet_unref(packet.get());
                 endOfRound();

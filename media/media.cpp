@@ -222,8 +222,8 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
 
     const int64_t start = startPosition();
     const int64_t end = endPosition();
-    markInPosition = markInArg == 0 ? start : std::max(start, std::min(end, markInArg));
-    markOutPosition = markOutArg == 0 ? end : std::max(markIn(), std::min(end, markOutArg));
+    const int64_t in = markInArg == 0 ? start : std::clamp(markInArg, start, end);
+    storeMarks(in, markOutArg == 0 ? end : std::clamp(markOutArg, in, end));
 
     if (videoCodec) {
         if (pictureWidth == 0 || pictureHeight == 0) {
@@ -295,13 +295,28 @@ AVStream* Media::positionStream() const
 
 int64_t Media::startPosition() const
 {
+    return microsecondsFromUnits(startUnits());
+}
+
+int64_t Media::duration() const
+{
+    return microsecondsFromUnits(durationUnits());
+}
+
+int64_t Media::endPosition() const
+{
+    return microsecondsFromUnits(endUnits());
+}
+
+int64_t Media::startUnits() const
+{
     const AVStream* stream = positionStream();
     if (!stream || stream->start_time == AV_NOPTS_VALUE)
         return 0;
     return stream->start_time;
 }
 
-int64_t Media::duration() const
+int64_t Media::durationUnits() const
 {
     const AVStream* stream = positionStream();
     if (!stream || !formatContext)
@@ -312,13 +327,6 @@ int64_t Media::duration() const
         return 0;
     const double seconds = static_cast<double>(formatContext->duration) / AV_TIME_BASE;
     return static_cast<int64_t>(seconds * stream->time_base.den / stream->time_base.num);
-}
-
-int64_t Media::endPosition() const
-{
-    // duration() is a length while marks are time stamps: a stream that
-    // starts late (MPEG-TS recordings) ends at its start plus its length.
-    return startPosition() + duration();
 }
 
 int Media::audioSampleRate()

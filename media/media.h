@@ -34,9 +34,10 @@ class VideoDecodeThread;
 // `logMutex` guards `log`, `seekMutex` the seek request; no two are ever
 // held together. Flags, marks and clocks shared between threads are atomics.
 //
-// Positions, marks and seek targets are int64 ticks of the main stream's
-// time base (the video stream when there is one, else the audio stream);
-// clocks are seconds of playback time.
+// Its public members speak microseconds of file time. Inside, positions,
+// marks and seek targets are int64 units of the main stream's time base
+// (the video stream when there is one, else the audio stream); clocks are
+// seconds of playback time.
 //
 // When the file has sound and a device plays it, the sound is the master
 // clock: the position is what the device has played, mapped back to media
@@ -61,19 +62,18 @@ public:
     Media(QObject* parent, bool powerOfTwo, int scaleFlags, int pixelFormat, int width, int height);
     ~Media() override;
 
+    // Times at this interface are microseconds of file time: the time
+    // stamps of the recording (a stream may start later than 0), whatever
+    // the speed. Stream units stay inside the engine.
     int64_t startPosition() const;
     int64_t duration() const;
-    // Time stamp of the end of the main stream: startPosition() + duration().
-    // Marks and seeks are clamped to it.
+    // The end of the main stream: startPosition() + duration(). Marks and
+    // seeks are clamped to it.
     int64_t endPosition() const;
-    // Time base of positions: that of the main stream.
-    AVRational positionStreamTimeBase() const;
-    // A span of media time in milliseconds as stream units of positions.
-    int64_t unitsFromMilliseconds(int64_t milliseconds) const;
-    int64_t unitsFromMicroseconds(int64_t microseconds) const;
-    int64_t microsecondsFromUnits(int64_t units) const;
-    int64_t markIn() const { return markInPosition.load(); }
-    int64_t markOut() const { return markOutPosition.load(); }
+    int64_t markIn() const { return markInMicroseconds.load(); }
+    int64_t markOut() const { return markOutMicroseconds.load(); }
+    // A place an earlier version saved in the main stream's own units.
+    int64_t microsecondsFromStreamUnits(int64_t units) const;
     bool isStopped() const { return stopped.load(); }
     bool isPaused() const { return pausedFlag.load(); }
     VideoPicture* picture(int id);
@@ -81,17 +81,19 @@ public:
     QString logText() const;
 
     int64_t currentPosition() const;
-    double clock() const;
-    QString formatTime(int64_t pos) const;
-    void seek(int64_t pos);
+    // A span of file time as hours, minutes and seconds.
+    static QString formatTime(int64_t microseconds);
+    void seek(int64_t position);
+    // From the current position, by seconds of file time at any speed.
     void seekSeconds(double delta);
-    void setMarkInAt(int64_t pos);
-    void setMarkOutAt(int64_t pos);
+    void setMarkInAt(int64_t position);
+    void setMarkOutAt(int64_t position);
     void setVolume(double left, double right);
 
     static int nearestPowerOfTwo(int n);
 
 public slots:
+    // The marks in microseconds of file time; 0 for the whole recording.
     bool open(const QString& file, int64_t markIn = 0, int64_t markOut = 0);
     void start();
     void stop();
@@ -125,8 +127,26 @@ private:
         Q_ASSERT_X(QThread::currentThread() == thread(), "Media", "called from another thread than the window's");
     }
     bool isOpen() const { return formatContext != nullptr; }
+    // The same in units of the main stream, for the engine's threads.
+    int64_t startUnits() const;
+    int64_t durationUnits() const;
+    // A stream that starts late (MPEG-TS recordings) ends at its start
+    // plus its length.
+    int64_t endUnits() const { return startUnits() + durationUnits(); }
+    int64_t markInUnits() const { return markInPosition.load(); }
+    int64_t markOutUnits() const { return markOutPosition.load(); }
+    int64_t positionUnits() const;
+    AVRational positionStreamTimeBase() const;
+    // Both marks, in microseconds, with their stream units beside them.
+    void storeMarks(int64_t in, int64_t out);
+    // A seek in stream units, from the window's thread.
+    void seekUnits(int64_t position);
+    int64_t unitsFromMicroseconds(int64_t microseconds) const;
+    int64_t microsecondsFromUnits(int64_t units) const;
     // Seconds of playback time per stream unit of the main stream.
     double secondsPerUnit() const;
+    // Seconds of playback time of what is heard or shown now.
+    double clock() const;
     QString localPath() const;
     QByteArray localFileName() const;
     int openStreamComponent(int index);
@@ -210,6 +230,9 @@ private:
 
     // The segment and the commands: set on the window's thread (the end of
     // a segment without loop pauses from a decoding thread), read by all.
+    // The marks as the learner set them, and in stream units for the threads.
+    std::atomic<int64_t> markInMicroseconds{0};
+    std::atomic<int64_t> markOutMicroseconds{0};
     std::atomic<int64_t> markInPosition{0};
     std::atomic<int64_t> markOutPosition{0};
     std::atomic<bool> loop{true};

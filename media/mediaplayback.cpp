@@ -39,9 +39,17 @@ int64_t Media::microsecondsFromUnits(int64_t units) const
     return av_rescale_q(units, positionStreamTimeBase(), AVRational{1, 1000000});
 }
 
-int64_t Media::unitsFromMilliseconds(int64_t milliseconds) const
+int64_t Media::microsecondsFromStreamUnits(int64_t units) const
 {
-    return av_rescale_q(milliseconds, AVRational{1, 1000}, positionStreamTimeBase());
+    return microsecondsFromUnits(units);
+}
+
+void Media::storeMarks(int64_t in, int64_t out)
+{
+    markInMicroseconds = in;
+    markOutMicroseconds = out;
+    markInPosition = unitsFromMicroseconds(in);
+    markOutPosition = unitsFromMicroseconds(out);
 }
 
 double Media::secondsPerUnit() const
@@ -76,17 +84,17 @@ void Media::start()
         formatContext->pb->error = 0;
         formatContext->pb->eof_reached = 0;
         if (stopPosition <= 0)
-            stopPosition = std::max<int64_t>(1, startPosition());
+            stopPosition = std::max<int64_t>(1, startUnits());
     }
     readError = 0;
     resetClocks();
 
     if (stopPosition > 0) {
         seekBackwardFlag = true;
-        seek(stopPosition);
-    } else if (markIn() > startPosition()) {
+        seekUnits(stopPosition);
+    } else if (markInUnits() > startUnits()) {
         seekBackwardFlag = true;
-        seek(markIn());
+        seekUnits(markInUnits());
     }
 
     if (!pausedFlag) {
@@ -116,7 +124,7 @@ void Media::stop()
     pictureQueue.wakeAll();
     videoThread->wait();
     audioThread->wait();
-    stopPosition = currentPosition();
+    stopPosition = positionUnits();
     emit running(false);
 }
 
@@ -162,9 +170,14 @@ void Media::setSpeed(double speed)
     appendLog(tr("Playing speed set to %2.\n").arg(playSpeed.load(), 0, 'g'));
 }
 
-void Media::seek(int64_t pos)
+void Media::seek(int64_t position)
 {
-    requestSeek(pos, false);
+    seekUnits(unitsFromMicroseconds(position));
+}
+
+void Media::seekUnits(int64_t position)
+{
+    requestSeek(position, false);
     // The refresh timer may be set for a frame duration or more: look for
     // the target picture sooner. Only the GUI thread may touch it.
     if (pictureQueue.isSeekPending() && refreshTimer->isActive() && refreshTimer->remainingTime() > 10
@@ -176,7 +189,7 @@ void Media::loopBack()
 {
     // The pictures queued before the mark out belong to the segment: they
     // are still shown. After any other seek they are stale and dropped.
-    requestSeek(markIn(), true);
+    requestSeek(markInUnits(), true);
     if (!loop) {
         pausedAtSegmentEnd = true; // the end of the segment still sounds to its last sample
         pause(true);
@@ -193,7 +206,7 @@ void Media::requestSeek(int64_t pos, bool keepPictures)
     // a loop's jump back is moot once the learner has asked for a place.
     if (seekRequest && (keepPictures || !seekKeepsPictures))
         return;
-    seekTarget = std::max(startPosition(), std::min(endPosition(), pos));
+    seekTarget = std::max(startUnits(), std::min(endUnits(), pos));
     seekKeepsPictures = keepPictures;
     if (!keepPictures && videoCodec)
         pictureQueue.setSeekPending(true);
@@ -209,8 +222,8 @@ Media::SeekOrder Media::takeSeek()
     QMutexLocker locker(&seekMutex);
     // A target past the mark out (the mark moved meanwhile) starts the
     // segment again.
-    if (seekTarget > markOut())
-        seekTarget = markIn();
+    if (seekTarget > markOutUnits())
+        seekTarget = markInUnits();
     return {seekTarget, seekSerial};
 }
 
@@ -230,25 +243,24 @@ void Media::seekSeconds(double delta)
     // 30 s of the recording, as the window's times show.
     if (!isOpen() || stopped || learnerSeekPending())
         return;
-    const auto micro = static_cast<int64_t>(std::llround(delta * 1000000.0));
-    seek(currentPosition() + av_rescale_q(micro, AVRational{1, 1000000}, positionStream()->time_base));
+    seek(currentPosition() + static_cast<int64_t>(std::llround(delta * 1000000.0)));
 }
 
-void Media::setMarkInAt(int64_t pos)
+void Media::setMarkInAt(int64_t position)
 {
     assertWindowThread();
     if (!isOpen())
         return;
-    markInPosition = std::max(startPosition(), std::min(markOut(), pos));
+    storeMarks(std::max(startPosition(), std::min(markOut(), position)), markOut());
     emit markingChanged();
 }
 
-void Media::setMarkOutAt(int64_t pos)
+void Media::setMarkOutAt(int64_t position)
 {
     assertWindowThread();
     if (!isOpen())
         return;
-    markOutPosition = std::max(markIn(), std::min(endPosition(), pos));
+    storeMarks(markIn(), std::max(markIn(), std::min(endPosition(), position)));
     emit markingChanged();
 }
 
@@ -275,6 +287,11 @@ double Media::clock() const
 
 int64_t Media::currentPosition() const
 {
+    return microsecondsFromUnits(positionUnits());
+}
+
+int64_t Media::positionUnits() const
+{
     const AVStream* stream = positionStream();
     if (!stream || stream->time_base.num == 0)
         return 0;
@@ -292,12 +309,10 @@ int64_t Media::currentPosition() const
     return static_cast<int64_t>(playSpeed * seconds / av_q2d(stream->time_base));
 }
 
-QString Media::formatTime(int64_t pos) const
+QString Media::formatTime(int64_t microseconds)
 {
     // Time in the file, at every speed: the learner's place in the lesson.
-    const AVStream* stream = positionStream();
-    const double perUnit = stream ? av_q2d(stream->time_base) : 0.0;
-    const auto s = static_cast<int64_t>(static_cast<double>(pos) * perUnit);
+    const int64_t s = std::max<int64_t>(0, microseconds) / 1000000;
     return QStringLiteral("%1:%2:%3")
         .arg(s / 3600, 2, 10, QLatin1Char('0'))
         .arg((s % 3600) / 60, 2, 10, QLatin1Char('0'))

@@ -34,7 +34,7 @@ void ParsingThread::landOnKeyFrame(int64_t target, int flags, std::vector<av::Pa
     // key frame; one after the target means the search starts further back.
     Media& m = *media;
     AVFormatContext* context = m.formatContext.get();
-    const int64_t start = m.startPosition();
+    const int64_t start = m.startUnits();
     int64_t back = av_rescale_q(1, AVRational{1, 1}, m.mainStream->time_base); // a second, doubled each time
     for (int attempt = 0; attempt < 12; ++attempt) {
         const bool fromTheStart = attempt > 0 && target - back / 2 <= start;
@@ -80,7 +80,7 @@ void ParsingThread::seek(bool& endOfFile)
     const Media::SeekOrder order = m.takeSeek();
     const int64_t target = order.target;
     int flags = 0;
-    if (target < m.currentPosition() || m.seekBackwardFlag)
+    if (target < m.positionUnits() || m.seekBackwardFlag)
         flags |= AVSEEK_FLAG_BACKWARD;
 
     // Land on the last key frame at or before the target; the decoders
@@ -127,13 +127,13 @@ void ParsingThread::queueEndMarkers()
         return;
     if (m.audioStreamIndex >= 0) {
         marker->dts = m.mainStream == m.audioStream
-                          ? m.markOut()
-                          : av_rescale_q(m.markOut(), m.mainStream->time_base, m.audioStream->time_base);
+                          ? m.markOutUnits()
+                          : av_rescale_q(m.markOutUnits(), m.mainStream->time_base, m.audioStream->time_base);
         marker->stream_index = m.audioStreamIndex;
         m.audioQueue.put(marker.get());
     }
     if (m.videoCodec && m.mainStreamIndex >= 0) {
-        marker->dts = m.markOut();
+        marker->dts = m.markOutUnits();
         marker->stream_index = m.mainStreamIndex;
         m.videoQueue.put(marker.get());
     }

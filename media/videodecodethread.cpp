@@ -59,7 +59,7 @@ void VideoDecodeThread::queuePicture(AVFrame* frame, double pts, double streamSe
 bool VideoDecodeThread::endOfSegment(int64_t t)
 {
     Media& m = *media;
-    if (t < m.markOut() - 1)
+    if (t < m.markOutUnits() - 1)
         return false;
     // With sound, the sound ends the round and the pictures wait for it:
     // nothing past the mark out is shown meanwhile.

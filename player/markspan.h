@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-// The mapping between positions (stream units) and fractions of the seek
+// The mapping between positions (microseconds of file time) and fractions of the seek
 // slider, over the playable span [start, end] of a file, end being start +
 // duration. For a file starting at 0 a fraction f is the position
 // duration x f, truncated. A file with no length gives fraction 0.

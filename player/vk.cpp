@@ -413,9 +413,16 @@ void Vk::continueLesson()
 {
     // The recording as the learner left it: marks and place. The file
     // changed since gives no state (it would point into other sound).
-    const std::optional<LessonState> state = lessons ? lessons->find(lessonPath) : std::nullopt;
+    std::optional<LessonState> state = lessons ? lessons->find(lessonPath) : std::nullopt;
     if (!state || !media)
         return;
+    if (state->inStreamUnits) {
+        // Kept by an earlier version in the recording's own units.
+        state->markIn = media->microsecondsFromStreamUnits(state->markIn);
+        state->markOut = media->microsecondsFromStreamUnits(state->markOut);
+        state->position = media->microsecondsFromStreamUnits(state->position);
+        state->inStreamUnits = false;
+    }
     const int64_t start = media->startPosition();
     const int64_t end = media->endPosition();
     const auto inside = [start, end](int64_t p) { return p >= start && p <= end; };
@@ -539,7 +546,7 @@ void Vk::moveMarkIn(int64_t milliseconds)
 {
     if (!media)
         return;
-    const int64_t to = media->markIn() + media->unitsFromMilliseconds(milliseconds);
+    const int64_t to = media->markIn() + milliseconds * 1000;
     seekSlider->setMarkInFlag(span().fraction(to)); // the flag from the unclamped value
     media->setMarkInAt(to);
 }
@@ -548,7 +555,7 @@ void Vk::moveMarkOut(int64_t milliseconds)
 {
     if (!media)
         return;
-    const int64_t to = media->markOut() + media->unitsFromMilliseconds(milliseconds);
+    const int64_t to = media->markOut() + milliseconds * 1000;
     seekSlider->setMarkOutFlag(span().fraction(to));
     media->setMarkOutAt(to);
 }

@@ -41,29 +41,26 @@ void Vk::setUpWaveform()
     connect(waveformView, &waveform::WaveformView::markInMoved, this, [this](int64_t time) {
         if (!media)
             return;
-        const int64_t at = media->unitsFromMicroseconds(time);
-        seekSlider->setMarkInFlag(span().fraction(at));
-        media->setMarkInAt(at);
+        seekSlider->setMarkInFlag(span().fraction(time));
+        media->setMarkInAt(time);
     });
     connect(waveformView, &waveform::WaveformView::markOutMoved, this, [this](int64_t time) {
         if (!media)
             return;
-        const int64_t at = media->unitsFromMicroseconds(time);
-        seekSlider->setMarkOutFlag(span().fraction(at));
-        media->setMarkOutAt(at);
+        seekSlider->setMarkOutFlag(span().fraction(time));
+        media->setMarkOutAt(time);
     });
     connect(waveformView, &waveform::WaveformView::playFrom, this, [this](int64_t time) {
         if (!media)
             return;
-        media->seek(media->unitsFromMicroseconds(time));
+        media->seek(time);
         if (media->isPaused())
             media->pause(false);
     });
     connect(sentenceDrill, &drill::SentenceDrill::changed, this, [this] {
         QVector<int64_t> edges;
         for (int i = 0; media && i < sentenceDrill->count(); ++i)
-            edges << media->microsecondsFromUnits(sentenceDrill->sentenceIn(i))
-                  << media->microsecondsFromUnits(sentenceDrill->sentenceOut(i));
+            edges << sentenceDrill->sentenceIn(i) << sentenceDrill->sentenceOut(i);
         waveformView->setBoundaries(edges);
     });
     // The playhead, smoothly.
@@ -71,7 +68,7 @@ void Vk::setUpWaveform()
     waveformTimer->setInterval(30);
     connect(waveformTimer, &QTimer::timeout, this, [this] {
         if (media && waveformView->isVisible())
-            waveformView->setPosition(media->microsecondsFromUnits(media->currentPosition()));
+            waveformView->setPosition(media->currentPosition());
     });
 }
 
@@ -80,8 +77,7 @@ void Vk::startWaveform()
     waveformView->clear();
     if (!media)
         return;
-    waveformView->setSpan(media->microsecondsFromUnits(media->startPosition()),
-                          media->microsecondsFromUnits(media->endPosition()));
+    waveformView->setSpan(media->startPosition(), media->endPosition());
     updateWaveformMarks();
     waveformView->showSegment();
     const bool sound = media->audioSampleRate() > 0;
@@ -103,8 +99,7 @@ void Vk::stopWaveform()
 void Vk::updateWaveformMarks()
 {
     if (media)
-        waveformView->setMarks(media->microsecondsFromUnits(media->markIn()),
-                               media->microsecondsFromUnits(media->markOut()));
+        waveformView->setMarks(media->markIn(), media->markOut());
 }
 
 void Vk::addWaveformAction(QMenu& menu)

@@ -158,7 +158,7 @@ void tst_SentenceDrill::stepsOnTheCues()
     auto m = newMedia();
     QVERIFY(m->open(file));
     // The recording's own start, as the engine reads it.
-    const int64_t own = av_rescale_q(m->startPosition(), m->positionStreamTimeBase(), AVRational{1, 1000000});
+    const int64_t own = m->startPosition();
     QVERIFY2(qAbs(own - start) < 1000, qPrintable(QString::number(own)));
     start = own;
     drill::SentenceDrill drill;
@@ -178,16 +178,16 @@ void tst_SentenceDrill::stepsOnTheCues()
     for (int i = 0; i < 4; ++i) {
         drill.next();
         QCOMPARE(drill.current(), i);
-        QCOMPARE(m->markIn(), m->unitsFromMicroseconds(start + bounds[i][0]));
-        QCOMPARE(m->markOut(), m->unitsFromMicroseconds(start + bounds[i][1]));
+        QCOMPARE(m->markIn(), start + bounds[i][0]);
+        QCOMPARE(m->markOut(), start + bounds[i][1]);
         QCOMPARE(drill.answer(i), answers[i]);
     }
     drill.next(); // nothing after the last
     QCOMPARE(drill.current(), 3);
-    QCOMPARE(m->markIn(), m->unitsFromMicroseconds(start + bounds[3][0]));
+    QCOMPARE(m->markIn(), start + bounds[3][0]);
     drill.previous();
     QCOMPARE(drill.current(), 2);
-    QCOMPARE(m->markOut(), m->unitsFromMicroseconds(start + bounds[2][1]));
+    QCOMPARE(m->markOut(), start + bounds[2][1]);
     m->stop();
 }
 
@@ -201,12 +201,12 @@ void tst_SentenceDrill::aMovedMarkLeavesTheSentence()
     drill.go(1);
     QCOMPARE(drill.current(), 1);
     QSignalSpy changed(&drill, &drill::SentenceDrill::changed);
-    m->setMarkInAt(m->markIn() + m->unitsFromMilliseconds(100)); // as F2 does
+    m->setMarkInAt(m->markIn() + 100000); // as F2 does
     QCOMPARE(drill.current(), -1);
     QCOMPARE(changed.size(), 1);
     // The marks stay where the learner put them; the next step goes on
     // from the position.
-    QCOMPARE(m->markIn(), m->unitsFromMicroseconds(bounds[1][0] + 100000));
+    QCOMPARE(m->markIn(), bounds[1][0] + 100000);
     drill.replay(); // no sentence to replay
     QCOMPARE(drill.current(), -1);
     m->stop();
@@ -221,8 +221,8 @@ void tst_SentenceDrill::takesUpWhereTheLearnerLeft()
     QVERIFY(m->open(file));
     drill::SentenceDrill drill;
     drill.attach(m.get(), file);
-    m->setMarkInAt(m->unitsFromMicroseconds(bounds[2][0]));
-    m->setMarkOutAt(m->unitsFromMicroseconds(bounds[2][1]));
+    m->setMarkInAt(bounds[2][0]);
+    m->setMarkOutAt(bounds[2][1]);
     QSignalSpy changed(&drill, &drill::SentenceDrill::changed);
     drill.resume(2);
     QCOMPARE(drill.current(), 2);
@@ -232,8 +232,8 @@ void tst_SentenceDrill::takesUpWhereTheLearnerLeft()
     QCOMPARE(drill.current(), 3);
 
     drill.attach(m.get(), file);
-    m->setMarkInAt(m->unitsFromMicroseconds(bounds[1][0]));
-    m->setMarkOutAt(m->unitsFromMicroseconds(bounds[2][1])); // moved by hand after
+    m->setMarkInAt(bounds[1][0]);
+    m->setMarkOutAt(bounds[2][1]); // moved by hand after
     drill.resume(1);
     QCOMPARE(drill.current(), -1);
     drill.resume(7); // no such sentence (the subtitles changed)
@@ -271,7 +271,7 @@ void tst_SentenceDrill::repeatsThenAdvances()
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 5000);
     // After the second round: on to the next sentence, repeated in turn.
     QTRY_COMPARE_WITH_TIMEOUT(drill.current(), 1, 5000);
-    QCOMPARE(m->markIn(), m->unitsFromMicroseconds(bounds[1][0]));
+    QCOMPARE(m->markIn(), bounds[1][0]);
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, 5000);
     m->stop();
 }

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -184,7 +185,8 @@ void tst_LessonStore::badDatabaseFiles()
 void tst_LessonStore::attemptsKeptOverDays()
 {
     // A database of the first schema, with a lesson in it: migrated, the
-    // lesson kept, the checks added and read back after a restart.
+    // lesson kept (its places marked as the recording's units until it is
+    // saved again), the checks added and read back after a restart.
     const QString database = dir.filePath(QStringLiteral("attempts.sqlite"));
     const QString lesson = media(QStringLiteral("checked.mp3"), QByteArray(300, 'c'));
     sqlite3* db = nullptr;
@@ -197,14 +199,26 @@ void tst_LessonStore::attemptsKeptOverDays()
                           " updated INTEGER NOT NULL, PRIMARY KEY (path)); PRAGMA user_version = 1;",
                           nullptr, nullptr, nullptr),
              SQLITE_OK);
+    // Its places are in the recording's own units.
+    const QFileInfo info(lesson);
+    const QByteArray row = "INSERT INTO lesson (path, size, modified, mark_in, mark_out, position, updated) VALUES ('"
+                           + info.absoluteFilePath().toUtf8() + "', " + QByteArray::number(info.size()) + ", "
+                           + QByteArray::number(info.lastModified().toUTC().toMSecsSinceEpoch())
+                           + ", 12800, 32000, 15360, 0);";
+    QCOMPARE(sqlite3_exec(db, row.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     LessonState state;
     state.position = 4242;
     {
         LessonStore store(database);
         QVERIFY2(store.isOpen(), qPrintable(store.errorString()));
-        QCOMPARE(store.version(), 2);
-        QVERIFY(store.save(lesson, state));
+        QCOMPARE(store.version(), LessonStore::schemaVersion);
+        const std::optional<LessonState> old = store.find(lesson);
+        QVERIFY(old && old->inStreamUnits);
+        QCOMPARE(old->markIn, qint64(12800));
+        QCOMPARE(old->markOut, qint64(32000));
+        QCOMPARE(old->position, qint64(15360));
+        QVERIFY(store.save(lesson, state)); // in file time now
         QVERIFY(store.attempts(lesson).isEmpty());
         Attempt first;
         first.at = QDateTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
@@ -226,6 +240,7 @@ void tst_LessonStore::attemptsKeptOverDays()
     }
     LessonStore again(database);
     QCOMPARE(again.find(lesson)->position, qint64(4242));
+    QVERIFY(!again.find(lesson)->inStreamUnits);
     const QVector<Attempt> kept = again.attempts(lesson);
     QCOMPARE(kept.size(), 2);
     QCOMPARE(kept[0].at, QDateTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC));

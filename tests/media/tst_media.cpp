@@ -1,4 +1,5 @@
 #include "media.h"
+#include "mediatime.h"
 #include "testmain.h"
 
 #include "testmedia.h"
@@ -450,19 +451,17 @@ void tst_Media::clampsMarks()
     QFETCH(QString, expectIn);
     QFETCH(QString, expectOut);
 
-    // Work out stream units from a first open of the same file.
+    // The ends of the recording from a first open of the same file.
     auto probe = newMedia();
     QVERIFY(probe->open(file(name)));
-    const AVRational tb = probe->mainStream->time_base;
-    const auto units = [tb](double seconds) { return static_cast<int64_t>(seconds * tb.den / tb.num); };
     const auto expected = [&](const QString& what) {
         return what == QLatin1String("start")      ? probe->startPosition()
                : what == QLatin1String("end")      ? probe->endPosition()
-                                                   : units(what.toDouble());
+                                                   : fileTime(what.toDouble());
     };
 
     auto m = newMedia();
-    QVERIFY(m->open(file(name), inSeconds < 0 ? 0 : units(inSeconds), outSeconds < 0 ? 0 : units(outSeconds)));
+    QVERIFY(m->open(file(name), inSeconds < 0 ? 0 : fileTime(inSeconds), outSeconds < 0 ? 0 : fileTime(outSeconds)));
     QCOMPARE(m->markIn(), expected(expectIn));
     QCOMPARE(m->markOut(), expected(expectOut));
     QVERIFY(m->startPosition() <= m->markIn());
@@ -480,13 +479,14 @@ void tst_Media::takesDurationFromContainer()
     QCOMPARE(tb.num, 1);
     QCOMPARE(tb.den, 1000);
     const double seconds = static_cast<double>(m->formatContext->duration) / AV_TIME_BASE;
-    QCOMPARE(m->duration(), static_cast<int64_t>(seconds * 1000));
-    QVERIFY(m->duration() >= 900 && m->duration() <= 1100);
+    QCOMPARE(m->durationUnits(), static_cast<int64_t>(seconds * 1000));
+    QCOMPARE(m->duration(), m->durationUnits() * 1000);
+    QVERIFY(m->duration() >= 900000 && m->duration() <= 1100000);
 
     // The stream starting ten seconds in keeps its start as the mark in.
     auto ts = newMedia();
     QVERIFY(ts->open(file(QStringLiteral("offset.ts"))));
-    QVERIFY(ts->startPosition() >= 10 * 90000);
+    QVERIFY(ts->startPosition() >= 10000000);
     QCOMPARE(ts->markIn(), ts->startPosition());
 }
 

@@ -1,5 +1,5 @@
 #include "media.h"
-#include "streamunits.h"
+#include "mediatime.h"
 #include "testmain.h"
 
 #include "looprounds.h"
@@ -129,8 +129,8 @@ private:
     {
         if (!m.open(file))
             return false;
-        m.setMarkOutAt(streamUnits(m, out));
-        m.setMarkInAt(streamUnits(m, in));
+        m.setMarkOutAt(fileTime(out));
+        m.setMarkInAt(fileTime(in));
         return true;
     }
 
@@ -201,10 +201,10 @@ void tst_Playback::stopAndStartResume()
     QSignalSpy running(m.get(), &Media::running);
     QSignalSpy frames(m.get(), &Media::frameReady);
     m->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() >= streamUnits(*m, 0.6), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() >= fileTime(0.6), 10000);
     m->stop();
     const int64_t stoppedAt = m->currentPosition();
-    QVERIFY(stoppedAt >= streamUnits(*m, 0.6));
+    QVERIFY(stoppedAt >= fileTime(0.6));
     QCOMPARE(running.count(), 2); // start, stop
     QCOMPARE(running.last().first().toBool(), false);
 
@@ -213,7 +213,7 @@ void tst_Playback::stopAndStartResume()
     connect(raw, &Media::frameReady, this, [&](int id) { after.append(raw->picture(id)->pts); });
     m->start();
     QTRY_VERIFY2_WITH_TIMEOUT(!after.isEmpty(), qPrintable(m->logText()), 10000);
-    const double resumeSeconds = static_cast<double>(stoppedAt) / streamUnits(*m, 1.0);
+    const double resumeSeconds = static_cast<double>(stoppedAt) / fileTime(1.0);
     QVERIFY2(after.first() >= resumeSeconds - 0.001 && after.first() < resumeSeconds + 0.1,
              qPrintable(QStringLiteral("%1 vs %2").arg(after.first()).arg(resumeSeconds)));
 }
@@ -329,7 +329,7 @@ void tst_Playback::audioOnlyClockLoops()
     while (jumps < 2 && elapsed.elapsed() < 10000) {
         QTest::qWait(20);
         const int64_t now = m->currentPosition();
-        QVERIFY(now >= streamUnits(*m, 0.5) - 1 && now <= streamUnits(*m, 1.0) + streamUnits(*m, 0.05));
+        QVERIFY(now >= fileTime(0.5) - 1 && now <= fileTime(1.0) + fileTime(0.05));
         jumps += now < last;
         last = now;
     }
@@ -392,7 +392,7 @@ void tst_Playback::loopsOverOddFiles()
         QTest::qWait(20);
         const int64_t now = m->currentPosition();
         if (now != 0 || m->startPosition() == 0) {
-            QVERIFY2(now <= m->endPosition() + streamUnits(*m, 0.1),
+            QVERIFY2(now <= m->endPosition() + fileTime(0.1),
                      qPrintable(QStringLiteral("%1 beyond %2").arg(now).arg(m->endPosition())));
             jumps += now < last;
             last = now;
@@ -434,7 +434,7 @@ void tst_Playback::seekShowsTheTargetFirst()
             shown.append({pts, clock.elapsed()});
         } else if (pts >= from - 0.001) {
             seeking = true;
-            raw->seek(streamUnits(*raw, target));
+            raw->seek(fileTime(target));
         }
     });
     m->start();
@@ -554,25 +554,22 @@ void tst_Playback::endOfFileIsMarkedOnce()
 
 void tst_Playback::formatTime_data()
 {
+    // Time in the file, whatever the speed: slowing down does not stretch
+    // the lesson's clock.
     QTest::addColumn<double>("seconds");
-    QTest::addColumn<double>("speed");
     QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << 0.0 << 1.0 << "00:00:00";
-    QTest::newRow("an hour and a bit") << 3725.0 << 1.0 << "01:02:05";
-    QTest::newRow("a hundred hours") << 360000.0 << 1.0 << "100:00:00";
-    // Time in the file: slowing down does not stretch the lesson's clock.
-    QTest::newRow("at a third of the speed") << 10.0 << 0.333 << "00:00:10";
+    QTest::newRow("zero") << 0.0 << "00:00:00";
+    QTest::newRow("a second less a microsecond") << 0.999999 << "00:00:00";
+    QTest::newRow("an hour and a bit") << 3725.0 << "01:02:05";
+    QTest::newRow("a hundred hours") << 360000.0 << "100:00:00";
+    QTest::newRow("before the start (a coder's padding)") << -0.021 << "00:00:00";
 }
 
 void tst_Playback::formatTime()
 {
     QFETCH(double, seconds);
-    QFETCH(double, speed);
     QFETCH(QString, text);
-    auto m = newMedia();
-    QVERIFY(m->open(video));
-    m->setSpeed(speed);
-    QCOMPARE(m->formatTime(streamUnits(*m, seconds)), text);
+    QCOMPARE(Media::formatTime(fileTime(seconds)), text);
 }
 
 void tst_Playback::speedsAreClamped_data()
@@ -860,7 +857,7 @@ void tst_Playback::pauseHoldsThePosition()
     QVERIFY(m->open(file));
     m->setLoop(false);
     m->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() >= streamUnits(*m, 1.0), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() >= fileTime(1.0), 10000);
     m->pause(true);
     const int64_t paused = m->currentPosition();
     QElapsedTimer pause;
@@ -871,8 +868,8 @@ void tst_Playback::pauseHoldsThePosition()
     }
     m->pause(false);
     QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > paused, 5000);
-    QVERIFY2(m->currentPosition() - paused < streamUnits(*m, 0.15),
-             qPrintable(QString::number(double(m->currentPosition() - paused) / streamUnits(*m, 1.0))));
+    QVERIFY2(m->currentPosition() - paused < fileTime(0.15),
+             qPrintable(QString::number(double(m->currentPosition() - paused) / fileTime(1.0))));
     m->stop();
 }
 
@@ -968,7 +965,7 @@ void tst_Playback::pictureAndSoundTogether()
     QTest::qWait(1000);
     m->pause(false);
     QTRY_VERIFY_WITH_TIMEOUT(flashes.size() >= 2 * expected / 3, 30000);
-    m->seek(streamUnits(*m, 10.5));
+    m->seek(fileTime(10.5));
     QTRY_VERIFY_WITH_TIMEOUT(flashes.size() >= expected, 30000);
     m->stop();
     recorder.stop();
@@ -1042,7 +1039,7 @@ void tst_Playback::jumpsAreFileTime()
         return QStringLiteral("at %1 s, from %2 s").arg(seconds()).arg(from);
     };
     m->start();
-    m->seek(m->startPosition() + streamUnits(*m, 35.0));
+    m->seek(m->startPosition() + fileTime(35.0));
     QTRY_VERIFY2_WITH_TIMEOUT(seconds() > 35.0 && !m->seekRequest, qPrintable(text(35.0)), 10000);
     const double from = seconds();
     m->seekSeconds(30.0);
@@ -1098,7 +1095,7 @@ void tst_Playback::jumpIsHeardAtOnce()
                                   qPrintable(QStringLiteral("at %1 s, waiting for %2 s").arg(seconds()).arg(from)),
                                   10000);
         jumpedAt.append(TimedRecorder::nowMicroseconds());
-        m->seek(m->startPosition() + streamUnits(*m, target));
+        m->seek(m->startPosition() + fileTime(target));
         from = target + 1.0;
     }
     QTRY_VERIFY2_WITH_TIMEOUT(seconds() > from, qPrintable(QStringLiteral("at %1 s").arg(seconds())), 10000);
@@ -1155,7 +1152,7 @@ void tst_Playback::learnersSeekDuringLoopJump()
     QTRY_VERIFY2_WITH_TIMEOUT(seconds() > 10.2 && !m->seekRequest, qPrintable(QString::number(seconds())), 10000);
     for (double target : {18.0, 12.0, 16.0, 11.0, 17.0}) {
         m->requestSeek(m->markIn(), true);
-        m->seek(m->startPosition() + streamUnits(*m, target));
+        m->seek(m->startPosition() + fileTime(target));
         // Until it has played on 0.3 s from the target, every position read
         // lies from the target on, never back at the mark in.
         QStringList seen;
@@ -1207,9 +1204,9 @@ void tst_Playback::loopsOnStreamContainers()
     auto m = newMedia();
     QVERIFY(m->open(file));
     const int64_t start = m->startPosition();
-    m->setMarkOutAt(start + streamUnits(*m, 6.5));
-    m->setMarkInAt(start + streamUnits(*m, 5.5));
-    const double in = static_cast<double>(m->markIn()) * av_q2d(m->positionStreamTimeBase());
+    m->setMarkOutAt(start + fileTime(6.5));
+    m->setMarkInAt(start + fileTime(5.5));
+    const double in = static_cast<double>(m->markIn()) / 1e6;
     QVector<double> shown;
     Media* raw = m.get();
     connect(raw, &Media::frameReady, this, [&](int id) { shown.append(raw->picture(id)->pts); });

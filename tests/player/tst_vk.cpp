@@ -1,5 +1,5 @@
 #include "modaldriver.h"
-#include "streamunits.h"
+#include "mediatime.h"
 #include "testmain.h"
 #include "vk.h"
 #include "lessonstore.h"
@@ -142,7 +142,7 @@ bool tst_Vk::openAndPlayTo(const QString& file, double seconds)
 {
     if (!vk->openFile(file))
         return false;
-    const int64_t target = vk->media->startPosition() + streamUnits(*vk->media, seconds);
+    const int64_t target = vk->media->startPosition() + fileTime(seconds);
     QElapsedTimer waited;
     waited.start();
     while (vk->media->currentPosition() < target && waited.elapsed() < 10000)
@@ -247,8 +247,8 @@ void tst_Vk::keys()
     Media* m = vk->media;
     m->stop();
     const int64_t p = m->currentPosition();
-    m->setMarkOutAt(streamUnits(*vk->media, 2.0));
-    m->setMarkInAt(streamUnits(*vk->media, 1.0));
+    m->setMarkOutAt(fileTime(2.0));
+    m->setMarkInAt(fileTime(1.0));
     const int64_t in = m->markIn();
     const int64_t out = m->markOut();
     QTest::keyClick(vk.get(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
@@ -262,7 +262,7 @@ void tst_Vk::keys()
     QVERIFY(m->isStopped());
     int64_t wantIn = in;
     int64_t wantOut = out;
-    const int64_t tenth = streamUnits(*vk->media, 0.1);
+    const int64_t tenth = fileTime(0.1);
     if (expect == QLatin1String("in-100"))
         wantIn = in - tenth;
     else if (expect == QLatin1String("in+100"))
@@ -312,8 +312,8 @@ void tst_Vk::editorKeys()
     QVERIFY(openAndPlayTo(video, 1.2));
     Media* m = vk->media;
     m->stop();
-    m->setMarkOutAt(streamUnits(*vk->media, 2.0));
-    m->setMarkInAt(streamUnits(*vk->media, 1.0));
+    m->setMarkOutAt(fileTime(2.0));
+    m->setMarkInAt(fileTime(1.0));
     const int64_t in = m->markIn();
     const int64_t out = m->markOut();
     vk->keyDelegateTrigger(key);
@@ -327,21 +327,21 @@ void tst_Vk::functionKeysFromTheEditor()
     // stay in the text.
     QVERIFY(openAndPlayTo(video, 0.5));
     Media* m = vk->media;
-    m->setMarkOutAt(streamUnits(*vk->media, 2.0));
-    m->setMarkInAt(streamUnits(*vk->media, 1.0));
+    m->setMarkOutAt(fileTime(2.0));
+    m->setMarkInAt(fileTime(1.0));
     vk->on_actionEidtor();
     QVERIFY(vk->editor->isVisible());
     QWidget* text = vk->editor->centralWidget();
     text->setFocus();
     QTest::keyClick(text, Qt::Key_F2);
-    QCOMPARE(m->markIn(), streamUnits(*vk->media, 1.1));
+    QCOMPARE(m->markIn(), fileTime(1.1));
     QTest::keyClicks(text, QStringLiteral("hear"));
-    QCOMPARE(m->markIn(), streamUnits(*vk->media, 1.1));
+    QCOMPARE(m->markIn(), fileTime(1.1));
     QVERIFY(!m->isStopped());
     QTest::keyClick(text, Qt::Key_F5);
     QVERIFY(m->isStopped());
     QTest::keyClick(text, Qt::Key_F7); // not for the player from the editor
-    QCOMPARE(m->markIn(), streamUnits(*vk->media, 1.1));
+    QCOMPARE(m->markIn(), fileTime(1.1));
     vk->on_actionEidtor();
     QVERIFY(!vk->editor->isVisible());
 }
@@ -355,10 +355,10 @@ void tst_Vk::sharpTuneClampsAtTheStart()
     QCOMPARE(m->markIn(), m->startPosition());      // clamped by the engine
     QVERIFY(vk->seekSlider->markInFlag() < 0.0);     // the flag from the unclamped value
     // Holding F1: one step per auto-repeated press.
-    m->setMarkInAt(streamUnits(*vk->media, 1.0));
+    m->setMarkInAt(fileTime(1.0));
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(vk.get(), Qt::Key_F1);
-    QCOMPARE(m->markIn(), streamUnits(*vk->media, 0.5));
+    QCOMPARE(m->markIn(), fileTime(0.5));
 }
 
 void tst_Vk::sharpTuneIsATenthOfASecond_data()
@@ -384,11 +384,10 @@ void tst_Vk::sharpTuneIsATenthOfASecond()
     QVERIFY(vk->openFile(file));
     Media* m = vk->media;
     m->stop();
-    const AVRational tb = m->positionStreamTimeBase();
-    const auto seconds = [tb](int64_t units) { return static_cast<double>(units) * tb.num / tb.den; };
+    const auto seconds = [](int64_t microseconds) { return static_cast<double>(microseconds) / 1e6; };
     const int64_t start = m->startPosition();
-    m->setMarkOutAt(start + streamUnits(*vk->media, 2.0));
-    m->setMarkInAt(start + streamUnits(*vk->media, 1.0));
+    m->setMarkOutAt(start + fileTime(2.0));
+    m->setMarkInAt(start + fileTime(1.0));
     const struct {
         Qt::Key key;
         double in, out; // seconds from the start after the press
@@ -408,8 +407,8 @@ void tst_Vk::sliderClickSkipsOneRefresh()
 {
     QVERIFY(openAndPlayTo(video, 0.5));
     Media* m = vk->media;
-    m->setMarkOutAt(streamUnits(*vk->media, 2.0));
-    m->setMarkInAt(streamUnits(*vk->media, 1.5));
+    m->setMarkOutAt(fileTime(2.0));
+    m->setMarkInAt(fileTime(1.5));
     vk->refreshTiming();
     const double knob = vk->seekSlider->value();
     vk->on_actionSeek(0.1); // before the loop: the mark in moves there
@@ -505,12 +504,12 @@ void tst_Vk::wholeExerciseThroughTheDialog()
 
     // A loop over the 1320 Hz and 1760 Hz halves, heard through the monitor.
     Media* m = vk->media;
-    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > streamUnits(*vk->media, 0.3), 10000);
-    m->setMarkOutAt(streamUnits(*vk->media, 2.0));
-    m->setMarkInAt(streamUnits(*vk->media, 1.0));
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > fileTime(0.3), 10000);
+    m->setMarkOutAt(fileTime(2.0));
+    m->setMarkInAt(fileTime(1.0));
     // Recorded from the first time round the loop on.
-    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > streamUnits(*vk->media, 1.6), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() < streamUnits(*vk->media, 1.5), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > fileTime(1.6), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() < fileTime(1.5), 10000);
     // The monitor may hand over some of what it played before the
     // recording began: the first half second is not looked at.
     const QByteArray sound =
@@ -532,8 +531,8 @@ void tst_Vk::wholeExerciseThroughTheDialog()
     QTest::keyClick(vk.get(), Qt::Key_F2);
     QTest::keyClick(vk.get(), Qt::Key_F2);
     QTest::keyClick(vk.get(), Qt::Key_F3);
-    QCOMPARE(m->markIn(), in + streamUnits(*vk->media, 0.2));
-    QCOMPARE(m->markOut(), out - streamUnits(*vk->media, 0.1));
+    QCOMPARE(m->markIn(), in + fileTime(0.2));
+    QCOMPARE(m->markOut(), out - fileTime(0.1));
     QSignalSpy playing(vk.get(), &Vk::isPlay);
     QTest::keyClick(vk.get(), Qt::Key_F5);
     QVERIFY(m->isStopped());
@@ -554,19 +553,19 @@ void tst_Vk::lessonContinuesWhereItWasLeft()
     QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
     QVERIFY(vk->openFile(lesson));
     const int64_t start = vk->media->startPosition();
-    vk->media->setMarkInAt(start + streamUnits(*vk->media, 1.0));
-    vk->media->setMarkOutAt(start + streamUnits(*vk->media, 2.5));
-    vk->media->seek(start + streamUnits(*vk->media, 1.2));
-    QTRY_VERIFY(qAbs(vk->media->currentPosition() - (start + streamUnits(*vk->media, 1.2))) < streamUnits(*vk->media, 0.6));
+    vk->media->setMarkInAt(start + fileTime(1.0));
+    vk->media->setMarkOutAt(start + fileTime(2.5));
+    vk->media->seek(start + fileTime(1.2));
+    QTRY_VERIFY(qAbs(vk->media->currentPosition() - (start + fileTime(1.2))) < fileTime(0.6));
     vk->on_actionPlayPause(); // paused: the place stays put
     const int64_t left = vk->media->currentPosition();
     vk.reset(); // the program ends
     startProgram();
 
     QVERIFY(vk->openFile(lesson));
-    QCOMPARE(vk->media->markIn(), start + streamUnits(*vk->media, 1.0));
-    QCOMPARE(vk->media->markOut(), start + streamUnits(*vk->media, 2.5));
-    QTRY_VERIFY(qAbs(vk->media->currentPosition() - left) < streamUnits(*vk->media, 0.6));
+    QCOMPARE(vk->media->markIn(), start + fileTime(1.0));
+    QCOMPARE(vk->media->markOut(), start + fileTime(2.5));
+    QTRY_VERIFY(qAbs(vk->media->currentPosition() - left) < fileTime(0.6));
     const double width = vk->seekSlider->width(); // the flags stand where the marks are
     QVERIFY(vk->seekSlider->markInFlag() > 0.3 * width && vk->seekSlider->markOutFlag() < 0.9 * width);
     QVERIFY(vk->notice->isVisible());
@@ -576,11 +575,11 @@ void tst_Vk::lessonContinuesWhereItWasLeft()
     QTest::keyClick(vk.get(), Qt::Key_Home);
     QCOMPARE(vk->media->markIn(), start);
     QCOMPARE(vk->media->markOut(), vk->media->endPosition());
-    QTRY_VERIFY(vk->media->currentPosition() < start + streamUnits(*vk->media, 0.6));
+    QTRY_VERIFY(vk->media->currentPosition() < start + fileTime(0.6));
     QVERIFY(!vk->notice->isVisible());
 
     // The file changed on the disk: its old state is not taken up.
-    vk->media->setMarkInAt(start + streamUnits(*vk->media, 1.0));
+    vk->media->setMarkInAt(start + fileTime(1.0));
     vk.reset();
     startProgram();
     QFile file(lesson);
@@ -590,6 +589,32 @@ void tst_Vk::lessonContinuesWhereItWasLeft()
     QVERIFY(vk->openFile(lesson));
     QCOMPARE(vk->media->markIn(), start);
     QVERIFY(!vk->notice->isVisible());
+
+    // A place kept by an earlier version, in the recording's own units,
+    // is read over into file time when the recording is opened again.
+    const int64_t perThousandUnits = vk->media->microsecondsFromStreamUnits(1000);
+    QVERIFY(perThousandUnits > 0);
+    const auto units = [perThousandUnits](int64_t microseconds) { return microseconds * 1000 / perThousandUnits; };
+    vk.reset();
+    {
+        LessonState old;
+        old.markIn = units(start + fileTime(1.0));
+        old.markOut = units(start + fileTime(2.5));
+        old.position = units(start + fileTime(1.2));
+        old.inStreamUnits = true;
+        QVERIFY(LessonStore().save(lesson, old));
+    }
+    startProgram();
+    QVERIFY(vk->openFile(lesson));
+    QVERIFY2(qAbs(vk->media->markIn() - (start + fileTime(1.0))) <= 1, qPrintable(QString::number(vk->media->markIn())));
+    QVERIFY2(qAbs(vk->media->markOut() - (start + fileTime(2.5))) <= 1, qPrintable(QString::number(vk->media->markOut())));
+    QTRY_VERIFY(qAbs(vk->media->currentPosition() - (start + fileTime(1.2))) < fileTime(0.6));
+    QVERIFY(vk->notice->isVisible());
+    vk.reset(); // kept again in file time
+    const std::optional<LessonState> kept = LessonStore().find(lesson);
+    QVERIFY(kept && !kept->inStreamUnits);
+    QVERIFY2(qAbs(kept->markIn - (start + fileTime(1.0))) <= 1, qPrintable(QString::number(kept->markIn)));
+    startProgram();
 }
 
 void tst_Vk::speedControl()
@@ -671,8 +696,7 @@ void tst_Vk::sentenceDrill()
     QTRY_VERIFY(label->isVisible());
     QCOMPARE(label->text(), QStringLiteral("– / 4"));
     const auto marksAre = [this](int64_t in, int64_t out) {
-        return vk->media->markIn() == vk->media->unitsFromMicroseconds(in)
-               && vk->media->markOut() == vk->media->unitsFromMicroseconds(out);
+        return vk->media->markIn() == in && vk->media->markOut() == out;
     };
     QTest::keyClick(vk.get(), Qt::Key_Down, Qt::AltModifier);
     QCOMPARE(label->text(), QStringLiteral("1 / 4"));
@@ -771,7 +795,7 @@ void tst_Vk::sentenceDrillFromThePauses()
     QCOMPARE(label->text(), QStringLiteral("2 / 3"));
     const int64_t in = vk->media->markIn();
     const int64_t out = vk->media->markOut();
-    QVERIFY(in > streamUnits(*vk->media, 4.0) && in < streamUnits(*vk->media, 4.5) && out > streamUnits(*vk->media, 7.5) && out < streamUnits(*vk->media, 8.0));
+    QVERIFY(in > fileTime(4.0) && in < fileTime(4.5) && out > fileTime(7.5) && out < fileTime(8.0));
 
     vk.reset();
     startProgram();
@@ -1046,22 +1070,21 @@ void tst_Vk::waveformStrip()
     QTRY_VERIFY(strip->isVisible());
     QTRY_VERIFY(strip->peaks().buckets() > 500); // the 3 s file, in 5 ms steps
     QVERIFY(strip->y() > vk->glWidget->y() && strip->y() < vk->controlWidget->y());
-    const auto micro = [this](int64_t units) { return vk->media->microsecondsFromUnits(units); };
 
     QTest::keyClick(vk.get(), Qt::Key_F2); // the start a tenth later
-    QCOMPARE(strip->markIn(), micro(vk->media->markIn()));
+    QCOMPARE(strip->markIn(), vk->media->markIn());
     QVERIFY(strip->markIn() >= 99000);
     vk->on_actionMarkOutSeek(); // the end at the position, as the flag does
-    QCOMPARE(strip->markOut(), micro(vk->media->markOut()));
+    QCOMPARE(strip->markOut(), vk->media->markOut());
     const int64_t endBefore = vk->media->markOut();
     vk->on_actionSeek(0.95); // a click on the slider after the band moves the end there
     QVERIFY(vk->media->markOut() != endBefore);
-    QCOMPARE(strip->markOut(), micro(vk->media->markOut()));
+    QCOMPARE(strip->markOut(), vk->media->markOut());
     QVERIFY(strip->viewStart() <= strip->markIn() && strip->viewEnd() >= strip->markOut()); // and shows it
 
     // Dragged with the mouse: the mark where the pointer let go.
     strip->showRange(0, 3000000);
-    vk->media->setMarkOutAt(vk->media->unitsFromMicroseconds(2500000));
+    vk->media->setMarkOutAt(2500000);
     const int y = strip->height() / 2;
     const QPoint grab(qRound(strip->xAt(strip->markIn())) + 1, y);
     const QPoint drop(qRound(strip->xAt(1200000)), y);
@@ -1070,8 +1093,8 @@ void tst_Vk::waveformStrip()
     QTest::mouseMove(strip, drop);
     QTest::mouseRelease(strip, Qt::LeftButton, {}, drop);
     const double pixel = 3e6 / strip->width();
-    QVERIFY2(std::abs(micro(vk->media->markIn()) - strip->timeAt(drop.x())) <= pixel + 1000,
-             qPrintable(QStringLiteral("%1 for %2").arg(micro(vk->media->markIn())).arg(strip->timeAt(drop.x()))));
+    QVERIFY2(std::abs(vk->media->markIn() - strip->timeAt(drop.x())) <= pixel + 1000,
+             qPrintable(QStringLiteral("%1 for %2").arg(vk->media->markIn()).arg(strip->timeAt(drop.x()))));
     // The slider's flag with it.
     QVERIFY(std::abs(vk->seekSlider->markInFlag() - vk->span().fraction(vk->media->markIn()) * vk->seekSlider->width()) < 1.5);
 
