@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing (and mpv, the peer of the loop-gap benchmark),
+# Installs what is missing (and mpv, the peer of the loop-gap and jump benchmarks),
 # builds, and runs every benchmark headless; each prints its figures and
 # the command that reproduces them.
 set -euo pipefail

@@ -2,6 +2,7 @@
 #include "mediatime.h"
 #include "testmain.h"
 
+#include "jumpsheard.h"
 #include "looprounds.h"
 #include "soundrecorder.h"
 #include "timedrecorder.h"
@@ -1102,38 +1103,11 @@ void tst_Playback::jumpIsHeardAtOnce()
     m->stop();
     recorder.stop();
 
-    constexpr int windowMs = 5;
-    const QVector<int> heard = SoundRecorder::dominantFrequencies(recorder.samples(), 0, windowMs, {440, 1320});
-    const int64_t windowFrames = recorder.rate() * windowMs / 1000;
-    QStringList figures;
-    int worstStale = 0;
-    int worstFirst = 0;
-    for (qsizetype j = 0; j < jumpedAt.size(); ++j) {
-        const int oldTone = targets[j] > 15.0 ? 440 : 1320;
-        const int newTone = targets[j] > 15.0 ? 1320 : 440;
-        // Up to the next jump, less what the recording's times may be off by.
-        const int64_t until = j + 1 < jumpedAt.size() ? jumpedAt[j + 1] - 50000 : INT64_MAX;
-        int64_t lastOld = jumpedAt[j]; // the end of the old sound, if it sounded after the command
-        int64_t firstNew = -1;
-        for (qsizetype w = 0; w < heard.size(); ++w) {
-            const int64_t start = recorder.playedAt(w * windowFrames);
-            if (start < jumpedAt[j] - 200000 || start >= until)
-                continue;
-            if (heard[w] == oldTone)
-                lastOld = std::max(lastOld, recorder.playedAt((w + 1) * windowFrames));
-            if (heard[w] == newTone && start >= jumpedAt[j] && firstNew < 0)
-                firstNew = start;
-        }
-        QVERIFY2(firstNew >= 0, qPrintable(QStringLiteral("jump %1: %2 Hz never heard").arg(j).arg(newTone)));
-        const int stale = static_cast<int>((lastOld - jumpedAt[j]) / 1000);
-        const int first = static_cast<int>((firstNew - jumpedAt[j]) / 1000);
-        figures << QStringLiteral("%1/%2").arg(stale).arg(first);
-        worstStale = std::max(worstStale, stale);
-        worstFirst = std::max(worstFirst, first);
-    }
-    const QString text = QStringLiteral("old sound / first new sound after each jump, ms: ") + figures.join(QLatin1Char(' '));
+    const JumpsHeard heard = JumpsHeard::read(recorder, jumpedAt, targets, 15.0, 440, 1320);
+    const QString text = QStringLiteral("old sound / first new sound after each jump, ms: ") + heard.figures();
     qDebug().noquote() << text;
-    QVERIFY2(worstStale <= 30 && worstFirst <= 60, qPrintable(text));
+    QVERIFY2(heard.allHeard, qPrintable(text));
+    QVERIFY2(heard.worstStaleMs <= 30 && heard.worstFirstMs <= 60, qPrintable(text));
 }
 
 void tst_Playback::learnersSeekDuringLoopJump()
