@@ -111,7 +111,7 @@ void AudioDecodeThread::followPause()
 
 void AudioDecodeThread::followLearnerSeek()
 {
-    const int seekGeneration = media->learnerSeekGeneration;
+    const int seekGeneration = media->seeks.learnerGeneration();
     if (seekGeneration == seekGenerationHeard)
         return;
     seekGenerationHeard = seekGeneration;
@@ -173,7 +173,7 @@ int64_t AudioDecodeThread::inAudioUnits(int64_t position) const
 bool AudioDecodeThread::isStale() const
 {
     // Between a seek and its flush packet all sound is from before the jump.
-    return media->seekRequest || media->audioQueue.flushCount() != flushesTaken;
+    return media->seeks.isPending() || media->audioQueue.flushCount() != flushesTaken;
 }
 
 void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
@@ -198,7 +198,7 @@ void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
                     // Rounded: a stamp a hair short of a sample is that sample.
                     return static_cast<int>(std::lround((static_cast<double>(position) * perUnit - start) * out.sampleRate()));
                 };
-                first = std::clamp(frameAt(inAudioUnits(m.seekTarget)), 0, last);
+                first = std::clamp(frameAt(inAudioUnits(m.seeks.target())), 0, last);
                 last = std::clamp(frameAt(inAudioUnits(m.markOutUnits())), first, last);
             }
             if (keepingRound) {
@@ -229,7 +229,7 @@ bool AudioDecodeThread::replayStillValid() const
 {
     const Media& m = *media;
     // A seek of the learner's (the replay's own keep the pictures) ends it too.
-    return !m.stopped && roundStillFits() && !(m.seekRequest && !m.seekKeepsPictures);
+    return !m.stopped && roundStillFits() && !m.seeks.isLearnersPending();
 }
 
 void AudioDecodeThread::restartPictures()
@@ -239,9 +239,9 @@ void AudioDecodeThread::restartPictures()
     if (m.videoCodec)
         m.requestSeek(m.markInUnits(), true);
     else
-        ++m.timelineGeneration;
+        m.seeks.newGeneration();
     // What comes next is the next round's.
-    generation = m.timelineGeneration;
+    generation = m.seeks.generation();
 }
 
 void AudioDecodeThread::endOfRound()
@@ -348,11 +348,11 @@ void AudioDecodeThread::run()
     replaying = false;
     round.clear();
     timeline.clear();
-    generation = m.timelineGeneration;
+    generation = m.seeks.generation();
     inputClock = 0.0;
     suspended = false;
     worstLateUs = 0;
-    seekGenerationHeard = m.learnerSeekGeneration;
+    seekGenerationHeard = m.seeks.learnerGeneration();
     m.audio->open(m.outputDevice, m.outputRate, 16, m.outputChannels);
     if (!m.audio->isOpen()) {
         m.appendLog(tr("AudioThread:: no sound device, playing silently.\n"));
@@ -375,7 +375,7 @@ void AudioDecodeThread::run()
                 // the segment still (a moved mark), else at the mark in.
                 replaying = false;
                 round.clear();
-                if (!m.seekRequest) {
+                if (!m.seeks.isPending()) {
                     const int bytesPerFrame = std::max(1, roundFormat.bytesPerFrame());
                     const int64_t at = roundIn + av_rescale_q(static_cast<int64_t>(replayOffset) / bytesPerFrame,
                                                               AVRational{1, std::max(1, roundFormat.sampleRate())},
@@ -383,7 +383,7 @@ void AudioDecodeThread::run()
                     m.requestSeek(m.markInUnits() <= at && at < m.markOutUnits() ? at : m.markInUnits(), false);
                     // The file goes on from where the replay was given to
                     // the device: what it holds still plays.
-                    seekGenerationHeard = m.learnerSeekGeneration;
+                    seekGenerationHeard = m.seeks.learnerGeneration();
                 }
                 continue;
             }
@@ -401,11 +401,11 @@ void AudioDecodeThread::run()
             m.appendLog(tr("AudioThread:: Flushing the buffers.\n"));
             avcodec_flush_buffers(m.audioCodec.get());
             flushesTaken = m.audioQueue.flushCount();
-            generation = m.timelineGeneration;
+            generation = m.seeks.generation();
             stretcher.reset(); // what it holds is from before the jump
             // A round that starts at the mark in is kept for the rounds after it.
             round.clear();
-            keepingRound = m.loop && m.seekTarget == m.markInUnits() && m.markInUnits() < m.markOutUnits();
+            keepingRound = m.loop && m.seeks.target() == m.markInUnits() && m.markInUnits() < m.markOutUnits();
             roundIn = m.markInUnits();
             roundOut = m.markOutUnits();
             roundFormat = m.audio->format();
@@ -427,7 +427,7 @@ void AudioDecodeThread::run()
             // cut at the target to the sample: dropping it would cut away
             // the beginning of the segment.
             const int64_t end = packet->duration > 0 ? dts + packet->duration : dts + 1;
-            if (end <= inAudioUnits(m.seekTarget)) {
+            if (end <= inAudioUnits(m.seeks.target())) {
                 av_packet_unref(packet.get());
                 continue;
             }

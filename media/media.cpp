@@ -362,8 +362,7 @@ void Media::resetClocks()
     audioClock = 0.0;
     pictureQueue.reset();
     pictureSchedule.reset(av_gettime());
-    seekTarget = 0;
-    seekRequest = false;
+    seeks.clear();
 }
 
 void Media::appendLog(const QString& line)

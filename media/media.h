@@ -6,6 +6,7 @@
 #include "packetqueue.h"
 #include "picturequeue.h"
 #include "pictureschedule.h"
+#include "seekrequest.h"
 #include "soundclock.h"
 
 #include <QAudioDevice>
@@ -31,7 +32,7 @@ class VideoDecodeThread;
 // VideoDecodeThread fills pictureQueue and AudioDecodeThread feeds
 // `audio`; the fields below are grouped by the thread that owns them.
 // Locks: each PacketQueue, the PictureQueue and the SoundClock has its own,
-// `logMutex` guards `log`, `seekMutex` the seek request; no two are ever
+// `logMutex` guards `log`, the SeekRequest has its own; no two are ever
 // held together. Flags, marks and clocks shared between threads are atomics.
 //
 // Its public members speak microseconds of file time. Inside, positions,
@@ -154,21 +155,8 @@ private:
     void resetClocks();
     // End of the segment: back to the mark in, pausing there without loop.
     void loopBack();
-    // Asks the parsing thread to seek, from any thread. A learner's seek
-    // (keepPictures false) replaces a loop's jump back that has not been
-    // carried out yet; a loop's jump never replaces a learner's seek.
+    // Asks the parsing thread to seek, from any thread (see SeekRequest).
     void requestSeek(int64_t pos, bool keepPictures);
-    // The parsing thread's side: the target of the request it carries out
-    // now (brought into the segment), and its serial number; then, once
-    // the queues are flushed for it, the request is done unless a newer one
-    // came meanwhile (that one is carried out next).
-    struct SeekOrder {
-        int64_t target = 0;
-        int serial = 0;
-    };
-    SeekOrder takeSeek();
-    void finishSeek(int serial);
-    bool learnerSeekPending() const { return seekRequest && !seekKeepsPictures; }
     void appendLog(const QString& line);
     // What the learner hears now, in media seconds, and its generation;
     // false when no sound clock runs (no sound, no device, or the device
@@ -216,17 +204,9 @@ private:
     QString log;
     mutable QMutex logMutex;
 
-    // The seek request: written under seekMutex (requestSeek, takeSeek,
-    // finishSeek) from any thread, read without it by the decoders. Every
-    // seek starts a timeline generation.
-    mutable QMutex seekMutex;
-    int seekSerial = 0; // under seekMutex
-    std::atomic<bool> seekRequest{false};
-    std::atomic<bool> seekKeepsPictures{false};
-    std::atomic<bool> seekBackwardFlag{false};
-    std::atomic<int64_t> seekTarget{0};
-    std::atomic<int> timelineGeneration{0};
-    std::atomic<int> learnerSeekGeneration{0}; // that of the learner's last seek
+    // The seek request, asked from any thread, carried out by the parsing
+    // thread, with the timeline's generations.
+    SeekRequest seeks;
 
     // The segment and the commands: set on the window's thread (the end of
     // a segment without loop pauses from a decoding thread), read by all.

@@ -90,10 +90,10 @@ void Media::start()
     resetClocks();
 
     if (stopPosition > 0) {
-        seekBackwardFlag = true;
+        seeks.searchBackward();
         seekUnits(stopPosition);
     } else if (markInUnits() > startUnits()) {
-        seekBackwardFlag = true;
+        seeks.searchBackward();
         seekUnits(markInUnits());
     }
 
@@ -199,41 +199,12 @@ void Media::loopBack()
 
 void Media::requestSeek(int64_t pos, bool keepPictures)
 {
-    QMutexLocker locker(&seekMutex);
     if (!isOpen() || stopped)
         return;
-    // Another one waits: the learner's is never dropped for a loop's, and
-    // a loop's jump back is moot once the learner has asked for a place.
-    if (seekRequest && (keepPictures || !seekKeepsPictures))
-        return;
-    seekTarget = std::max(startUnits(), std::min(endUnits(), pos));
-    seekKeepsPictures = keepPictures;
-    if (!keepPictures && videoCodec)
-        pictureQueue.setSeekPending(true);
-    const int generation = ++timelineGeneration;
-    if (!keepPictures)
-        learnerSeekGeneration = generation;
-    ++seekSerial;
-    seekRequest = true;
-}
-
-Media::SeekOrder Media::takeSeek()
-{
-    QMutexLocker locker(&seekMutex);
-    // A target past the mark out (the mark moved meanwhile) starts the
-    // segment again.
-    if (seekTarget > markOutUnits())
-        seekTarget = markInUnits();
-    return {seekTarget, seekSerial};
-}
-
-void Media::finishSeek(int serial)
-{
-    QMutexLocker locker(&seekMutex);
-    if (serial != seekSerial)
-        return;
-    seekBackwardFlag = false;
-    seekRequest = false;
+    seeks.ask(std::max(startUnits(), std::min(endUnits(), pos)), keepPictures, [this, keepPictures] {
+        if (!keepPictures && videoCodec)
+            pictureQueue.setSeekPending(true);
+    });
 }
 
 void Media::seekSeconds(double delta)
@@ -241,7 +212,7 @@ void Media::seekSeconds(double delta)
     assertWindowThread();
     // Through the file's own time, whatever the speed: 30 s at 0.5x are
     // 30 s of the recording, as the window's times show.
-    if (!isOpen() || stopped || learnerSeekPending())
+    if (!isOpen() || stopped || seeks.isLearnersPending())
         return;
     seek(currentPosition() + static_cast<int64_t>(std::llround(delta * 1000000.0)));
 }
@@ -301,8 +272,8 @@ int64_t Media::positionUnits() const
         // Right after a seek the device still plays what came before it:
         // the position is already the target, so that a second step goes
         // on from the first.
-        if (generation < learnerSeekGeneration)
-            return seekTarget;
+        if (generation < seeks.learnerGeneration())
+            return seeks.target();
         return static_cast<int64_t>(std::llround(heardSeconds / av_q2d(stream->time_base)));
     }
     const double seconds = videoCodec ? pictureSchedule.shownPosition() : audioClock.load();

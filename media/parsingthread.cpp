@@ -77,10 +77,10 @@ void ParsingThread::landOnKeyFrame(int64_t target, int flags, std::vector<av::Pa
 void ParsingThread::seek(bool& endOfFile)
 {
     Media& m = *media;
-    const Media::SeekOrder order = m.takeSeek();
+    const SeekRequest::Order order = m.seeks.take(m.markInUnits(), m.markOutUnits());
     const int64_t target = order.target;
     int flags = 0;
-    if (target < m.positionUnits() || m.seekBackwardFlag)
+    if (target < m.positionUnits() || order.backward)
         flags |= AVSEEK_FLAG_BACKWARD;
 
     // Land on the last key frame at or before the target; the decoders
@@ -103,7 +103,7 @@ void ParsingThread::seek(bool& endOfFile)
     }
     // A newer request came meanwhile: the main loop carries it out next,
     // and until then the decoders take everything as stale.
-    m.finishSeek(order.serial);
+    m.seeks.finish(order.serial);
     endOfFile = false;
     endMarkersQueued = false;
 }
@@ -156,7 +156,7 @@ void ParsingThread::run()
             else
                 av_read_play(context);
         }
-        if (m.seekRequest)
+        if (m.seeks.isPending())
             seek(endOfFile);
 
         if ((m.videoCodec && m.videoQueue.byteSize() > videoQueueLimit)

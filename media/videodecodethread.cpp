@@ -87,7 +87,7 @@ void VideoDecodeThread::decodeFrames(AVFrame* frame)
         const double speed = m.playSpeed;
         double seconds = static_cast<double>(t) * perUnit / speed;
         seconds = synchronizeVideo(frame, seconds);
-        if (seconds >= static_cast<double>(m.seekTarget) * perUnit / m.playSpeed)
+        if (seconds >= static_cast<double>(m.seeks.target()) * perUnit / m.playSpeed)
             queuePicture(frame, seconds, seconds * speed);
         av_frame_unref(frame);
         if (t != 0 && endOfSegment(t))
@@ -98,7 +98,7 @@ void VideoDecodeThread::decodeFrames(AVFrame* frame)
 bool VideoDecodeThread::isStale() const
 {
     // Between a seek and its flush packet every frame is from before the jump.
-    return media->seekRequest || media->videoQueue.flushCount() != flushesTaken;
+    return media->seeks.isPending() || media->videoQueue.flushCount() != flushesTaken;
 }
 
 void VideoDecodeThread::run()
@@ -107,7 +107,7 @@ void VideoDecodeThread::run()
     flushesTaken = m.videoQueue.flushCount();
     seekPending = false;
     holding = false;
-    generation = m.timelineGeneration;
+    generation = m.seeks.generation();
     predictedPts = 0.0;
     av::FramePtr frame(av_frame_alloc());
     av::PacketPtr packet(av_packet_alloc());
@@ -128,11 +128,11 @@ void VideoDecodeThread::run()
             m.appendLog(tr("VideoDecodeThread:: Flushing the buffers.\n"));
             holding = false;
             avcodec_flush_buffers(m.videoCodec.get());
-            seekPending = !m.seekKeepsPictures;
+            seekPending = !m.seeks.keepsPictures();
             if (seekPending)
                 m.pictureQueue.seekArrived();
             flushesTaken = m.videoQueue.flushCount();
-            generation = m.timelineGeneration;
+            generation = m.seeks.generation();
             av_packet_unref(packet.get());
             continue;
         }

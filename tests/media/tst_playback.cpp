@@ -1041,10 +1041,10 @@ void tst_Playback::jumpsAreFileTime()
     };
     m->start();
     m->seek(m->startPosition() + fileTime(35.0));
-    QTRY_VERIFY2_WITH_TIMEOUT(seconds() > 35.0 && !m->seekRequest, qPrintable(text(35.0)), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(seconds() > 35.0 && !m->seeks.isPending(), qPrintable(text(35.0)), 10000);
     const double from = seconds();
     m->seekSeconds(30.0);
-    QTRY_VERIFY2_WITH_TIMEOUT(seconds() >= from + 29.9 && seconds() < from + 31.5 && !m->seekRequest,
+    QTRY_VERIFY2_WITH_TIMEOUT(seconds() >= from + 29.9 && seconds() < from + 31.5 && !m->seeks.isPending(),
                               qPrintable(text(from)), 10000);
     const double back = seconds();
     m->seekSeconds(-30.0);
@@ -1092,7 +1092,7 @@ void tst_Playback::jumpIsHeardAtOnce()
     QVector<int64_t> jumpedAt;
     double from = 1.5;
     for (double target : targets) {
-        QTRY_VERIFY2_WITH_TIMEOUT(seconds() > from && !m->seekRequest,
+        QTRY_VERIFY2_WITH_TIMEOUT(seconds() > from && !m->seeks.isPending(),
                                   qPrintable(QStringLiteral("at %1 s, waiting for %2 s").arg(seconds()).arg(from)),
                                   10000);
         jumpedAt.append(TimedRecorder::nowMicroseconds());
@@ -1114,7 +1114,8 @@ void tst_Playback::learnersSeekDuringLoopJump()
 {
     // The loop's jump back has been asked for (the sound reached the mark
     // out) and not yet carried out when the learner asks for another place
-    // in the segment: the learner's place is where playing goes on.
+    // in the segment, and at once for a third (a key pressed twice): the
+    // learner's last place is where playing goes on.
     const QString file = media.make(QStringLiteral("plain.wav"), TestMedia::sineAudio(30.0, 48000),
                                     {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
@@ -1123,9 +1124,10 @@ void tst_Playback::learnersSeekDuringLoopJump()
     m->setLoop(true);
     const auto seconds = [&m] { return playedSeconds(*m); };
     m->start();
-    QTRY_VERIFY2_WITH_TIMEOUT(seconds() > 10.2 && !m->seekRequest, qPrintable(QString::number(seconds())), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(seconds() > 10.2 && !m->seeks.isPending(), qPrintable(QString::number(seconds())), 10000);
     for (double target : {18.0, 12.0, 16.0, 11.0, 17.0}) {
-        m->requestSeek(m->markIn(), true);
+        m->requestSeek(m->markInUnits(), true);
+        m->seek(m->startPosition() + fileTime(target - 1.0));
         m->seek(m->startPosition() + fileTime(target));
         // Until it has played on 0.3 s from the target, every position read
         // lies from the target on, never back at the mark in.
@@ -1136,7 +1138,7 @@ void tst_Playback::learnersSeekDuringLoopJump()
                 const double at = seconds();
                 seen << QString::number(at, 'f', 2);
                 wrong = wrong || at < target - 0.05 || at > target + 1.0;
-                return !m->seekRequest && at > target + 0.3;
+                return !m->seeks.isPending() && at > target + 0.3;
             },
             5000);
         QVERIFY2(playedOn && !wrong,
