@@ -1,8 +1,11 @@
 #include "audiodecodethread.h"
 
 #include "iaudio.h"
-#include "media.h"
+#include "packetqueue.h"
 #include "realtimepriority.h"
+#include "seekrequest.h"
+#include "segment.h"
+#include "soundclock.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
@@ -24,13 +27,42 @@ constexpr int replayPieceMs = 20;
 
 } // namespace
 
-AudioDecodeThread::AudioDecodeThread(Media* owner)
-    : QThread(owner)
-    , media(owner)
+AudioDecodeThread::AudioDecodeThread(const Segment& playing, SeekRequest& requests, PacketQueue& audioPackets,
+                                     SoundClock& heard, Log logLine, Events reports, QObject* parent)
+    : QThread(parent)
+    , segment(playing)
+    , seeks(requests)
+    , packets(audioPackets)
+    , soundClock(heard)
+    , log(std::move(logLine))
+    , events(std::move(reports))
+    , audio(IAudio::create())
 {
 }
 
-AudioDecodeThread::~AudioDecodeThread() = default;
+AudioDecodeThread::~AudioDecodeThread()
+{
+    audio->close();
+}
+
+void AudioDecodeThread::setDecoder(av::CodecContextPtr codec, const AVStream* of, AVRational mainBase)
+{
+    decoder = std::move(codec);
+    stream = decoder ? of : nullptr;
+    mainTimeBase = mainBase;
+}
+
+void AudioDecodeThread::setOutput(const QAudioDevice& device, int rate, int channels)
+{
+    outputDevice = device;
+    outputRate = rate;
+    outputChannels = channels;
+}
+
+void AudioDecodeThread::setVolume(double left, double right)
+{
+    audio->setVolume(left, right);
+}
 
 bool AudioDecodeThread::convert(const AVFrame* frame, const QAudioFormat& out)
 {
@@ -40,7 +72,7 @@ bool AudioDecodeThread::convert(const AVFrame* frame, const QAudioFormat& out)
 
 void AudioDecodeThread::playSamples(const QAudioFormat& out, int offset, int length, double inputEnd)
 {
-    stretcher.configure(out.sampleRate(), out.channelCount(), media->playSpeed.load());
+    stretcher.configure(out.sampleRate(), out.channelCount(), segment.speed.load());
     if (stretcher.isBypassed()) {
         notePiece(out, length, inputEnd);
         writeSamples(out, reinterpret_cast<char*>(converter.data()) + offset, length);
@@ -63,7 +95,7 @@ void AudioDecodeThread::notePiece(const QAudioFormat& out, int bytes, double inp
     const double speed = stretcher.isBypassed() ? 1.0 : stretcher.speed();
     const double to = inputEnd - stretcher.pendingInputSeconds();
     const double from = to - frames * speed / out.sampleRate();
-    timeline.add(media->audio->framesWritten(), frames, from, to, generation);
+    timeline.add(audio->framesWritten(), frames, from, to, generation);
 }
 
 void AudioDecodeThread::publishHeard(bool force)
@@ -71,18 +103,17 @@ void AudioDecodeThread::publishHeard(bool force)
     if (!force && sincePublished.isValid() && sincePublished.nsecsElapsed() < 2000000)
         return;
     sincePublished.start();
-    Media& m = *media;
-    const int64_t framesPlayed = m.audio->framesPlayed();
+    const int64_t framesPlayed = audio->framesPlayed();
     const PlayedTimeline::Point played = timeline.at(framesPlayed);
     const PlayedTimeline::Point end = timeline.end();
     // A device that holds sound but has played none of it for a second is
     // no clock: the pictures keep the wall clock until it plays again. (A
     // device suspended by a pause is the clock still: it stands still.)
-    if (framesPlayed != lastFramesPlayed || framesPlayed >= m.audio->framesWritten() || suspended) {
+    if (framesPlayed != lastFramesPlayed || framesPlayed >= audio->framesWritten() || suspended) {
         lastFramesPlayed = framesPlayed;
         sincePlayed.start();
     }
-    const bool deviceOpen = m.audio->isOpen();
+    const bool deviceOpen = audio->isOpen();
     SoundClock::Reading heard;
     heard.valid = played.valid && deviceOpen && sincePlayed.elapsed() < 1000;
     heard.seconds = played.seconds;
@@ -91,32 +122,31 @@ void AudioDecodeThread::publishHeard(bool force)
     // Between readings the clock runs on, but not past what the device
     // was given of the same round.
     heard.writtenEnd = end.generation == played.generation ? end.seconds : played.seconds + 1.0;
-    heard.speed = m.playSpeed;
+    heard.speed = segment.speed;
     heard.silent = !deviceOpen;
-    m.soundClock.publish(heard);
+    soundClock.publish(heard);
 }
 
 void AudioDecodeThread::followPause()
 {
-    Media& m = *media;
-    const bool paused = m.pausedFlag && !m.stopped && !m.pausedAtSegmentEnd;
+    const bool paused = segment.paused && !segment.stopped && !segment.pausedAtEnd;
     if (paused == suspended)
         return;
     suspended = paused;
     if (paused)
-        m.audio->suspend();
+        audio->suspend();
     else
-        m.audio->resume();
+        audio->resume();
 }
 
 void AudioDecodeThread::followLearnerSeek()
 {
-    const int seekGeneration = media->seeks.learnerGeneration();
+    const int seekGeneration = seeks.learnerGeneration();
     if (seekGeneration == seekGenerationHeard)
         return;
     seekGenerationHeard = seekGeneration;
-    media->audio->flush();
-    timeline.cutAt(media->audio->framesWritten());
+    audio->flush();
+    timeline.cutAt(audio->framesWritten());
     publishHeard(true);
 }
 
@@ -124,12 +154,11 @@ void AudioDecodeThread::writeSamples(const QAudioFormat& out, char* data, int re
 {
     // `data` is this thread's own buffer: the output scales the volume in
     // it, in place (the kept round was copied before).
-    Media& m = *media;
     const int bytesPerSecond = out.sampleRate() * out.channelCount() * 2;
     int offset = 0;
     QElapsedTimer stalled;
     stalled.start();
-    while (remaining > 0 && !m.stopped && !isStale()) {
+    while (remaining > 0 && !segment.stopped && !isStale()) {
         followLearnerSeek();
         followPause();
         if (suspended) {
@@ -139,7 +168,7 @@ void AudioDecodeThread::writeSamples(const QAudioFormat& out, char* data, int re
             stalled.restart();
             continue;
         }
-        const int written = m.audio->write(data + offset, remaining);
+        const int written = audio->write(data + offset, remaining);
         publishHeard();
         if (written > 0) {
             remaining -= written;
@@ -152,7 +181,7 @@ void AudioDecodeThread::writeSamples(const QAudioFormat& out, char* data, int re
         // after the time they would have taken to play, so that playback
         // keeps its pace in silence. (A second: a device may take a moment
         // to start.)
-        if (!m.audio->isOpen() || stalled.elapsed() > 1000) {
+        if (!audio->isOpen() || stalled.elapsed() > 1000) {
             nap(static_cast<unsigned long>(1000LL * remaining / std::max(1, bytesPerSecond)));
             return;
         }
@@ -164,26 +193,24 @@ int64_t AudioDecodeThread::inAudioUnits(int64_t position) const
 {
     // Seek targets and marks count in units of the main stream, which is
     // the video stream when there is one: its time base is not the sound's.
-    const Media& m = *media;
-    if (!m.mainStream || m.mainStream == m.audioStream)
+    if (av_cmp_q(mainTimeBase, stream->time_base) == 0)
         return position;
-    return av_rescale_q(position, m.mainStream->time_base, m.audioStream->time_base);
+    return av_rescale_q(position, mainTimeBase, stream->time_base);
 }
 
 bool AudioDecodeThread::isStale() const
 {
     // Between a seek and its flush packet all sound is from before the jump.
-    return media->seeks.isPending() || media->audioQueue.flushCount() != flushesTaken;
+    return seeks.isPending() || packets.flushCount() != flushesTaken;
 }
 
 void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
 {
-    Media& m = *media;
-    AVCodecContext* codec = m.audioCodec.get();
+    AVCodecContext* codec = decoder.get();
     if (avcodec_send_packet(codec, packet) < 0)
         return; // a broken packet costs only its own sound
-    const QAudioFormat out = m.audio->format();
-    const double perUnit = av_q2d(m.audioStream->time_base);
+    const QAudioFormat out = audio->format();
+    const double perUnit = av_q2d(stream->time_base);
     const int frameBytes = out.channelCount() * 2;
     while (avcodec_receive_frame(codec, frame) >= 0) {
         if (convert(frame, out)) {
@@ -198,8 +225,8 @@ void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
                     // Rounded: a stamp a hair short of a sample is that sample.
                     return static_cast<int>(std::lround((static_cast<double>(position) * perUnit - start) * out.sampleRate()));
                 };
-                first = std::clamp(frameAt(inAudioUnits(m.seeks.target())), 0, last);
-                last = std::clamp(frameAt(inAudioUnits(m.markOutUnits())), first, last);
+                first = std::clamp(frameAt(inAudioUnits(seeks.target())), 0, last);
+                last = std::clamp(frameAt(inAudioUnits(segment.out)), first, last);
             }
             if (keepingRound) {
                 // Before writing: the output applies the volume in place.
@@ -221,52 +248,39 @@ void AudioDecodeThread::decodePacket(AVPacket* packet, AVFrame* frame)
 bool AudioDecodeThread::roundStillFits() const
 {
     // Looping still, between the same marks, to the same output.
-    const Media& m = *media;
-    return m.loop && m.markInUnits() == roundIn && m.markOutUnits() == roundOut && m.audio->format() == roundFormat;
+    return segment.loop && segment.in == roundIn && segment.out == roundOut && audio->format() == roundFormat;
 }
 
 bool AudioDecodeThread::replayStillValid() const
 {
-    const Media& m = *media;
     // A seek of the learner's (the replay's own keep the pictures) ends it too.
-    return !m.stopped && roundStillFits() && !m.seeks.isLearnersPending();
-}
-
-void AudioDecodeThread::restartPictures()
-{
-    // The pictures start again at the mark in, without a word to the sound.
-    Media& m = *media;
-    if (m.videoCodec)
-        m.requestSeek(m.markInUnits(), true);
-    else
-        m.seeks.newGeneration();
-    // What comes next is the next round's.
-    generation = m.seeks.generation();
+    return !segment.stopped && roundStillFits() && !seeks.isLearnersPending();
 }
 
 void AudioDecodeThread::endOfRound()
 {
     const bool kept = keepingRound && !round.empty() && roundStillFits();
     keepingRound = false;
-    if (!kept) {
-        replaying = false;
-        media->loopBack();
-        return;
-    }
-    replaying = true;
+    startNextRound(kept);
+}
+
+void AudioDecodeThread::startNextRound(bool canReplay)
+{
+    replaying = events.roundEnded(canReplay);
     replayOffset = 0;
-    restartPictures();
+    // What comes next is the next round's.
+    if (replaying)
+        generation = seeks.generation();
 }
 
 void AudioDecodeThread::drainQueue(AVPacket* packet)
 {
     // The reader goes on filling the queue (the pictures need it read); its
     // sound is not wanted while the kept round plays.
-    Media& m = *media;
-    while (m.audioQueue.get(packet, false)) {
+    while (packets.get(packet, false)) {
         if (PacketQueue::isFlushPacket(packet)) {
-            avcodec_flush_buffers(m.audioCodec.get());
-            flushesTaken = m.audioQueue.flushCount();
+            avcodec_flush_buffers(decoder.get());
+            flushesTaken = packets.flushCount();
         }
         av_packet_unref(packet);
     }
@@ -274,19 +288,18 @@ void AudioDecodeThread::drainQueue(AVPacket* packet)
 
 void AudioDecodeThread::replayPiece(const QAudioFormat& out)
 {
-    Media& m = *media;
     const int frameBytes = out.channelCount() * 2;
     const size_t piece = static_cast<size_t>(out.sampleRate() * replayPieceMs / 1000 * frameBytes);
     const size_t length = std::min(piece, round.size() - replayOffset);
     // At any speed: the stretcher is fed on from the end of the round to
     // its start again, without a break.
     stretched.clear();
-    stretcher.configure(out.sampleRate(), out.channelCount(), m.playSpeed.load());
+    stretcher.configure(out.sampleRate(), out.channelCount(), segment.speed.load());
     stretcher.process(reinterpret_cast<const int16_t*>(round.data() + replayOffset),
                       static_cast<int>(length) / frameBytes, stretched);
     const size_t bytes = stretched.size() * sizeof(int16_t);
     const double bytesPerSecond = static_cast<double>(out.sampleRate()) * frameBytes;
-    const double in = static_cast<double>(inAudioUnits(roundIn)) * av_q2d(m.audioStream->time_base);
+    const double in = static_cast<double>(inAudioUnits(roundIn)) * av_q2d(stream->time_base);
     notePiece(out, static_cast<int>(bytes), in + static_cast<double>(replayOffset + length) / bytesPerSecond);
     // Written whole unless the replay ends meanwhile; the volume is applied
     // to this copy, never to the kept round.
@@ -300,12 +313,12 @@ void AudioDecodeThread::replayPiece(const QAudioFormat& out)
             nap(10);
             continue;
         }
-        const int written = m.audio->write(reinterpret_cast<char*>(stretched.data()) + offset, remaining);
+        const int written = audio->write(reinterpret_cast<char*>(stretched.data()) + offset, remaining);
         publishHeard();
         if (written > 0) {
             remaining -= written;
             offset += written;
-        } else if (!m.audio->isOpen()) {
+        } else if (!audio->isOpen()) {
             // Silent, at the pace of the sound it stands for.
             nap(static_cast<unsigned long>(1000.0 * bytes / bytesPerSecond));
             break;
@@ -314,11 +327,9 @@ void AudioDecodeThread::replayPiece(const QAudioFormat& out)
         }
     }
     replayOffset += length;
-    m.audioClock = (in + static_cast<double>(replayOffset) / bytesPerSecond) / m.playSpeed;
-    if (replayOffset >= round.size()) {
-        replayOffset = 0;
-        restartPictures();
-    }
+    decodedClock = (in + static_cast<double>(replayOffset) / bytesPerSecond) / segment.speed;
+    if (replayOffset >= round.size())
+        startNextRound(roundStillFits());
 }
 
 void AudioDecodeThread::nap(unsigned long ms)
@@ -330,85 +341,84 @@ void AudioDecodeThread::nap(unsigned long ms)
 
 void AudioDecodeThread::run()
 {
-    Media& m = *media;
     av::FramePtr frame(av_frame_alloc());
     av::PacketPtr packet(av_packet_alloc());
     if (!frame || !packet)
         qBadAlloc();
-    m.appendLog(tr("AudioThread:: run.\n"));
+    log(tr("AudioThread:: run.\n"));
     // Fed late, the device runs dry and the loop has a gap: other busy
     // programs must not keep this thread waiting.
     const realtimepriority::Outcome priority = realtimepriority::raiseCurrentThread();
-    m.appendLog(QStringLiteral("AudioThread:: real-time priority %1: %2.\n")
+    log(QStringLiteral("AudioThread:: real-time priority %1: %2.\n")
                     .arg(priority.granted ? QStringLiteral("granted") : QStringLiteral("refused"), priority.how));
     const auto lowerPriority = qScopeGuard([] { realtimepriority::lower(); });
-    const double perUnit = av_q2d(m.audioStream->time_base);
-    flushesTaken = m.audioQueue.flushCount();
+    const double perUnit = av_q2d(stream->time_base);
+    flushesTaken = packets.flushCount();
     keepingRound = false;
     replaying = false;
     round.clear();
     timeline.clear();
-    generation = m.seeks.generation();
+    generation = seeks.generation();
     inputClock = 0.0;
     suspended = false;
     worstLateUs = 0;
-    seekGenerationHeard = m.seeks.learnerGeneration();
-    m.audio->open(m.outputDevice, m.outputRate, 16, m.outputChannels);
-    if (!m.audio->isOpen()) {
-        m.appendLog(tr("AudioThread:: no sound device, playing silently.\n"));
-        m.soundClock.setSilent();
+    seekGenerationHeard = seeks.learnerGeneration();
+    audio->open(outputDevice, outputRate, 16, outputChannels);
+    if (!audio->isOpen()) {
+        log(tr("AudioThread:: no sound device, playing silently.\n"));
+        soundClock.setSilent();
     }
 
     for (;;) {
         followLearnerSeek();
         followPause();
-        if (m.pausedFlag && !m.stopped) {
+        if (segment.paused && !segment.stopped) {
             publishHeard();
             nap(10);
             continue;
         }
         if (replaying) {
-            if (m.stopped)
+            if (segment.stopped)
                 break;
             if (!replayStillValid()) {
                 // Back to the file: where the replay was, when that lies in
                 // the segment still (a moved mark), else at the mark in.
                 replaying = false;
                 round.clear();
-                if (!m.seeks.isPending()) {
+                if (!seeks.isPending()) {
                     const int bytesPerFrame = std::max(1, roundFormat.bytesPerFrame());
                     const int64_t at = roundIn + av_rescale_q(static_cast<int64_t>(replayOffset) / bytesPerFrame,
                                                               AVRational{1, std::max(1, roundFormat.sampleRate())},
-                                                              m.positionStreamTimeBase());
-                    m.requestSeek(m.markInUnits() <= at && at < m.markOutUnits() ? at : m.markInUnits(), false);
+                                                              mainTimeBase);
+                    events.replayLeft(at);
                     // The file goes on from where the replay was given to
                     // the device: what it holds still plays.
-                    seekGenerationHeard = m.seeks.learnerGeneration();
+                    seekGenerationHeard = seeks.learnerGeneration();
                 }
                 continue;
             }
             drainQueue(packet.get());
-            replayPiece(m.audio->format());
+            replayPiece(audio->format());
             continue;
         }
-        if (!m.audioQueue.get(packet.get(), !m.stopped)) {
-            m.appendLog(tr("AudioThread:: No more packets.\n"));
+        if (!packets.get(packet.get(), !segment.stopped)) {
+            log(tr("AudioThread:: No more packets.\n"));
             break;
         }
         // The flush packet comes before the time-stamp rule below, which
         // would drop it: sound from before a seek must not leak past it.
         if (PacketQueue::isFlushPacket(packet.get())) {
-            m.appendLog(tr("AudioThread:: Flushing the buffers.\n"));
-            avcodec_flush_buffers(m.audioCodec.get());
-            flushesTaken = m.audioQueue.flushCount();
-            generation = m.seeks.generation();
+            log(tr("AudioThread:: Flushing the buffers.\n"));
+            avcodec_flush_buffers(decoder.get());
+            flushesTaken = packets.flushCount();
+            generation = seeks.generation();
             stretcher.reset(); // what it holds is from before the jump
             // A round that starts at the mark in is kept for the rounds after it.
             round.clear();
-            keepingRound = m.loop && m.seeks.target() == m.markInUnits() && m.markInUnits() < m.markOutUnits();
-            roundIn = m.markInUnits();
-            roundOut = m.markOutUnits();
-            roundFormat = m.audio->format();
+            keepingRound = segment.loop && seeks.target() == segment.in && segment.in < segment.out;
+            roundIn = segment.in;
+            roundOut = segment.out;
+            roundFormat = audio->format();
             av_packet_unref(packet.get());
             continue;
         }
@@ -419,7 +429,7 @@ void AudioDecodeThread::run()
         if (!packet->data) {
             // End of the file: the decoder still holds the last samples.
             decodePacket(nullptr, frame.get());
-            avcodec_flush_buffers(m.audioCodec.get());
+            avcodec_flush_buffers(decoder.get());
         }
         const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         if (dts != AV_NOPTS_VALUE) {
@@ -427,12 +437,12 @@ void AudioDecodeThread::run()
             // cut at the target to the sample: dropping it would cut away
             // the beginning of the segment.
             const int64_t end = packet->duration > 0 ? dts + packet->duration : dts + 1;
-            if (end <= inAudioUnits(m.seeks.target())) {
+            if (end <= inAudioUnits(seeks.target())) {
                 av_packet_unref(packet.get());
                 continue;
             }
-            m.audioClock = static_cast<double>(dts) * perUnit / m.playSpeed;
-            if (dts >= inAudioUnits(m.markOutUnits()) - 1 || !packet->data) {
+            decodedClock = static_cast<double>(dts) * perUnit / segment.speed;
+            if (dts >= inAudioUnits(segment.out) - 1 || !packet->data) {
                 // The sound ends the round, with or without pictures.
                 av_packet_unref(packet.get());
                 endOfRound();
@@ -443,8 +453,8 @@ void AudioDecodeThread::run()
             decodePacket(packet.get(), frame.get());
         av_packet_unref(packet.get());
     }
-    m.audio->close();
-    m.soundClock.publish(SoundClock::Reading());
-    m.appendLog(QStringLiteral("AudioThread:: woke at worst %1 ms late.\n").arg(worstLateUs / 1000.0, 0, 'f', 1));
-    m.appendLog(tr("AudioThread:: ended.\n"));
+    audio->close();
+    soundClock.publish(SoundClock::Reading());
+    log(QStringLiteral("AudioThread:: woke at worst %1 ms late.\n").arg(worstLateUs / 1000.0, 0, 'f', 1));
+    log(tr("AudioThread:: ended.\n"));
 }

@@ -6,47 +6,80 @@
 #include "playedtimeline.h"
 #include "timestretcher.h"
 
+#include <QAudioDevice>
 #include <QAudioFormat>
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
-class Media;
+class IAudio;
+class PacketQueue;
+class SeekRequest;
+class SoundClock;
+struct Segment;
 
-// Audio decoding thread: takes packets from the audio queue of its Media,
+// The sound pipeline: in its thread it takes packets from the audio queue,
 // decodes them, converts the samples to the interleaved signed 16-bit
 // format the output was opened with, and pushes them to the output, whose
-// free space paces this thread. It keeps the audio clock and, when the file
-// has sound, ends each round of the segment: the pictures follow it.
+// free space paces this thread. It keeps the time of the last sound it
+// decoded and publishes what the device plays (the SoundClock); when the
+// file has sound, it ends each round of the segment: the pictures follow
+// it.
 //
 // At any speed but 1.0 the sound goes through a time stretcher (its pitch
 // kept); the marks apply to what goes in, and the stretcher is fed on
 // across a loop's jump back, so that no round loses its start. A seek or a
 // flush empties it.
 //
-// A round that started at the mark in is kept as it was played; every
-// round after it plays from that copy, so that the jump back costs no seek
+// A round that started at the mark in is kept as it was played; the rounds
+// after it may play from that copy, so that the jump back costs no seek
 // and no decoder restart (the sound device never runs dry, whatever the
 // load). A seek of the learner's or a moved mark ends the replay.
 //
-// It owns the sound device (`audio` of its Media): it opens it when it
-// starts, writes, suspends it while paused, flushes it at a seek of the
-// learner's (not at a loop's jump: the round plays to its end) and closes
-// it when it ends; no
-// other thread touches the device. Reading how much the device has played,
-// it publishes the position the learner hears (Media::soundClock).
-//
-// It reads and writes the fields of its Media directly; Media is its parent.
-// The converter, the sample buffer, the kept round and the timeline of what
-// was played are this thread's alone.
+// It owns the decoder, the converter, the stretcher, the kept round, the
+// timeline of what was played and the sound device: it opens the device
+// when it starts, writes, suspends it while paused, flushes it at a seek
+// of the learner's (not at a loop's jump: the round plays to its end) and
+// closes it when it ends. It decides no seek and no loop: it reports the
+// end of a round and the end of a replay, and the engine's facade decides
+// (Events, called from this thread).
 class AudioDecodeThread : public QThread
 {
     Q_OBJECT
 public:
-    explicit AudioDecodeThread(Media* media);
+    struct Events {
+        // The sound reached the mark out. `canReplay`: the round was kept
+        // whole, between the marks as they are, for the output as it is.
+        // True: the next round plays from the kept copy (the facade has
+        // started the pictures' next round); false: the facade seeks back.
+        std::function<bool(bool canReplay)> roundEnded;
+        // The replay ended (a moved mark, a seek of the learner's, loop
+        // off) at `at` (units of the main stream) in the kept round.
+        std::function<void(int64_t at)> replayLeft;
+    };
+    using Log = std::function<void(const QString&)>;
+    AudioDecodeThread(const Segment& segment, SeekRequest& seeks, PacketQueue& packets, SoundClock& heard, Log log,
+                      Events events, QObject* parent);
     ~AudioDecodeThread() override;
+
+    // Set up on the window's thread while it does not run: the opened
+    // decoder of `stream` (null: no sound) and the time base of the main
+    // stream, in whose units the marks and seek targets count.
+    void setDecoder(av::CodecContextPtr codec, const AVStream* stream, AVRational mainTimeBase);
+    AVCodecContext* codec() const { return decoder.get(); }
+    // The device and format it opens when it starts.
+    void setOutput(const QAudioDevice& device, int rate, int channels);
+    // Any thread: the output applies it under its own lock.
+    void setVolume(double left, double right);
+    // Playback seconds of the last sound decoded: the position where no
+    // device plays. Any thread.
+    double decodedSeconds() const { return decodedClock.load(); }
+    void resetClock() { decodedClock = 0.0; }
 
 protected:
     void run() override;
@@ -79,11 +112,27 @@ private:
     void replayPiece(const QAudioFormat& out);
     bool roundStillFits() const;
     bool replayStillValid() const;
-    void restartPictures();
+    // The facade's answer to the end of a round: replay or not.
+    void startNextRound(bool replay);
     void drainQueue(AVPacket* packet);
     int64_t inAudioUnits(int64_t position) const;
 
-    Media* media;
+    const Segment& segment;
+    SeekRequest& seeks;
+    PacketQueue& packets;
+    SoundClock& soundClock;
+    Log log;
+    Events events;
+
+    av::CodecContextPtr decoder;
+    const AVStream* stream = nullptr;
+    AVRational mainTimeBase{1, 1};
+    std::unique_ptr<IAudio> audio;
+    QAudioDevice outputDevice;
+    int outputRate = 0;
+    int outputChannels = 0;
+    std::atomic<double> decodedClock{0.0};
+
     av::SampleConverter converter; // its buffer holds the samples converted last
     int flushesTaken = 0;
     int seekGenerationHeard = 0; // the learner's seek the device was last flushed for

@@ -4,7 +4,7 @@
 #include "iaudio.h"
 #include "mediaerrors.h"
 #include "medialog.h"
-#include "parsingthread.h"
+#include "demuxer.h"
 #include "sampleconverter.h"
 #include "videodecodethread.h"
 
@@ -32,10 +32,16 @@ Media::Media(QObject* parent, bool powerOfTwoSizes, int flags, int format, int w
     static std::once_flag quietLibraries;
     std::call_once(quietLibraries, [] { av_log_set_level(AV_LOG_QUIET); });
 
-    parsingThread = new ParsingThread(this);
-    videoThread = new VideoDecodeThread(this);
-    audioThread = new AudioDecodeThread(this);
-    for (QThread* thread : {static_cast<QThread*>(parsingThread), static_cast<QThread*>(videoThread),
+    const auto logLine = [this](const QString& line) { appendLog(line); };
+    demuxer = new Demuxer(segment, seeks, pictureQueue, logLine, this);
+    videoThread = new VideoDecodeThread(segment, seeks, pictureQueue, demuxer->videoPackets(), logLine,
+                                        [this] { loopBack(); }, this);
+    AudioDecodeThread::Events soundEvents;
+    soundEvents.roundEnded = [this](bool canReplay) { return roundEnded(canReplay); };
+    soundEvents.replayLeft = [this](int64_t at) { replayLeft(at); };
+    audioThread = new AudioDecodeThread(segment, seeks, demuxer->audioPackets(), soundClock, logLine,
+                                        std::move(soundEvents), this);
+    for (QThread* thread : {static_cast<QThread*>(demuxer), static_cast<QThread*>(videoThread),
                             static_cast<QThread*>(audioThread)})
         connect(thread, &QThread::finished, this, &Media::thread_terminated);
 
@@ -44,30 +50,22 @@ Media::Media(QObject* parent, bool powerOfTwoSizes, int flags, int format, int w
     refreshTimer->setTimerType(Qt::PreciseTimer); // pictures are timed to the millisecond
     connect(refreshTimer, &QTimer::timeout, this, &Media::video_refresh_timer);
 
-    audio = IAudio::create();
     resetClocks();
 }
 
 Media::~Media()
 {
-    stopped = true;
-    abortReads = true;
-    parsingThread->wait();
-    videoQueue.flush();
-    audioQueue.flush();
+    segment.stopped = true;
+    segment.abortReads = true;
+    demuxer->wait();
+    demuxer->flushQueues();
     pictureQueue.wakeAll();
     videoThread->wait();
     audioThread->wait();
 
-    audio->close();
-    audio.reset();
+    closeFile();
 
-    scaler.reset();
-    videoCodec.reset();
-    audioCodec.reset();
-    formatContext.reset();
-
-    delete parsingThread;
+    delete demuxer;
     delete videoThread;
     delete audioThread;
     delete refreshTimer;
@@ -107,12 +105,12 @@ int Media::interruptCallback(void* opaque)
 {
     // Asked by FFmpeg during every blocking read: a stop must not wait for
     // a file on a stalled network share.
-    return static_cast<const Media*>(opaque)->abortReads.load() ? 1 : 0;
+    return static_cast<const Media*>(opaque)->segment.abortReads.load() ? 1 : 0;
 }
 
 mediaerrors::Reason Media::streamProblem(int index) const
 {
-    const AVStream* stream = formatContext->streams[index];
+    const AVStream* stream = formatContext()->streams[index];
     const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     const QString codec = QString::fromLatin1(avcodec_get_name(stream->codecpar->codec_id));
     using mediaerrors::Kind;
@@ -193,7 +191,7 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
     if (videoCodec && (videoCodec->width <= 0 || videoCodec->height <= 0))
         videoCodec.reset();
 
-    formatContext = std::move(context);
+    demuxer->setContext(std::move(context));
     if (scannedAudioIndex >= 0)
         openStreamComponent(scannedAudioIndex);
     if (scannedVideoIndex >= 0)
@@ -201,9 +199,7 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
 
     if (mainStreamIndex < 0 && audioStreamIndex < 0) {
         const mediaerrors::Reason reason = streamProblem(scannedAudioIndex >= 0 ? scannedAudioIndex : scannedVideoIndex);
-        videoCodec.reset();
-        audioCodec.reset();
-        formatContext.reset();
+        closeFile();
         return fail(reason);
     }
     // A video stream without a usable decoder: play the sound alone.
@@ -216,15 +212,11 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
         audioCodec.reset();
 
     if (audioStreamIndex >= 0)
-        audioStream = formatContext->streams[audioStreamIndex];
+        audioStream = formatContext()->streams[audioStreamIndex];
     if (mainStreamIndex >= 0)
-        mainStream = formatContext->streams[mainStreamIndex];
+        mainStream = formatContext()->streams[mainStreamIndex];
 
-    const int64_t start = startPosition();
-    const int64_t end = endPosition();
-    const int64_t in = markInArg == 0 ? start : std::clamp(markInArg, start, end);
-    storeMarks(in, markOutArg == 0 ? end : std::clamp(markOutArg, in, end));
-
+    av::SwsContextPtr scaler;
     if (videoCodec) {
         if (pictureWidth == 0 || pictureHeight == 0) {
             pictureWidth = videoCodec->width;
@@ -234,8 +226,10 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
             pictureWidth = nearestPowerOfTwo(pictureWidth);
             pictureHeight = nearestPowerOfTwo(pictureHeight);
         }
-        if (!pictureQueue.allocate(pictureWidth, pictureHeight, pixelFormat))
+        if (!pictureQueue.allocate(pictureWidth, pictureHeight, pixelFormat)) {
+            closeFile();
             return fail({Kind::OutOfMemory, tr("there was not enough memory for its pictures.")});
+        }
         // The conversion is made again for each picture from the format the
         // decoder really gives; a format still unknown here (a damaged
         // header) gets no converter now, since libswscale aborts on it.
@@ -243,19 +237,31 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
             scaler.reset(sws_getContext(videoCodec->width, videoCodec->height, videoCodec->pix_fmt,
                                         pictureWidth, pictureHeight, static_cast<AVPixelFormat>(pixelFormat),
                                         scaleFlags, nullptr, nullptr, nullptr));
-            if (!scaler)
+            if (!scaler) {
+                closeFile();
                 return fail({Kind::NoDecoder, tr("its pictures cannot be converted for display.")});
+            }
         }
     }
+    // From here on the stages own what they work with.
+    demuxer->setStreams(mainStreamIndex, audioStreamIndex, videoCodec != nullptr);
+    videoThread->setDecoder(std::move(videoCodec), std::move(scaler), mainStream, scaleFlags,
+                            audioStreamIndex >= 0);
+    audioThread->setDecoder(std::move(audioCodec), audioStream, mainStream->time_base);
 
-    pausedFlag = false;
-    emit running(!stopped);
+    const int64_t start = startPosition();
+    const int64_t end = endPosition();
+    const int64_t in = markInArg == 0 ? start : std::clamp(markInArg, start, end);
+    storeMarks(in, markOutArg == 0 ? end : std::clamp(markOutArg, in, end));
+
+    segment.paused = false;
+    emit running(!segment.stopped);
     return true;
 }
 
 int Media::openStreamComponent(int index)
 {
-    if (!formatContext || index < 0 || index >= static_cast<int>(formatContext->nb_streams))
+    if (!isOpen() || index < 0 || index >= static_cast<int>(formatContext()->nb_streams))
         return -1;
     AVCodecContext* codec = index == scannedVideoIndex ? videoCodec.get()
                           : index == scannedAudioIndex ? audioCodec.get()
@@ -279,7 +285,7 @@ int Media::openStreamComponent(int index)
         [[fallthrough]]; // the audio stream is the main stream until a video stream opens
     case AVMEDIA_TYPE_VIDEO:
         mainStreamIndex = index;
-        mainStream = formatContext->streams[index];
+        mainStream = formatContext()->streams[index];
         pictureSchedule.reset(av_gettime());
         break;
     default:
@@ -288,9 +294,28 @@ int Media::openStreamComponent(int index)
     return 0;
 }
 
+void Media::closeFile()
+{
+    videoThread->setDecoder(nullptr, nullptr, nullptr, 0, false);
+    audioThread->setDecoder(nullptr, nullptr, AVRational{1, 1});
+    videoCodec.reset();
+    audioCodec.reset();
+    demuxer->setContext(nullptr);
+}
+
+AVFormatContext* Media::formatContext() const
+{
+    return demuxer->context();
+}
+
+bool Media::hasPictures() const
+{
+    return videoThread->codec() != nullptr;
+}
+
 AVStream* Media::positionStream() const
 {
-    return videoCodec ? mainStream : audioStream;
+    return hasPictures() ? mainStream : audioStream;
 }
 
 int64_t Media::startPosition() const
@@ -319,24 +344,26 @@ int64_t Media::startUnits() const
 int64_t Media::durationUnits() const
 {
     const AVStream* stream = positionStream();
-    if (!stream || !formatContext)
+    if (!stream || !isOpen())
         return 0;
     if (stream->duration != AV_NOPTS_VALUE)
         return stream->duration;
-    if (formatContext->duration == AV_NOPTS_VALUE || stream->time_base.num == 0)
+    if (formatContext()->duration == AV_NOPTS_VALUE || stream->time_base.num == 0)
         return 0;
-    const double seconds = static_cast<double>(formatContext->duration) / AV_TIME_BASE;
+    const double seconds = static_cast<double>(formatContext()->duration) / AV_TIME_BASE;
     return static_cast<int64_t>(seconds * stream->time_base.den / stream->time_base.num);
 }
 
 int Media::audioSampleRate()
 {
-    return audioCodec ? audioCodec->sample_rate : 0;
+    const AVCodecContext* codec = audioThread->codec();
+    return codec ? codec->sample_rate : 0;
 }
 
 int Media::audioChannels()
 {
-    return audioCodec ? audioCodec->ch_layout.nb_channels : 0;
+    const AVCodecContext* codec = audioThread->codec();
+    return codec ? codec->ch_layout.nb_channels : 0;
 }
 
 VideoPicture* Media::picture(int id)
@@ -359,7 +386,7 @@ int Media::nearestPowerOfTwo(int n)
 
 void Media::resetClocks()
 {
-    audioClock = 0.0;
+    audioThread->resetClock();
     pictureQueue.reset();
     pictureSchedule.reset(av_gettime());
     seeks.clear();

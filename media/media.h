@@ -3,13 +3,12 @@
 
 #include "avhandles.h"
 #include "mediaerrors.h"
-#include "packetqueue.h"
 #include "picturequeue.h"
 #include "pictureschedule.h"
 #include "seekrequest.h"
+#include "segment.h"
 #include "soundclock.h"
 
-#include <QAudioDevice>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -20,20 +19,28 @@
 #include <memory>
 
 class AudioDecodeThread;
-class IAudio;
-class ParsingThread;
+class Demuxer;
 class QTimer;
 class VideoDecodeThread;
 
-// The playback engine for one media file.
+// The playback engine for one media file: a facade on the window's thread
+// over stages that own their state and each run a thread of their own.
 //
-// Threads: construction, open(), the accessors and destruction run on the
-// GUI thread. While playing, ParsingThread fills videoQueue and audioQueue,
-// VideoDecodeThread fills pictureQueue and AudioDecodeThread feeds
-// `audio`; the fields below are grouped by the thread that owns them.
-// Locks: each PacketQueue, the PictureQueue and the SoundClock has its own,
-// `logMutex` guards `log`, the SeekRequest has its own; no two are ever
-// held together. Flags, marks and clocks shared between threads are atomics.
+//   Media (window's thread): the commands, the segment and the seek
+//     request the stages read, the loop's decisions, the picture timer
+//   Demuxer: the format context and the packet queues; reads the file,
+//     carries out the seek requests
+//   VideoDecodeThread: the picture decoder and converter; fills the
+//     PictureQueue, which the window's thread shows from
+//   AudioDecodeThread: the sound decoder, converter, stretcher, the kept
+//     round, the played timeline and the device; publishes the SoundClock
+//
+// The stages get only what they need (the Segment, the SeekRequest, their
+// queues) and report events: the pictures or the sound reached the mark
+// out, a replay of the kept round ended. Only the facade decides a seek or
+// a loop. Locks: each PacketQueue, the PictureQueue, the SoundClock and the
+// SeekRequest has its own, `logMutex` guards `log`; no two are ever held
+// together.
 //
 // Its public members speak microseconds of file time. Inside, positions,
 // marks and seek targets are int64 units of the main stream's time base
@@ -52,9 +59,6 @@ class VideoDecodeThread;
 class Media : public QObject
 {
     Q_OBJECT
-    friend class ParsingThread;
-    friend class VideoDecodeThread;
-    friend class AudioDecodeThread;
     friend class tst_Media;
     friend class tst_Playback;
     friend class DecodeBench;
@@ -75,8 +79,8 @@ public:
     int64_t markOut() const { return markOutMicroseconds.load(); }
     // A place an earlier version saved in the main stream's own units.
     int64_t microsecondsFromStreamUnits(int64_t units) const;
-    bool isStopped() const { return stopped.load(); }
-    bool isPaused() const { return pausedFlag.load(); }
+    bool isStopped() const { return segment.stopped.load(); }
+    bool isPaused() const { return segment.paused.load(); }
     VideoPicture* picture(int id);
     float aspectRatio() const;
     QString logText() const;
@@ -103,7 +107,7 @@ public slots:
     void setLoop(bool loop = true);
     // Any speed, clamped to 0.25-3: pictures and sound (its pitch kept) follow.
     void setSpeed(double speed);
-    double speed() const { return playSpeed.load(); }
+    double speed() const { return segment.speed.load(); }
     int audioSampleRate();
     int audioChannels();
 
@@ -127,15 +131,19 @@ private:
     {
         Q_ASSERT_X(QThread::currentThread() == thread(), "Media", "called from another thread than the window's");
     }
-    bool isOpen() const { return formatContext != nullptr; }
+    AVFormatContext* formatContext() const;
+    bool isOpen() const { return formatContext() != nullptr; }
+    bool hasPictures() const;
+    // The decoders and the file let go (a failed open, destruction).
+    void closeFile();
     // The same in units of the main stream, for the engine's threads.
     int64_t startUnits() const;
     int64_t durationUnits() const;
     // A stream that starts late (MPEG-TS recordings) ends at its start
     // plus its length.
     int64_t endUnits() const { return startUnits() + durationUnits(); }
-    int64_t markInUnits() const { return markInPosition.load(); }
-    int64_t markOutUnits() const { return markOutPosition.load(); }
+    int64_t markInUnits() const { return segment.in.load(); }
+    int64_t markOutUnits() const { return segment.out.load(); }
     int64_t positionUnits() const;
     AVRational positionStreamTimeBase() const;
     // Both marks, in microseconds, with their stream units beside them.
@@ -153,9 +161,14 @@ private:
     int openStreamComponent(int index);
     AVStream* positionStream() const;
     void resetClocks();
-    // End of the segment: back to the mark in, pausing there without loop.
+    // The loop is decided here alone. End of the segment: back to the mark
+    // in, pausing there without loop (from the picture or the sound thread).
     void loopBack();
-    // Asks the parsing thread to seek, from any thread (see SeekRequest).
+    // The sound reached the mark out: true when its kept round plays again.
+    bool roundEnded(bool canReplay);
+    // The kept round's replay ended at `at`: the file goes on.
+    void replayLeft(int64_t at);
+    // Asks the demuxer to seek, from any thread (see SeekRequest).
     void requestSeek(int64_t pos, bool keepPictures);
     void appendLog(const QString& line);
     // What the learner hears now, in media seconds, and its generation;
@@ -169,17 +182,15 @@ private:
     mediaerrors::Reason streamProblem(int index) const;
     static int interruptCallback(void* opaque);
 
-    // Set up by open() on the window's thread while no other thread runs;
-    // read by all of them while playing.
+    // The window's thread's, set up by open(); the stages get their own
+    // share of it before they start.
     QString fileName;
-    av::FormatContextPtr formatContext;
     AVStream* audioStream = nullptr;
     int audioStreamIndex = -1;
-    av::CodecContextPtr audioCodec; // then the audio thread's
+    av::CodecContextPtr audioCodec; // while open() runs, then the audio thread's
     AVStream* mainStream = nullptr;
     int mainStreamIndex = -1;
-    av::CodecContextPtr videoCodec; // then the video thread's
-    av::SwsContextPtr scaler;       // then the video thread's
+    av::CodecContextPtr videoCodec; // while open() runs, then the video thread's
     int scaleFlags;
     int pictureWidth;
     int pictureHeight;
@@ -188,58 +199,29 @@ private:
     // Streams the scan picked, before their decoders were opened.
     int scannedVideoIndex = -1;
     int scannedAudioIndex = -1;
-    ParsingThread* parsingThread = nullptr;
+    Demuxer* demuxer = nullptr; // owns the file and the packet queues
     VideoDecodeThread* videoThread = nullptr;
     AudioDecodeThread* audioThread = nullptr;
 
-    // Between the threads, each with a lock of its own: the parsing thread
-    // fills the packet queues and the decoders take from them; the video
-    // thread fills the picture queue and the window's thread shows it; the
-    // audio thread publishes what is heard and any thread reads it; any
-    // thread adds to the log.
-    PacketQueue audioQueue;
-    PacketQueue videoQueue;
+    // Between the threads, each with a lock of its own: the video thread
+    // fills the picture queue and the window's thread shows it; the audio
+    // thread publishes what is heard and any thread reads it; any thread
+    // adds to the log.
     PictureQueue pictureQueue;
     mutable SoundClock soundClock;
     QString log;
     mutable QMutex logMutex;
 
-    // The seek request, asked from any thread, carried out by the parsing
-    // thread, with the timeline's generations.
+    // The seek request, asked from any thread, carried out by the demuxer,
+    // with the timeline's generations.
     SeekRequest seeks;
 
-    // The segment and the commands: set on the window's thread (the end of
-    // a segment without loop pauses from a decoding thread), read by all.
-    // The marks as the learner set them, and in stream units for the threads.
+    // The segment and the commands, read by every stage; and the marks as
+    // the learner set them (the segment has them in stream units).
+    Segment segment;
     std::atomic<int64_t> markInMicroseconds{0};
     std::atomic<int64_t> markOutMicroseconds{0};
-    std::atomic<int64_t> markInPosition{0};
-    std::atomic<int64_t> markOutPosition{0};
-    std::atomic<bool> loop{true};
-    std::atomic<double> playSpeed{1.0};
-    std::atomic<bool> stopped{true};
-    // Set by stop() and destruction: blocking reads give up at once.
-    std::atomic<bool> abortReads{false};
-    std::atomic<bool> pausedFlag{false};
-    // Paused by the end of the segment, not by the learner: the device
-    // plays out what it has instead of holding it.
-    std::atomic<bool> pausedAtSegmentEnd{false};
     std::atomic<int64_t> stopPosition{0}; // where the last stop left off
-
-    // The parsing thread's: the pause it last passed on to the reader, and
-    // the reader's error that ended playback (read by the window's thread).
-    std::atomic<bool> lastPaused{false};
-    std::atomic<int> readError{0};
-
-    // The audio thread's: it opens and feeds `audio` (the volume is set from
-    // the window's thread, under the output's own lock) with the device and
-    // format start() chose before it ran, and keeps the time of the last
-    // sound it decoded, the position where no device plays.
-    std::unique_ptr<IAudio> audio;
-    QAudioDevice outputDevice;
-    int outputRate = 0;
-    int outputChannels = 0;
-    std::atomic<double> audioClock{0.0};
 
     // The window's thread's: the refresh timer that shows the pictures,
     // their schedule by the wall clock (its position read by any thread),

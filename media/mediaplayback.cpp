@@ -7,7 +7,7 @@
 #include "iaudio.h"
 #include "mediaerrors.h"
 #include "medialog.h"
-#include "parsingthread.h"
+#include "demuxer.h"
 #include "timestretcher.h"
 #include "videodecodethread.h"
 
@@ -48,8 +48,8 @@ void Media::storeMarks(int64_t in, int64_t out)
 {
     markInMicroseconds = in;
     markOutMicroseconds = out;
-    markInPosition = unitsFromMicroseconds(in);
-    markOutPosition = unitsFromMicroseconds(out);
+    segment.in = unitsFromMicroseconds(in);
+    segment.out = unitsFromMicroseconds(out);
 }
 
 double Media::secondsPerUnit() const
@@ -57,36 +57,35 @@ double Media::secondsPerUnit() const
     const AVStream* stream = positionStream();
     if (!stream || stream->time_base.den == 0)
         return 0.0;
-    return av_q2d(stream->time_base) / playSpeed.load();
+    return av_q2d(stream->time_base) / segment.speed.load();
 }
 
 void Media::start()
 {
     assertWindowThread();
-    if (!stopped || !isOpen())
+    if (!segment.stopped || !isOpen())
         return;
     // Speech needs no more than stereo at 48 kHz: more channels or a higher
     // rate are mixed down (a stretched 192 kHz 8-channel sound would cost
     // sixteen times the work for nothing a learner hears).
     // The audio thread opens the device itself: it is the sink's one owner.
     if (audioStreamIndex >= 0) {
-        outputDevice = QMediaDevices::defaultAudioOutput();
-        outputRate = std::min(audioCodec->sample_rate, 48000);
-        outputChannels = std::min(audioCodec->ch_layout.nb_channels, 2);
+        const AVCodecContext* codec = audioThread->codec();
+        audioThread->setOutput(QMediaDevices::defaultAudioOutput(), std::min(codec->sample_rate, 48000),
+                               std::min(codec->ch_layout.nb_channels, 2));
     }
     soundClock.reset();
     waitingForSoundSince = 0;
 
-    stopped = false;
-    if (abortReads.exchange(false) && formatContext->pb) {
+    segment.stopped = false;
+    if (segment.abortReads.exchange(false) && formatContext()->pb) {
         // The last stop may have broken off a read: the reader's error is
         // ours, not the file's, and the seek below finds the place again.
-        formatContext->pb->error = 0;
-        formatContext->pb->eof_reached = 0;
+        formatContext()->pb->error = 0;
+        formatContext()->pb->eof_reached = 0;
         if (stopPosition <= 0)
             stopPosition = std::max<int64_t>(1, startUnits());
     }
-    readError = 0;
     resetClocks();
 
     if (stopPosition > 0) {
@@ -97,14 +96,13 @@ void Media::start()
         seekUnits(markInUnits());
     }
 
-    if (!pausedFlag) {
-        pausedFlag = true;
+    if (!segment.paused) {
+        segment.paused = true;
         pause(false);
-        lastPaused = false;
     }
 
-    parsingThread->start(QThread::InheritPriority);
-    if (videoCodec)
+    demuxer->start(QThread::InheritPriority);
+    if (hasPictures())
         videoThread->start(QThread::InheritPriority);
     if (audioStreamIndex >= 0)
         audioThread->start(QThread::InheritPriority);
@@ -114,13 +112,12 @@ void Media::start()
 void Media::stop()
 {
     assertWindowThread();
-    if (stopped || !isOpen())
+    if (segment.stopped || !isOpen())
         return;
-    stopped = true;
-    abortReads = true;
-    parsingThread->wait();
-    videoQueue.flush();
-    audioQueue.flush();
+    segment.stopped = true;
+    segment.abortReads = true;
+    demuxer->wait();
+    demuxer->flushQueues();
     pictureQueue.wakeAll();
     videoThread->wait();
     audioThread->wait();
@@ -138,18 +135,18 @@ void Media::play(bool startorstop)
 
 void Media::pause(bool p)
 {
-    if (stopped || p == pausedFlag)
+    if (segment.stopped || p == segment.paused)
         return;
     const double resumedAt = p ? 0.0 : clock();
     // The learner's pause holds the position where it was asked for: the
     // device still plays the few milliseconds it takes to stop.
-    if (p && !pausedAtSegmentEnd)
+    if (p && !segment.pausedAtEnd)
         soundClock.hold(av_gettime());
     else
         soundClock.release();
-    pausedFlag = p;
+    segment.paused = p;
     if (!p) {
-        pausedAtSegmentEnd = false;
+        segment.pausedAtEnd = false;
         pictureSchedule.resume(resumedAt, av_gettime());
         // pause(true) may come from a decoding thread; the timer belongs to the GUI thread.
         refreshTimer->start(10);
@@ -160,14 +157,14 @@ void Media::pause(bool p)
 void Media::setLoop(bool on)
 {
     assertWindowThread();
-    loop = on;
+    segment.loop = on;
 }
 
 void Media::setSpeed(double speed)
 {
     assertWindowThread();
-    playSpeed = std::isfinite(speed) ? std::clamp(speed, TimeStretcher::slowest, TimeStretcher::fastest) : 1.0;
-    appendLog(tr("Playing speed set to %2.\n").arg(playSpeed.load(), 0, 'g'));
+    segment.speed = std::isfinite(speed) ? std::clamp(speed, TimeStretcher::slowest, TimeStretcher::fastest) : 1.0;
+    appendLog(tr("Playing speed set to %2.\n").arg(segment.speed.load(), 0, 'g'));
 }
 
 void Media::seek(int64_t position)
@@ -190,19 +187,42 @@ void Media::loopBack()
     // The pictures queued before the mark out belong to the segment: they
     // are still shown. After any other seek they are stale and dropped.
     requestSeek(markInUnits(), true);
-    if (!loop) {
-        pausedAtSegmentEnd = true; // the end of the segment still sounds to its last sample
+    if (!segment.loop) {
+        segment.pausedAtEnd = true; // the end of the segment still sounds to its last sample
         pause(true);
         emit segmentEnded();
     }
 }
 
+bool Media::roundEnded(bool canReplay)
+{
+    // From the sound's thread. A kept round plays again while looping
+    // between the same marks; the pictures start their next round at the
+    // mark in (without pictures, the timeline still starts a new round).
+    if (canReplay && segment.loop) {
+        if (hasPictures())
+            requestSeek(markInUnits(), true);
+        else
+            seeks.newGeneration();
+        return true;
+    }
+    loopBack();
+    return false;
+}
+
+void Media::replayLeft(int64_t at)
+{
+    // The file goes on from where the replay was given to the device, when
+    // that lies in the segment still (a moved mark), else at the mark in.
+    requestSeek(markInUnits() <= at && at < markOutUnits() ? at : markInUnits(), false);
+}
+
 void Media::requestSeek(int64_t pos, bool keepPictures)
 {
-    if (!isOpen() || stopped)
+    if (!isOpen() || segment.stopped)
         return;
     seeks.ask(std::max(startUnits(), std::min(endUnits(), pos)), keepPictures, [this, keepPictures] {
-        if (!keepPictures && videoCodec)
+        if (!keepPictures && hasPictures())
             pictureQueue.setSeekPending(true);
     });
 }
@@ -212,7 +232,7 @@ void Media::seekSeconds(double delta)
     assertWindowThread();
     // Through the file's own time, whatever the speed: 30 s at 0.5x are
     // 30 s of the recording, as the window's times show.
-    if (!isOpen() || stopped || seeks.isLearnersPending())
+    if (!isOpen() || segment.stopped || seeks.isLearnersPending())
         return;
     seek(currentPosition() + static_cast<int64_t>(std::llround(delta * 1000000.0)));
 }
@@ -237,12 +257,12 @@ void Media::setMarkOutAt(int64_t position)
 
 void Media::setVolume(double left, double right)
 {
-    audio->setVolume(left, right);
+    audioThread->setVolume(left, right);
 }
 
 bool Media::heardNow(double& seconds, int& generation) const
 {
-    return !stopped && soundClock.heard(av_gettime(), pausedFlag, seconds, generation);
+    return !segment.stopped && soundClock.heard(av_gettime(), segment.paused, seconds, generation);
 }
 
 double Media::clock() const
@@ -250,10 +270,10 @@ double Media::clock() const
     double heardSeconds = 0.0;
     int generation = 0;
     if (heardNow(heardSeconds, generation))
-        return heardSeconds / playSpeed;
-    if (!videoCodec)
-        return audioClock;
-    return pictureSchedule.position(av_gettime(), pausedFlag);
+        return heardSeconds / segment.speed;
+    if (!hasPictures())
+        return audioThread->decodedSeconds();
+    return pictureSchedule.position(av_gettime(), segment.paused);
 }
 
 int64_t Media::currentPosition() const
@@ -276,8 +296,8 @@ int64_t Media::positionUnits() const
             return seeks.target();
         return static_cast<int64_t>(std::llround(heardSeconds / av_q2d(stream->time_base)));
     }
-    const double seconds = videoCodec ? pictureSchedule.shownPosition() : audioClock.load();
-    return static_cast<int64_t>(playSpeed * seconds / av_q2d(stream->time_base));
+    const double seconds = hasPictures() ? pictureSchedule.shownPosition() : audioThread->decodedSeconds();
+    return static_cast<int64_t>(segment.speed * seconds / av_q2d(stream->time_base));
 }
 
 QString Media::formatTime(int64_t microseconds)
@@ -292,16 +312,17 @@ QString Media::formatTime(int64_t microseconds)
 
 float Media::aspectRatio() const
 {
-    if (!videoCodec || videoCodec->height == 0)
+    const AVCodecContext* pictures = videoThread->codec();
+    if (!pictures || pictures->height == 0)
         return 1.0f;
     float sar = 1.0f;
     if (mainStream && mainStream->sample_aspect_ratio.num != 0)
         sar = static_cast<float>(av_q2d(mainStream->sample_aspect_ratio));
-    else if (videoCodec->sample_aspect_ratio.num != 0)
-        sar = static_cast<float>(av_q2d(videoCodec->sample_aspect_ratio));
+    else if (pictures->sample_aspect_ratio.num != 0)
+        sar = static_cast<float>(av_q2d(pictures->sample_aspect_ratio));
     if (!(sar > 0.0f))
         sar = 1.0f;
-    return static_cast<float>(videoCodec->width) / static_cast<float>(videoCodec->height) * sar;
+    return static_cast<float>(pictures->width) / static_cast<float>(pictures->height) * sar;
 }
 
 void Media::video_refresh_timer()
@@ -310,7 +331,7 @@ void Media::video_refresh_timer()
     // The learner's pause holds the picture too: a timer set before it
     // shows nothing more (pause(false) starts it again). Paused at the end
     // of the segment, the picture already due is still shown.
-    if (pausedFlag && !pausedAtSegmentEnd)
+    if (segment.paused && !segment.pausedAtEnd)
         return;
     if (!mainStream) {
         refreshTimer->start(100);
@@ -333,17 +354,17 @@ void Media::video_refresh_timer()
     int heardGeneration = 0;
     if (heardNow(heardSeconds, heardGeneration) && shown.generation == heardGeneration) {
         // The next picture is due when the sound reaches it.
-        double due = shown.streamSeconds + pictureSchedule.frameDuration() * playSpeed;
+        double due = shown.streamSeconds + pictureSchedule.frameDuration() * segment.speed;
         const VideoPicture* next = pictureQueue.next();
         if (next && next->generation == shown.generation && next->streamSeconds > shown.streamSeconds)
             due = next->streamSeconds;
-        wait = std::clamp((due - heardSeconds) / playSpeed, 0.001, 0.5);
+        wait = std::clamp((due - heardSeconds) / segment.speed, 0.001, 0.5);
         pictureSchedule.dueIn(wait, av_gettime()); // should the sound stop, the wall clock goes on from here
     }
 
     emit frameReady(pictureQueue.frontId());
 
-    if (!pausedFlag)
+    if (!segment.paused)
         refreshTimer->start(static_cast<int>(wait * 1000.0 + 0.5));
 
     pictureQueue.pop();
@@ -401,7 +422,7 @@ bool Media::showAgainstSound()
         return false;
     }
     waitingForSoundSince = 0;
-    const double early = (shown.streamSeconds - heardSeconds) / playSpeed;
+    const double early = (shown.streamSeconds - heardSeconds) / segment.speed;
     if (shown.generation == heardGeneration && early > 0.002) {
         // Early: shown when the sound gets there.
         refreshTimer->start(std::clamp(static_cast<int>(early * 1000.0), 1, 100));
@@ -414,11 +435,11 @@ void Media::thread_terminated()
 {
     assertWindowThread();
     // finished() is queued: it may arrive from a run that has since been
-    // stopped and started again, while the new parsing thread runs.
-    if (stopped || parsingThread->isRunning())
+    // stopped and started again, while the new demuxer runs.
+    if (segment.stopped || demuxer->isRunning())
         return;
     // The engine's log is for the program's log, not for the learner.
-    const int code = readError.load();
+    const int code = demuxer->readError();
     qCWarning(lcMedia).noquote() << "reading" << fileName << "failed:" << mediaerrors::libraryReason(code) << '\n'
                                  << logText();
     emit error(mediaerrors::cannotRead(fileName, code != 0 ? mediaerrors::libraryReason(code) : QString()),

@@ -8,7 +8,7 @@
 #include <deque>
 #include <mutex>
 
-// First-in-first-out list of demultiplexed packets between the parsing thread
+// First-in-first-out list of demultiplexed packets between the demuxer
 // (the one producer) and a decoding thread (the one consumer).
 //
 // Threads: put() and flush() run on the producer, get() on the consumer.

@@ -9,7 +9,7 @@
 // the timeline it starts.
 //
 // Any thread asks (the window for the learner, the decoders for a loop's
-// jump back); the parsing thread takes the request, carries it out and
+// jump back); the demuxer takes the request, carries it out and
 // finishes it; the decoders read, without the lock, whether one waits and
 // where it goes. Asking, taking and finishing are under one lock, so that
 // target, kind and generation always belong together.
@@ -55,7 +55,7 @@ public:
     // position (a start from a place before the reader's).
     void searchBackward() { backward = true; }
 
-    // The parsing thread's side. The request to carry out now: a target past
+    // The demuxer's side. The request to carry out now: a target past
     // `markOut` (the mark moved meanwhile) starts the segment at `markIn`.
     Order take(int64_t markIn, int64_t markOut);
     // Done, unless a newer request came since `serial` was taken.

@@ -1,21 +1,45 @@
 #ifndef VIDEODECODETHREAD_H
 #define VIDEODECODETHREAD_H
 
+#include "avhandles.h"
+
 #include <QThread>
 
 #include <cstdint>
+#include <functional>
 
 struct AVFrame;
+struct AVStream;
+class PacketQueue;
+class PictureQueue;
+class SeekRequest;
+struct Segment;
 
-class Media;
-
-// Video decoding thread: turns video packets into RGB pictures in the picture queue of its Media.
-// It reads and writes the fields of its Media directly; Media is its parent.
+// The picture pipeline: in its thread it takes the video packets, decodes
+// them and converts each picture into a free slot of the picture queue,
+// stamped with its time and the timeline's generation.
+//
+// It owns the decoder and the converter (set up on the window's thread
+// while it does not run). It reads the segment and the seek request, and
+// says when the pictures reach the mark out without sound to end the
+// round (`endOfRound`, from its own thread); with sound it holds there
+// until the sound starts the next round.
 class VideoDecodeThread : public QThread
 {
     Q_OBJECT
 public:
-    explicit VideoDecodeThread(Media* media);
+    using Log = std::function<void(const QString&)>;
+    VideoDecodeThread(const Segment& segment, SeekRequest& seeks, PictureQueue& pictures, PacketQueue& packets,
+                      Log log, std::function<void()> endOfRound, QObject* parent);
+    ~VideoDecodeThread() override;
+
+    // The opened decoder of `stream` and a converter to the pictures'
+    // format (made again from each frame's own format); null when the file
+    // shows no pictures. `soundEndsRounds`: the sound ends each round.
+    void setDecoder(av::CodecContextPtr codec, av::SwsContextPtr converter, const AVStream* stream, int scaleFlags,
+                    bool soundEndsRounds);
+    AVCodecContext* codec() const { return decoder.get(); }
+    bool hasConverter() const { return scaler != nullptr; }
 
 protected:
     void run() override;
@@ -24,12 +48,25 @@ private:
     double synchronizeVideo(AVFrame* frame, double pts);
     void queuePicture(AVFrame* frame, double pts, double streamSeconds);
     void decodeFrames(AVFrame* frame);
-    // At or past the mark out: without sound, back to the mark in (and pause
-    // without loop); with sound, hold until the sound starts the next round.
+    // At or past the mark out: without sound, the round ends; with sound,
+    // hold until the sound starts the next round.
     bool endOfSegment(int64_t t);
     bool isStale() const;
 
-    Media* media;
+    const Segment& segment;
+    SeekRequest& seeks;
+    PictureQueue& pictureQueue;
+    PacketQueue& packets;
+    Log log;
+    std::function<void()> roundEnded;
+
+    av::CodecContextPtr decoder;
+    av::SwsContextPtr scaler;
+    const AVStream* stream = nullptr;
+    int flags = 0;
+    bool withSound = false;
+
+    // This thread's own while it runs.
     int flushesTaken = 0;
     bool seekPending = false; // the next queued picture is the first after a seek
     bool holding = false;     // at the mark out, packets are dropped until the next flush

@@ -3,6 +3,7 @@
 #include "testmain.h"
 
 #include "testmedia.h"
+#include "videodecodethread.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,16 +199,16 @@ void tst_Media::opensPlayableFiles()
     QCOMPARE(running.first().first().toBool(), false);
     QVERIFY(m->isStopped());
 
-    QCOMPARE(m->videoCodec != nullptr, hasVideo);
+    QCOMPARE(m->hasPictures(), hasVideo);
     QCOMPARE(m->audioStream != nullptr, hasAudio);
     QVERIFY(m->mainStream);
     if (!hasVideo) {
         QCOMPARE(m->mainStream, m->audioStream);
         QCOMPARE(m->mainStreamIndex, m->audioStreamIndex);
-        QVERIFY(!m->scaler);
+        QVERIFY(!m->videoThread->hasConverter());
         QVERIFY(!m->picture(0)->allocated);
     } else {
-        QVERIFY(m->scaler);
+        QVERIFY(m->videoThread->hasConverter());
         for (int i = 0; i < 4; ++i) {
             const VideoPicture* p = m->picture(i);
             QVERIFY(p->allocated);
@@ -282,7 +283,7 @@ void tst_Media::reportsBadFiles()
     QCOMPARE(lines.last().startsWith(QStringLiteral("Details: ")), detail);
     QCOMPARE(errors.first().at(1).value<mediaerrors::Kind>(), kind);
     QVERIFY2(!text.contains(QStringLiteral("parsing header")), qPrintable(text));
-    QVERIFY(!m->formatContext);
+    QVERIFY(!m->formatContext());
     QCOMPARE(m->duration(), int64_t(0));
 }
 
@@ -478,7 +479,7 @@ void tst_Media::takesDurationFromContainer()
     const AVRational tb = m->mainStream->time_base;
     QCOMPARE(tb.num, 1);
     QCOMPARE(tb.den, 1000);
-    const double seconds = static_cast<double>(m->formatContext->duration) / AV_TIME_BASE;
+    const double seconds = static_cast<double>(m->formatContext()->duration) / AV_TIME_BASE;
     QCOMPARE(m->durationUnits(), static_cast<int64_t>(seconds * 1000));
     QCOMPARE(m->duration(), m->durationUnits() * 1000);
     QVERIFY(m->duration() >= 900000 && m->duration() <= 1100000);
@@ -526,7 +527,7 @@ void tst_Media::unusualNames()
     const bool opened = m->open(relative ? open : file(open));
     QDir::setCurrent(previous);
     QVERIFY(opened);
-    QCOMPARE(m->videoCodec != nullptr, expectVideo);
+    QCOMPARE(m->hasPictures(), expectVideo);
 }
 
 void tst_Media::pictureSlotsOutOfRange()

@@ -1,3 +1,4 @@
+#include "demuxer.h"
 #include "media.h"
 #include "mediatime.h"
 #include "testmain.h"
@@ -523,7 +524,7 @@ void tst_Playback::stopAnswersAStalledRead()
     QCOMPARE(replaceDescriptorsOf(file, ends[0]), 1);
     // The reader now waits; what it had read plays out meanwhile.
     const int64_t before = m->currentPosition();
-    QTRY_VERIFY_WITH_TIMEOUT(m->audioQueue.packetCount() == 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m->demuxer->audioPackets().packetCount() == 0, 10000);
     QTest::qWait(300);
     m->stop(); // returns
     QVERIFY(m->isStopped());
@@ -546,9 +547,9 @@ void tst_Playback::endOfFileIsMarkedOnce()
     m->start();
     m->pause(true);
     QTest::qWait(300);
-    const int queued = m->audioQueue.packetCount();
+    const int queued = m->demuxer->audioPackets().packetCount();
     QTest::qWait(600);
-    QCOMPARE(m->audioQueue.packetCount(), queued);
+    QCOMPARE(m->demuxer->audioPackets().packetCount(), queued);
     QVERIFY(queued < 40);
     m->stop();
 }

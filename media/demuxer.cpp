@@ -1,6 +1,8 @@
-#include "parsingthread.h"
+#include "demuxer.h"
 
-#include "media.h"
+#include "picturequeue.h"
+#include "seekrequest.h"
+#include "segment.h"
 
 #include <vector>
 
@@ -13,41 +15,70 @@ constexpr int audioQueueLimit = 5 * 16 * 1024;
 
 } // namespace
 
-ParsingThread::ParsingThread(Media* owner)
-    : QThread(owner)
-    , media(owner)
+Demuxer::Demuxer(const Segment& playing, SeekRequest& requests, PictureQueue& pictures, Log logLine, QObject* parent)
+    : QThread(parent)
+    , segment(playing)
+    , seeks(requests)
+    , pictureQueue(pictures)
+    , log(std::move(logLine))
 {
 }
 
-int ParsingThread::seekFile(int64_t to, int flags)
+Demuxer::~Demuxer() = default;
+
+void Demuxer::setContext(av::FormatContextPtr opened)
 {
-    Media& m = *media;
-    return avformat_seek_file(m.formatContext.get(), m.mainStreamIndex, INT64_MIN, to,
+    formatContext = std::move(opened);
+    if (!formatContext)
+        setStreams(-1, -1, false);
+}
+
+void Demuxer::setStreams(int main, int audio, bool pictures)
+{
+    mainIndex = main;
+    audioIndex = audio;
+    picturesWanted = pictures && main >= 0;
+}
+
+void Demuxer::flushQueues()
+{
+    videoQueue.flush();
+    audioQueue.flush();
+}
+
+int64_t Demuxer::mainStart() const
+{
+    const AVStream* stream = formatContext->streams[mainIndex];
+    return stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+}
+
+int Demuxer::seekFile(int64_t to, int flags)
+{
+    return avformat_seek_file(formatContext.get(), mainIndex, INT64_MIN, to,
                               (flags & AVSEEK_FLAG_ANY) ? INT64_MAX : to, flags);
 }
 
-void ParsingThread::landOnKeyFrame(int64_t target, int flags, std::vector<av::PacketPtr>& ahead)
+void Demuxer::landOnKeyFrame(int64_t target, int flags, std::vector<av::PacketPtr>& ahead)
 {
     // Demuxers without an index (MPEG-TS, MPEG-PS) land on any packet, and a
     // picture decoder starting there shows nothing until the next key frame:
     // the first pictures of the round would be lost. Read on to the first
     // key frame; one after the target means the search starts further back.
-    Media& m = *media;
-    AVFormatContext* context = m.formatContext.get();
-    const int64_t start = m.startUnits();
-    int64_t back = av_rescale_q(1, AVRational{1, 1}, m.mainStream->time_base); // a second, doubled each time
+    AVFormatContext* context = formatContext.get();
+    const int64_t start = mainStart();
+    int64_t back = av_rescale_q(1, AVRational{1, 1}, context->streams[mainIndex]->time_base); // a second, doubled each time
     for (int attempt = 0; attempt < 12; ++attempt) {
         const bool fromTheStart = attempt > 0 && target - back / 2 <= start;
         ahead.clear();
-        for (int read = 0; read < 20000 && !m.stopped; ++read) {
+        for (int read = 0; read < 20000 && !segment.stopped; ++read) {
             av::PacketPtr packet(av_packet_alloc());
             if (!packet || av_read_frame(context, packet.get()) < 0)
                 return; // the end, or an error the main loop meets again
-            if (packet->stream_index == m.audioStreamIndex) {
+            if (packet->stream_index == audioIndex) {
                 ahead.push_back(std::move(packet));
                 continue;
             }
-            if (packet->stream_index != m.mainStreamIndex)
+            if (packet->stream_index != mainIndex)
                 continue;
             const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
@@ -61,7 +92,7 @@ void ParsingThread::landOnKeyFrame(int64_t target, int flags, std::vector<av::Pa
                 break; // past the target without a key frame: further back
             }
         }
-        if (m.stopped || fromTheStart)
+        if (segment.stopped || fromTheStart)
             return;
         const int64_t to = target - back;
         // A time seek to the very start may still land after the first
@@ -74,93 +105,97 @@ void ParsingThread::landOnKeyFrame(int64_t target, int flags, std::vector<av::Pa
     }
 }
 
-void ParsingThread::seek(bool& endOfFile)
+void Demuxer::seek(bool& endOfFile)
 {
-    Media& m = *media;
-    const SeekRequest::Order order = m.seeks.take(m.markInUnits(), m.markOutUnits());
+    const SeekRequest::Order order = seeks.take(segment.in, segment.out);
     const int64_t target = order.target;
     int flags = 0;
-    if (target < m.positionUnits() || order.backward)
+    if (target < lastRead || order.backward)
         flags |= AVSEEK_FLAG_BACKWARD;
 
     // Land on the last key frame at or before the target; the decoders
     // drop what lies before the target, so the seek is exact.
     std::vector<av::PacketPtr> ahead;
     const int result = seekFile(target, flags);
-    if (result >= 0 && m.videoCodec && !(flags & AVSEEK_FLAG_ANY))
+    if (result >= 0 && picturesWanted && !(flags & AVSEEK_FLAG_ANY))
         landOnKeyFrame(target, flags, ahead);
     if (result < 0) {
-        m.appendLog(tr("ParsingThread:: Seeking error.\n"));
-        m.pictureQueue.setSeekPending(false); // no flush follows: the queued pictures stay
+        log(tr("Demuxer:: Seeking error.\n"));
+        pictureQueue.setSeekPending(false); // no flush follows: the queued pictures stay
         qDebug("Error seeking to %d", static_cast<int>(target));
     } else {
-        if (m.mainStreamIndex >= 0)
-            m.videoQueue.flush();
-        if (m.audioStreamIndex >= 0)
-            m.audioQueue.flush();
+        lastRead = target;
+        if (mainIndex >= 0)
+            videoQueue.flush();
+        if (audioIndex >= 0)
+            audioQueue.flush();
         for (const av::PacketPtr& packet : ahead)
             queuePacket(packet.get());
     }
     // A newer request came meanwhile: the main loop carries it out next,
     // and until then the decoders take everything as stale.
-    m.seeks.finish(order.serial);
+    seeks.finish(order.serial);
     endOfFile = false;
     endMarkersQueued = false;
 }
 
-void ParsingThread::queuePacket(const AVPacket* packet)
+void Demuxer::queuePacket(const AVPacket* packet)
 {
-    Media& m = *media;
-    if (packet->stream_index == m.audioStreamIndex)
-        m.audioQueue.put(packet);
-    else if (m.videoCodec && packet->stream_index == m.mainStreamIndex)
-        m.videoQueue.put(packet);
+    if (packet->stream_index == mainIndex) {
+        const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (stamp != AV_NOPTS_VALUE)
+            lastRead = stamp;
+    }
+    if (packet->stream_index == audioIndex)
+        audioQueue.put(packet);
+    else if (picturesWanted && packet->stream_index == mainIndex)
+        videoQueue.put(packet);
 }
 
-void ParsingThread::queueEndMarkers()
+void Demuxer::queueEndMarkers()
 {
     // Every stream that plays gets a marker stamped with the mark out, so
     // its decoder treats the end of the file as the end of the segment.
-    Media& m = *media;
     av::PacketPtr marker(av_packet_alloc());
     if (!marker)
         return;
-    if (m.audioStreamIndex >= 0) {
-        marker->dts = m.mainStream == m.audioStream
-                          ? m.markOutUnits()
-                          : av_rescale_q(m.markOutUnits(), m.mainStream->time_base, m.audioStream->time_base);
-        marker->stream_index = m.audioStreamIndex;
-        m.audioQueue.put(marker.get());
+    const int64_t out = segment.out;
+    if (audioIndex >= 0) {
+        marker->dts = mainIndex == audioIndex ? out
+                                              : av_rescale_q(out, formatContext->streams[mainIndex]->time_base,
+                                                             formatContext->streams[audioIndex]->time_base);
+        marker->stream_index = audioIndex;
+        audioQueue.put(marker.get());
     }
-    if (m.videoCodec && m.mainStreamIndex >= 0) {
-        marker->dts = m.markOutUnits();
-        marker->stream_index = m.mainStreamIndex;
-        m.videoQueue.put(marker.get());
+    if (picturesWanted) {
+        marker->dts = out;
+        marker->stream_index = mainIndex;
+        videoQueue.put(marker.get());
     }
 }
 
-void ParsingThread::run()
+void Demuxer::run()
 {
-    Media& m = *media;
-    m.appendLog(tr("ParsingThread:: run.\n"));
+    log(tr("Demuxer:: run.\n"));
     av::PacketPtr packet(av_packet_alloc());
     bool endOfFile = false;
+    bool readerPaused = false; // as last passed on to the reader
     endMarkersQueued = false;
-    AVFormatContext* context = m.formatContext.get();
+    failed = 0;
+    AVFormatContext* context = formatContext.get();
 
-    while (packet && !m.stopped) {
-        if (m.pausedFlag != m.lastPaused) {
-            m.lastPaused = m.pausedFlag.load();
-            if (m.lastPaused)
+    while (packet && !segment.stopped) {
+        if (segment.paused != readerPaused) {
+            readerPaused = segment.paused;
+            if (readerPaused)
                 av_read_pause(context);
             else
                 av_read_play(context);
         }
-        if (m.seeks.isPending())
+        if (seeks.isPending())
             seek(endOfFile);
 
-        if ((m.videoCodec && m.videoQueue.byteSize() > videoQueueLimit)
-            || m.audioQueue.byteSize() > audioQueueLimit) {
+        if ((picturesWanted && videoQueue.byteSize() > videoQueueLimit) || audioQueue.byteSize() > audioQueueLimit) {
             msleep(10);
             continue;
         }
@@ -183,17 +218,16 @@ void ParsingThread::run()
         }
         if (result == AVERROR_EOF)
             endOfFile = true;
-        if (m.abortReads)
+        if (segment.abortReads)
             break; // stop() interrupted a read: no error of the file
         if (context->pb && context->pb->error) {
-            m.readError = context->pb->error;
-            m.appendLog(tr("ParsingThread:: Couldn't read frame.\n"));
+            failed = context->pb->error;
+            log(tr("Demuxer:: Couldn't read frame.\n"));
             break;
         }
         msleep(10);
     }
 
-    m.videoQueue.flush();
-    m.audioQueue.flush();
-    m.appendLog(tr("ParsingThread:: ended.\n"));
+    flushQueues();
+    log(tr("Demuxer:: ended.\n"));
 }
