@@ -96,7 +96,7 @@ private:
     // for: those that end at input time `inputEnd`, less what the
     // stretcher still holds.
     void notePiece(const QAudioFormat& out, int bytes, double inputEnd);
-    // Tells Media what the device is playing now (at most every 2 ms).
+    // Publishes what the device is playing now (at most every 2 ms).
     void publishHeard(bool force = false);
     // Suspends the device while paused and resumes it after.
     void followPause();
@@ -104,8 +104,8 @@ private:
     // it is from before the jump.
     void followLearnerSeek();
     bool isStale() const;
-    // The segment has played to its mark out: replay it from the kept round,
-    // or go back by a seek.
+    // The segment has played to its mark out: says so, with whether the
+    // kept round could play again.
     void endOfRound();
     // One piece of the kept round to the device, unless the replay ends
     // meanwhile; the next round starts after its last piece.
@@ -116,7 +116,11 @@ private:
     void startNextRound(bool replay);
     void drainQueue(AVPacket* packet);
     int64_t inAudioUnits(int64_t position) const;
+    // Sleeps, noting how much later than asked it woke: how long a busy
+    // machine kept this thread from the device (in the engine's log).
+    void nap(unsigned long ms);
 
+    // The facade's, read here (the seek request is also asked from here).
     const Segment& segment;
     SeekRequest& seeks;
     PacketQueue& packets;
@@ -124,6 +128,8 @@ private:
     Log log;
     Events events;
 
+    // Set up on the window's thread while this thread does not run; the
+    // volume and the decoded clock are safe from any thread.
     av::CodecContextPtr decoder;
     const AVStream* stream = nullptr;
     AVRational mainTimeBase{1, 1};
@@ -133,6 +139,7 @@ private:
     int outputChannels = 0;
     std::atomic<double> decodedClock{0.0};
 
+    // This thread's own while it runs.
     av::SampleConverter converter; // its buffer holds the samples converted last
     int flushesTaken = 0;
     int seekGenerationHeard = 0; // the learner's seek the device was last flushed for
@@ -151,9 +158,6 @@ private:
     int generation = 0;        // of the samples being given to the device
     double inputClock = 0.0;   // media time after the last decoded sample
     bool suspended = false;
-    // Sleeps, noting how much later than asked it woke: how long a busy
-    // machine kept this thread from the device (in the engine's log).
-    void nap(unsigned long ms);
     int64_t worstLateUs = 0;
     QElapsedTimer sincePublished;
     int64_t lastFramesPlayed = -1;

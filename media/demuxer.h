@@ -62,11 +62,13 @@ private:
     void queueEndMarkers();
     int64_t mainStart() const;
 
+    // The facade's: the segment is read here, the seek request taken.
     const Segment& segment;
     SeekRequest& seeks;
     PictureQueue& pictureQueue;
     Log log;
 
+    // Set up on the window's thread while this thread does not run.
     av::FormatContextPtr formatContext;
     int mainIndex = -1;
     int audioIndex = -1;

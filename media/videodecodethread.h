@@ -53,6 +53,7 @@ private:
     bool endOfSegment(int64_t t);
     bool isStale() const;
 
+    // The facade's, read here.
     const Segment& segment;
     SeekRequest& seeks;
     PictureQueue& pictureQueue;
@@ -60,6 +61,7 @@ private:
     Log log;
     std::function<void()> roundEnded;
 
+    // Set up on the window's thread while this thread does not run.
     av::CodecContextPtr decoder;
     av::SwsContextPtr scaler;
     const AVStream* stream = nullptr;
