@@ -10,6 +10,7 @@
 // usage: bench_jump   (inside tools/headless.sh, which starts the sound
 //                      server with the null sink the recording is made of)
 
+#include "cputime.h"
 #include "jumpsheard.h"
 #include "media.h"
 #include "soundrecorder.h"
@@ -30,8 +31,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <sys/resource.h>
-
 #include <functional>
 
 namespace {
@@ -44,14 +43,6 @@ void runFor(int ms)
 {
     QTimer::singleShot(ms, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
-}
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Jumps to each target in turn with `jump`, recording what is heard.
@@ -209,7 +200,7 @@ int main(int argc, char* argv[])
     out << "\nCPU time while looping 3 s of " << cases.last().what << " (320x240), " << loopMs / 1000
         << " s each, in ms of CPU per second:\n";
     for (double speed : {1.0, 0.7}) {
-        const double before = cpuSeconds(RUSAGE_SELF);
+        const double before = processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         {
@@ -223,10 +214,10 @@ int main(int argc, char* argv[])
             runFor(loopMs);
             engine.stop();
         }
-        const double ours = (cpuSeconds(RUSAGE_SELF) - before) / (static_cast<double>(wall.elapsed()) / 1000.0);
+        const double ours = (processCpuSeconds() - before) / (static_cast<double>(wall.elapsed()) / 1000.0);
         out << "  " << speed << "x: engine " << qRound(ours * 1000);
         if (!mpv.isEmpty()) {
-            const double childBefore = cpuSeconds(RUSAGE_CHILDREN);
+            const double childBefore = childrenCpuSeconds();
             QElapsedTimer mpvWall;
             mpvWall.start();
             {
@@ -238,7 +229,7 @@ int main(int argc, char* argv[])
                     return 1;
                 runFor(loopMs);
             }
-            const double peer = (cpuSeconds(RUSAGE_CHILDREN) - childBefore) / (static_cast<double>(mpvWall.elapsed()) / 1000.0);
+            const double peer = (childrenCpuSeconds() - childBefore) / (static_cast<double>(mpvWall.elapsed()) / 1000.0);
             out << ", mpv " << qRound(peer * 1000);
         }
         out << '\n';

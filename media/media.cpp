@@ -320,17 +320,17 @@ AVStream* Media::positionStream() const
 
 int64_t Media::startPosition() const
 {
-    return microsecondsFromUnits(startUnits());
+    return microsecondsFromStreamUnits(startUnits());
 }
 
 int64_t Media::duration() const
 {
-    return microsecondsFromUnits(durationUnits());
+    return microsecondsFromStreamUnits(durationUnits());
 }
 
 int64_t Media::endPosition() const
 {
-    return microsecondsFromUnits(endUnits());
+    return microsecondsFromStreamUnits(endUnits());
 }
 
 int64_t Media::startUnits() const

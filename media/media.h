@@ -77,7 +77,8 @@ public:
     int64_t endPosition() const;
     int64_t markIn() const { return markInMicroseconds.load(); }
     int64_t markOut() const { return markOutMicroseconds.load(); }
-    // A place an earlier version saved in the main stream's own units.
+    // A place in the main stream's own units (as an earlier version saved
+    // them) in microseconds.
     int64_t microsecondsFromStreamUnits(int64_t units) const;
     bool isStopped() const { return segment.stopped.load(); }
     bool isPaused() const { return segment.paused.load(); }
@@ -151,9 +152,6 @@ private:
     // A seek in stream units, from the window's thread.
     void seekUnits(int64_t position);
     int64_t unitsFromMicroseconds(int64_t microseconds) const;
-    int64_t microsecondsFromUnits(int64_t units) const;
-    // Seconds of playback time per stream unit of the main stream.
-    double secondsPerUnit() const;
     // Seconds of playback time of what is heard or shown now.
     double clock() const;
     QString localPath() const;

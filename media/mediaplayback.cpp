@@ -34,14 +34,9 @@ int64_t Media::unitsFromMicroseconds(int64_t microseconds) const
     return av_rescale_q(microseconds, AVRational{1, 1000000}, positionStreamTimeBase());
 }
 
-int64_t Media::microsecondsFromUnits(int64_t units) const
-{
-    return av_rescale_q(units, positionStreamTimeBase(), AVRational{1, 1000000});
-}
-
 int64_t Media::microsecondsFromStreamUnits(int64_t units) const
 {
-    return microsecondsFromUnits(units);
+    return av_rescale_q(units, positionStreamTimeBase(), AVRational{1, 1000000});
 }
 
 void Media::storeMarks(int64_t in, int64_t out)
@@ -50,14 +45,6 @@ void Media::storeMarks(int64_t in, int64_t out)
     markOutMicroseconds = out;
     segment.in = unitsFromMicroseconds(in);
     segment.out = unitsFromMicroseconds(out);
-}
-
-double Media::secondsPerUnit() const
-{
-    const AVStream* stream = positionStream();
-    if (!stream || stream->time_base.den == 0)
-        return 0.0;
-    return av_q2d(stream->time_base) / segment.speed.load();
 }
 
 void Media::start()
@@ -278,7 +265,7 @@ double Media::clock() const
 
 int64_t Media::currentPosition() const
 {
-    return microsecondsFromUnits(positionUnits());
+    return microsecondsFromStreamUnits(positionUnits());
 }
 
 int64_t Media::positionUnits() const
