@@ -2,7 +2,7 @@
 #include "instancechannel.h"
 #include "signalquitter.h"
 #include "startup.h"
-#include "vk.h"
+#include "playerwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +94,7 @@ int main(int argc, char* argv[])
     // waits in the socket's queue and is read once the window runs.
     InstanceChannel channel;
     channel.listen();
-    Vk window;
+    PlayerWindow window;
     QObject::connect(&channel, &InstanceChannel::received, &window, [&window](const QStringList& paths) {
         window.bringToFront();
         window.openPaths(paths);

@@ -7,7 +7,7 @@
 //
 // usage: bench_journal   (inside tools/headless.sh)
 
-#include "ctextcheckeredit.h"
+#include "spellcheckedtextedit.h"
 #include "recoveryjournal.h"
 
 #include <QApplication>
@@ -50,7 +50,7 @@ double milliseconds(qint64 nanoseconds)
     return double(nanoseconds) / 1e6;
 }
 
-Figures type(CTextCheckerEdit& edit, int keys)
+Figures type(SpellCheckedTextEdit& edit, int keys)
 {
     std::vector<double> keyTimes;
     double stall = 0;
@@ -94,7 +94,7 @@ int main(int argc, char* argv[])
     Figures figures[2];
     qint64 journalBytes = 0;
     for (int withJournal = 0; withJournal < 2; ++withJournal) {
-        CTextCheckerEdit edit;
+        SpellCheckedTextEdit edit;
         edit.resize(800, 600);
         edit.show();
         edit.setPlainText(text);

@@ -7,8 +7,8 @@
 
 #include "benchclip.h"
 #include "glrenderwidget.h"
-#include "qseekslider.h"
-#include "vk.h"
+#include "segmentslider.h"
+#include "playerwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,7 +81,7 @@ int main(int argc, char* argv[])
         return 1;
 
     // Open to the first picture shown, five times (each open replaces the last).
-    Vk window;
+    PlayerWindow window;
     window.show();
     auto* picture = window.findChild<GLRenderWidget*>();
     std::vector<double> opens;
@@ -112,7 +112,7 @@ int main(int argc, char* argv[])
     }
 
     // Key to mark: F2 moves the mark in by 100 units and repaints the slider.
-    auto* slider = window.findChild<QSeekSlider*>();
+    auto* slider = window.findChild<SegmentSlider*>();
     std::vector<double> keys;
     for (int i = 0; i < 50; ++i)
         keys.push_back(keyToPaint(&window, slider, Qt::Key_F2));

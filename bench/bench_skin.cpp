@@ -8,7 +8,7 @@
 //
 // usage: bench_skin   (inside tools/headless.sh: it needs an X server)
 
-#include "qskinobject.h"
+#include "skinframe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,7 +80,7 @@ int main(int argc, char* argv[])
     plain.hide();
 
     Window skinned;
-    QSkinObject skin(&skinned);
+    SkinFrame skin(&skinned);
     skin.startSkinning();
     if (!QTest::qWaitForWindowExposed(&skinned))
         return 1;

@@ -5,7 +5,7 @@
 //
 // usage: bench_spell   (inside tools/headless.sh; needs the hunspell command)
 
-#include "ctextcheckeredit.h"
+#include "spellcheckedtextedit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,7 +65,7 @@ int main(int argc, char* argv[])
     const int words = 100000;
     const QString text = makeDocument(words);
 
-    CTextCheckerEdit edit;
+    SpellCheckedTextEdit edit;
     edit.setDictionary(QStringLiteral("en_US")); // the dictionary hunspell is given below
     edit.resize(800, 600);
     edit.show();

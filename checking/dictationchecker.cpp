@@ -1,6 +1,6 @@
 #include "dictationchecker.h"
 
-#include "ctextcheckeredit.h"
+#include "spellcheckedtextedit.h"
 #include "lessonstore.h"
 #include "speller.h"
 #include "wordknowledge.h"
@@ -107,7 +107,7 @@ WordKnowledge& DictationChecker::knowledge()
         // learner chooses another English.
         known = std::make_unique<WordKnowledge>(englishKnowledge(nullptr));
         known->stems = [](const QString& word) {
-            Speller* speller = CTextCheckerEdit::sharedSpeller;
+            Speller* speller = SpellCheckedTextEdit::sharedSpeller;
             return speller && speller->hasDictionary() ? speller->stems(word) : QStringList();
         };
     }

@@ -1,10 +1,10 @@
 #include "textedit.h"
 
-#include "ctextcheckeredit.h"
+#include "spellcheckedtextedit.h"
 #include "dictionarychoice.h"
 #include "diffdialog.h"
 #include "phoneticdialog.h"
-#include "qskinobject.h"
+#include "skinframe.h"
 #include "recoveryjournal.h"
 #include "spellcheckdialog.h"
 #include "speller.h"
@@ -52,7 +52,7 @@ TextEdit::TextEdit(QWidget* parent)
     setupTextActions();
     setupToolActions();
 
-    textEdit = new CTextCheckerEdit(this);
+    textEdit = new SpellCheckedTextEdit(this);
     textEdit->viewport()->installEventFilter(this); // files dropped on the text
     textEdit->installEventFilter(this);             // the checking keys, before the text takes them
     connect(textEdit, &QTextEdit::currentCharFormatChanged, this, &TextEdit::currentCharFormatChanged);
@@ -96,7 +96,7 @@ TextEdit::TextEdit(QWidget* parent)
     // named on the command line comes after, through the player).
     if (!loadDocument(guidePath))
         fileNew();
-    skin = new QSkinObject(this);
+    skin = new SkinFrame(this);
     skin->startSkinning();
 }
 
@@ -260,7 +260,7 @@ void TextEdit::checkSpelling()
 {
     Speller runSpeller(dictionarychoice::dictionaryPath(dictionarychoice::chosen()), dictionarychoice::userWordList());
     SpellCheckDialog dialog(&runSpeller, this);
-    connect(&dialog, &SpellCheckDialog::newDictSig, textEdit, &CTextCheckerEdit::addToDictionaryS);
+    connect(&dialog, &SpellCheckDialog::newDictSig, textEdit, &SpellCheckedTextEdit::addToDictionaryS);
 
     QTextCharFormat highlight;
     highlight.setBackground(QColor(QStringLiteral("#ff6060")));

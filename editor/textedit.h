@@ -6,9 +6,9 @@
 
 #include <memory>
 
-class CTextCheckerEdit;
+class SpellCheckedTextEdit;
 class QAction;
-class QSkinObject;
+class SkinFrame;
 class QComboBox;
 class QFontComboBox;
 class QTextDocument;
@@ -178,9 +178,9 @@ private:
     QComboBox* comboDictionary = nullptr;
     QString fileName;
     QString recording; // the media file whose transcript this is
-    CTextCheckerEdit* textEdit = nullptr;
+    SpellCheckedTextEdit* textEdit = nullptr;
     recovery::RecoveryJournal* journal = nullptr; // every change, on the disk within a second
-    QSkinObject* skin = nullptr; // the frame; owned
+    SkinFrame* skin = nullptr; // the frame; owned
 };
 
 #endif // TEXTEDIT_H

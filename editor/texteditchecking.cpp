@@ -4,7 +4,7 @@
 #include "textedit.h"
 
 #include "checkpane.h"
-#include "ctextcheckeredit.h"
+#include "spellcheckedtextedit.h"
 #include "dictationchecker.h"
 #include "lessonresults.h"
 

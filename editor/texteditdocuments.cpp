@@ -3,7 +3,7 @@
 
 #include "textedit.h"
 
-#include "ctextcheckeredit.h"
+#include "spellcheckedtextedit.h"
 #include "htmlguard.h"
 #include "journalwriter.h"
 #include "recoveryjournal.h"

@@ -1,6 +1,6 @@
 #include "audiodecodethread.h"
 
-#include "iaudio.h"
+#include "audiooutput.h"
 #include "packetqueue.h"
 #include "realtimepriority.h"
 #include "seekrequest.h"
@@ -36,7 +36,7 @@ AudioDecodeThread::AudioDecodeThread(const Segment& playing, SeekRequest& reques
     , soundClock(heard)
     , log(std::move(logLine))
     , events(std::move(reports))
-    , audio(IAudio::create())
+    , audio(AudioOutput::create())
 {
 }
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-class IAudio;
+class AudioOutput;
 class PacketQueue;
 class SeekRequest;
 class SoundClock;
@@ -133,7 +133,7 @@ private:
     av::CodecContextPtr decoder;
     const AVStream* stream = nullptr;
     AVRational mainTimeBase{1, 1};
-    std::unique_ptr<IAudio> audio;
+    std::unique_ptr<AudioOutput> audio;
     QAudioDevice outputDevice;
     int outputRate = 0;
     int outputChannels = 0;

@@ -4,7 +4,7 @@
 #include "media.h"
 
 #include "audiodecodethread.h"
-#include "iaudio.h"
+#include "audiooutput.h"
 #include "mediaerrors.h"
 #include "medialog.h"
 #include "demuxer.h"

@@ -1,7 +1,7 @@
 #ifndef PULSEAUDIOOUTPUT_H
 #define PULSEAUDIOOUTPUT_H
 
-#include "iaudio.h"
+#include "audiooutput.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -19,7 +19,7 @@ struct pa_threaded_mainloop;
 //
 // The stream asks for a short target latency (the server plays at most that
 // much ahead) and starts playing after a little sound has come.
-class PulseAudioOutput : public IAudio
+class PulseAudioOutput : public AudioOutput
 {
 public:
     PulseAudioOutput();

@@ -1,7 +1,7 @@
 #ifndef QTAUDIOOUTPUT_H
 #define QTAUDIOOUTPUT_H
 
-#include "iaudio.h"
+#include "audiooutput.h"
 
 #include <QMutex>
 
@@ -11,7 +11,7 @@ class QIODevice;
 // The output through Qt's QAudioSink in push mode, on every platform. It
 // cannot drop what the device holds and keep its stream: a flush stops the
 // sink and starts it again, and the frames count on from what was played.
-class QtAudioOutput : public IAudio
+class QtAudioOutput : public AudioOutput
 {
 public:
     QtAudioOutput();

@@ -44,7 +44,7 @@ struct Zone {
     Command command;
     Range pressX, pressY;
     Range hoverX, hoverY;
-    const char* toolTip; // untranslated, context "ControlButton"
+    const char* toolTip; // untranslated, context "ButtonStrip"
 };
 
 // Every zone of a strip of the given size, in the order presses and

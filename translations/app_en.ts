@@ -83,7 +83,7 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</translation>
     </message>
 </context>
 <context>
-    <name>Vk</name>
+    <name>PlayerWindow</name>
     <message>
         <source>Lenmoss复读机软件</source>
         <translation>Lenmoss Dictation Player</translation>

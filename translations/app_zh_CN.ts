@@ -30,7 +30,7 @@
     </message>
 </context>
 <context>
-    <name>CTextCheckerEdit</name>
+    <name>SpellCheckedTextEdit</name>
     <message>
         <source>&amp;Copy</source>
         <translation>复制(&amp;C)</translation>
@@ -53,7 +53,7 @@
     </message>
 </context>
 <context>
-    <name>ControlButton</name>
+    <name>ButtonStrip</name>
     <message>
         <source>Play / stop (Space, F5)</source>
         <translation>播放/停止（空格键, F5）</translation>
@@ -719,7 +719,7 @@ Last change: %3
     </message>
 </context>
 <context>
-    <name>Vk</name>
+    <name>PlayerWindow</name>
     <message>
         <source>Lenmoss复读机软件</source>
         <translation>Lenmoss复读机软件</translation>

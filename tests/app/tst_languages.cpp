@@ -7,7 +7,7 @@
 #include "startup.h"
 #include "testmain.h"
 #include "textedit.h"
-#include "vk.h"
+#include "playerwindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,7 +42,7 @@ private:
     // The texts of `root`, its children and its actions.
     static QStringList textsOf(QWidget* root);
     // The texts of the player's right-click menu and its submenus.
-    QStringList menuTexts(Vk& window);
+    QStringList menuTexts(PlayerWindow& window);
 };
 
 namespace {
@@ -114,7 +114,7 @@ QStringList tst_Languages::textsOf(QWidget* root)
     return texts;
 }
 
-QStringList tst_Languages::menuTexts(Vk& window)
+QStringList tst_Languages::menuTexts(PlayerWindow& window)
 {
     QStringList texts;
     QTimer::singleShot(0, this, [&texts] {
@@ -161,14 +161,14 @@ void tst_Languages::everyText()
         QCoreApplication::installTranslator(&qtTexts);
     const bool chinese = locale.startsWith(QLatin1String("zh"));
     // The help in the session's language.
-    const QString help = Vk::helpFile();
+    const QString help = PlayerWindow::helpFile();
     QVERIFY(QFileInfo::exists(help));
     QCOMPARE(QFileInfo(help).fileName(),
              chinese ? QStringLiteral("help_lenmoss_zh_CN.html") : QStringLiteral("help_lenmoss.html"));
 
     QStringList texts;
     {
-        Vk window;
+        PlayerWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         texts += textsOf(&window);

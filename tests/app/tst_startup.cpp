@@ -119,7 +119,7 @@ void tst_Startup::loadsTranslation_data()
                                                   << QStringLiteral("文件是空的。");
     QTest::newRow("no such translation") << "xx_YY" << QByteArray("mediaerrors") << empty << QString();
     // The texts written in Chinese in the sources have an English translation.
-    QTest::newRow("English") << "en_GB" << QByteArray("Vk") << QStringLiteral("Lenmoss复读机软件")
+    QTest::newRow("English") << "en_GB" << QByteArray("PlayerWindow") << QStringLiteral("Lenmoss复读机软件")
                              << QStringLiteral("Lenmoss Dictation Player");
     QTest::newRow("English look-up dialog") << "en_US" << QByteArray("PhoneticDialog") << QStringLiteral("听音查词")
                                             << QStringLiteral("By sound");

@@ -1,4 +1,4 @@
-#include "ctextcheckeredit.h"
+#include "spellcheckedtextedit.h"
 #include "dictionarychoice.h"
 #include "speller.h"
 #include "phoneticdialog.h"
@@ -1004,7 +1004,7 @@ void tst_TextEdit::spellCheckWalk()
         QFile user(dictionarychoice::userWordList());
         QVERIFY(user.open(QIODevice::ReadOnly));
         QVERIFY(user.readAll().contains("blarg\n"));
-        QVERIFY(CTextCheckerEdit::sharedSpeller->spell(QStringLiteral("blarg")));
+        QVERIFY(SpellCheckedTextEdit::sharedSpeller->spell(QStringLiteral("blarg")));
     }
 }
 

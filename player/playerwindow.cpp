@@ -1,0 +1,723 @@
+#include "playerwindow.h"
+
+#include "buttonstrip.h"
+#include "controlbar.h"
+#include "controlzones.h"
+#include "glrenderwidget.h"
+#include "lessonstore.h"
+#include "media.h"
+#include "idlescreen.h"
+#include "segmentslider.h"
+#include "skinframe.h"
+#include "sentencedrill.h"
+#include "waveformview.h"
+#include "textedit.h"
+#include "windowplacement.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+Q_LOGGING_CATEGORY(lcPlayer, "lenmoss.player")
+
+namespace {
+
+// One press of F1 to F4 moves a mark by a tenth of a second of media time,
+// whatever the file's time base.
+constexpr int64_t sharpStepMs = 100;
+
+const QString openFolderKey = QStringLiteral("player/openFolder");
+const QString playerGeometryKey = QStringLiteral("player/geometry");
+const QString editorGeometryKey = QStringLiteral("editor/geometry");
+const QString speedSetting = QStringLiteral("player/speed");
+
+} // namespace
+
+PlayerWindow::PlayerWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    QPalette pal = palette();
+    pal.setBrush(QPalette::All, QPalette::Window, QColor(0, 0, 0));
+    pal.setBrush(QPalette::All, QPalette::WindowText, QColor(255, 255, 255));
+    setPalette(pal);
+
+    resize(640, 480);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        move(desktop.x() + desktop.width() / 2 - width() / 2,
+             desktop.y() + desktop.height() / 2 - height() / 2);
+    }
+    restoreGeometry(QSettings().value(playerGeometryKey).toByteArray()); // where the learner left it
+
+    buildLayout();
+    editor = new TextEdit;
+    editor->resize(610, 400);
+    editor->hide();
+    editorPlaced = editor->restoreGeometry(QSettings().value(editorGeometryKey).toByteArray());
+    connect(this, &PlayerWindow::setDirPath, editor, &TextEdit::fileSaveDefault);
+    connect(editor, &TextEdit::keyDelegate, this, &PlayerWindow::keyDelegateTrigger);
+    setUpDrill();
+    setUpWaveform();
+
+    timingTimer = new QTimer(this);
+    timingTimer->setInterval(250);
+    connect(timingTimer, &QTimer::timeout, this, &PlayerWindow::refreshTiming);
+
+    lessons = std::make_unique<LessonStore>();
+    if (!lessons->isOpen())
+        qCWarning(lcPlayer) << "lesson data unavailable:" << lessons->errorString();
+    lessonTimer = new QTimer(this);
+    lessonTimer->setSingleShot(true);
+    lessonTimer->setInterval(1000);
+    connect(lessonTimer, &QTimer::timeout, this, &PlayerWindow::saveLesson);
+    noticeTimer = new QTimer(this);
+    noticeTimer->setSingleShot(true);
+    noticeTimer->setInterval(6000);
+    connect(noticeTimer, &QTimer::timeout, notice, &QWidget::hide);
+
+    createActions();
+    setSpeed(QSettings().value(speedSetting, 1.0).toDouble()); // as the learner left it
+    showTitleFor(QString());
+    setAcceptDrops(true); // recordings and documents dropped on the window
+    createTray();
+    skin = new SkinFrame(this);
+    skin->startSkinning();
+}
+
+PlayerWindow::~PlayerWindow()
+{
+    // Both windows open where they were, the next time.
+    QSettings settings;
+    settings.setValue(playerGeometryKey, saveGeometry());
+    if (editor && editorPlaced)
+        settings.setValue(editorGeometryKey, editor->saveGeometry());
+    saveLesson();
+    // The engine's threads stop before the picture they feed goes away.
+    delete media;
+    media = nullptr;
+    delete timingTimer;
+    delete glWidget;
+    delete editor; // a window of its own: nobody else ends it
+    delete skin;
+    delete trayMenu; // a menu without parent
+}
+
+void PlayerWindow::buildLayout()
+{
+    // The picture cell holds the video and the idle screen, one of them
+    // seen at a time; the control bar lies below it.
+    auto* central = new QWidget(this);
+    auto* grid = new QGridLayout(central);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    glWidget = new GLRenderWidget(central);
+    glWidget->hide();
+    idleScreen = new IdleScreen(central);
+    connect(idleScreen, &IdleScreen::click, this, &PlayerWindow::on_actionOpen_activated);
+    connect(idleScreen, &IdleScreen::doubleClick, this, &PlayerWindow::on_actionOpen_activated);
+    controlBar = new ControlBar(central);
+    notice = new QLabel(glWidget);
+    notice->setObjectName(QStringLiteral("notice"));
+    notice->setStyleSheet(QStringLiteral("QLabel { background: rgba(0, 0, 0, 170); color: white; padding: 6px; "
+                                         "border-radius: 4px; }"));
+    notice->setWordWrap(true);
+    notice->move(12, 12);
+    notice->hide();
+    // Narrower than the strip's buttons need, they would lie on each other;
+    // the picture keeps a little room above the bar.
+    controlBar->setMinimumWidth(controlzones::minimumWidth + 10);
+    idleScreen->setMinimumHeight(120);
+    waveformView = new waveform::WaveformView(central);
+    waveformView->hide(); // until a recording with sound
+    grid->addWidget(glWidget, 0, 0, 1, 1);
+    grid->addWidget(idleScreen, 0, 0, 1, 1);
+    grid->addWidget(waveformView, 1, 0, 1, -1);
+    grid->addWidget(controlBar, 2, 0, 1, -1);
+    grid->setRowStretch(0, 1);
+
+    // One line with the elapsed time, the slider and the duration, and
+    // the button strip across the whole width below it.
+    auto* bar = new QGridLayout(controlBar);
+    bar->setContentsMargins(5, 8, 5, 5);
+    elapsedLabel = new QLabel(controlBar);
+    segmentSlider = new SegmentSlider(controlBar);
+    segmentSlider->setEnabled(false);
+    connect(segmentSlider, &SegmentSlider::valueChanged, this, &PlayerWindow::on_actionSeek);
+    durationLabel = new QLabel(controlBar);
+    buttonStrip = new ButtonStrip(controlBar);
+    bar->addWidget(elapsedLabel, 0, 0, -1, 1, Qt::AlignLeft | Qt::AlignTop);
+    bar->addWidget(segmentSlider, 0, 1, -1, 20, Qt::AlignTop);
+    bar->addWidget(durationLabel, 0, 21, -1, 1, Qt::AlignRight | Qt::AlignTop);
+    sentenceLabel = new QLabel(controlBar);
+    sentenceLabel->setObjectName(QStringLiteral("sentenceLabel"));
+    sentenceLabel->hide();
+    bar->addWidget(sentenceLabel, 0, 22, -1, 1, Qt::AlignRight | Qt::AlignTop);
+    bar->addWidget(buttonStrip, 1, 0, 1, -1, Qt::AlignTop);
+    setCentralWidget(central);
+
+    connect(buttonStrip, &ButtonStrip::playPause, this, &PlayerWindow::on_actionPlayPause);
+    connect(buttonStrip, &ButtonStrip::setMarkInSignal, this, &PlayerWindow::on_actionMarkInSeek);
+    connect(buttonStrip, &ButtonStrip::setMarkOut, this, &PlayerWindow::on_actionMarkOutSeek);
+    connect(buttonStrip, &ButtonStrip::stop, this, &PlayerWindow::on_actionStop);
+    connect(buttonStrip, &ButtonStrip::forward, this, &PlayerWindow::on_actionForward);
+    connect(buttonStrip, &ButtonStrip::backward, this, &PlayerWindow::on_actionBackward);
+    connect(buttonStrip, &ButtonStrip::resetMark, this, &PlayerWindow::on_actionMarkReset);
+    connect(buttonStrip, &ButtonStrip::volumeChanged, this, &PlayerWindow::on_actionVolume);
+    connect(buttonStrip, &ButtonStrip::resetMarkIn, this, &PlayerWindow::on_actionMarkInReset);
+    connect(buttonStrip, &ButtonStrip::resetMarkOut, this, &PlayerWindow::on_actionMarkOutReset);
+    connect(buttonStrip, &ButtonStrip::startSharpL, this, &PlayerWindow::on_actionMarkInSharpL);
+    connect(buttonStrip, &ButtonStrip::startSharpR, this, &PlayerWindow::on_actionMarkInSharpR);
+    connect(buttonStrip, &ButtonStrip::endSharpL, this, &PlayerWindow::on_actionMarkOutSharpL);
+    connect(buttonStrip, &ButtonStrip::endSharpR, this, &PlayerWindow::on_actionMarkOutSharpR);
+    connect(buttonStrip, &ButtonStrip::controlEditor, this, &PlayerWindow::on_actionEidtor);
+    connect(buttonStrip, &ButtonStrip::speedMenu, this, &PlayerWindow::showSpeedMenu);
+    connect(buttonStrip, &ButtonStrip::speedStep, this, [this](int steps) {
+        setSpeed(speed + 0.1 * steps);
+    });
+    connect(this, &PlayerWindow::isPlay, buttonStrip, &ButtonStrip::playIcon);
+}
+
+void PlayerWindow::createActions()
+{
+    actionOpen = new QAction(tr("Open"), this);
+    connect(actionOpen, &QAction::triggered, this, &PlayerWindow::on_actionOpen_activated);
+    actionFullscreen = new QAction(tr("Full Screen"), this);
+    actionFullscreen->setCheckable(true);
+    connect(actionFullscreen, &QAction::toggled, this, &PlayerWindow::on_actionFullscreen_toggled);
+    connect(glWidget, &GLRenderWidget::windowClosed, actionFullscreen, &QAction::toggle);
+    actionKeepAspectRatio = new QAction(tr("Keep Aspect Ratio"), this);
+    actionKeepAspectRatio->setCheckable(true);
+    actionKeepAspectRatio->setChecked(true);
+    connect(actionKeepAspectRatio, &QAction::toggled, glWidget, &GLRenderWidget::setVideoAspectRatio);
+    actionHelp = new QAction(tr("Help"), this);
+    connect(actionHelp, &QAction::triggered, this, &PlayerWindow::loadHelp);
+    actionQuit = new QAction(tr("Quit"), this);
+    connect(actionQuit, &QAction::triggered, this, &PlayerWindow::quitApplication);
+}
+
+MarkSpan PlayerWindow::span() const
+{
+    return {media->startPosition(), media->endPosition()};
+}
+
+QString PlayerWindow::openFolder()
+{
+    const QString folder = QSettings().value(openFolderKey).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+void PlayerWindow::on_actionOpen_activated()
+{
+    QStringList patterns;
+    for (const QString& suffix : mediaSuffixes())
+        patterns << QStringLiteral("*.") + suffix;
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, tr("Open File"), openFolder(),
+        tr("Media (%1);;All files (*)").arg(patterns.join(QLatin1Char(' '))));
+    openFile(fileName);
+}
+
+bool PlayerWindow::openFile(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.isFile())
+        return false; // whatever plays goes on
+    // The next Open dialog starts here, also after a restart.
+    QSettings().setValue(openFolderKey, info.absolutePath());
+
+    saveLesson();
+    lessonPath.clear();
+    notice->hide();
+    sentenceDrill->detach();
+    delete media;
+    media = nullptr;
+    const bool anySize = GLRenderWidget::hasExtension(QStringLiteral("GL_EXT_texture_non_power_of_two"))
+                         || GLRenderWidget::hasExtension(QStringLiteral("GL_ARB_texture_non_power_of_two"));
+    media = anySize ? new Media(this, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0)
+                    : new Media(this, true, SWS_FAST_BILINEAR, AV_PIX_FMT_RGB24, 0, 0);
+    glWidget->setVideo(nullptr);
+    glWidget->setVideo(media);
+    connect(media, &Media::running, this, &PlayerWindow::updateRefreshTimerState);
+    connect(media, &Media::paused, this, &PlayerWindow::updateRefreshTimerState);
+    connect(media, &Media::error, this, &PlayerWindow::showError);
+    connect(media, &Media::markingChanged, lessonTimer, qOverload<>(&QTimer::start));
+    connect(media, &Media::markingChanged, this, &PlayerWindow::updateWaveformMarks);
+    media->setSpeed(speed);
+
+    segmentSlider->resetMark();
+    segmentSlider->setEnabled(true);
+    idleScreen->hide();
+    glWidget->show();
+    emit isPlay(true);
+
+    if (!media->open(fileName, 0, 0)) {
+        backToIdle(); // the message is shown already; no transcript is touched
+        return false;
+    }
+    // The editor shows this recording's transcript.
+    emit setDirPath(info.absoluteFilePath());
+    media->start();
+    lessonPath = info.absoluteFilePath();
+    rememberRecent(lessonPath);
+    showTitleFor(lessonPath);
+    sentenceDrill->attach(media, lessonPath);
+    continueLesson();
+    startWaveform();
+    durationLabel->setText(media->formatTime(media->duration()));
+    durationLabel->show();
+    elapsedLabel->show();
+    controlBar->update();
+    return true;
+}
+
+void PlayerWindow::showError(const QString& message)
+{
+    // Not modal: playback and typing in the editor go on behind it.
+    if (errorBox)
+        errorBox->close();
+    errorBox = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+    errorBox->setAttribute(Qt::WA_DeleteOnClose);
+    errorBox->setWindowModality(Qt::NonModal);
+    errorBox->show();
+    if (media && media->isStopped())
+        emit isPlay(false);
+}
+
+void PlayerWindow::backToIdle()
+{
+    sentenceDrill->detach();
+    stopWaveform();
+    if (media) {
+        media->stop();
+        media->deleteLater(); // may be inside its own signal
+        media = nullptr;
+    }
+    glWidget->hide();
+    timingTimer->stop();
+    clearControls();
+    showTitleFor(QString());
+    glWidget->setVideo(nullptr);
+    emit isPlay(false);
+}
+
+void PlayerWindow::clearControls()
+{
+    segmentSlider->resetMark();
+    segmentSlider->setValue(0.0);
+    idleScreen->show();
+    elapsedLabel->setText(QStringLiteral("00:00:00"));
+    durationLabel->setText(QStringLiteral("00:00:00"));
+    elapsedLabel->hide();
+    durationLabel->hide();
+    controlBar->update();
+}
+
+void PlayerWindow::updateRefreshTimerState()
+{
+    if (media && !media->isPaused() && !media->isStopped())
+        timingTimer->start();
+    else
+        timingTimer->stop();
+}
+
+void PlayerWindow::refreshTiming()
+{
+    if (skipNextRefresh) {
+        skipNextRefresh = false;
+        return;
+    }
+    if (!media)
+        return;
+    const int64_t p = media->currentPosition();
+    if (++ticksSinceLessonSaved >= 20)
+        saveLesson(); // every five seconds of playing: a crash loses little
+    segmentSlider->setValue(span().fraction(p));
+    // Time into the file, also for files whose stamps start late.
+    elapsedLabel->setText(media->formatTime(p - media->startPosition()));
+    controlBar->update();
+}
+
+void PlayerWindow::on_actionSeek(double f)
+{
+    if (!media)
+        return;
+    skipNextRefresh = true;
+    const SliderClick click = sliderClick(f, media->markIn(), media->markOut(), span());
+    switch (click.action) {
+    case SliderClick::Seek:
+        media->seek(click.position);
+        break;
+    case SliderClick::MoveMarkIn:
+        media->setMarkInAt(click.position);
+        segmentSlider->setMarkInFlag(f);
+        break;
+    case SliderClick::MoveMarkOut:
+        media->setMarkOutAt(click.position);
+        segmentSlider->setMarkOutFlag(f);
+        break;
+    case SliderClick::Nothing:
+        break;
+    }
+}
+
+void PlayerWindow::on_actionMarkInSeek()
+{
+    if (!media)
+        return;
+    const int64_t p = media->currentPosition();
+    segmentSlider->setMarkInFlag(span().fraction(p));
+    media->setMarkInAt(p);
+}
+
+void PlayerWindow::on_actionMarkOutSeek()
+{
+    if (!media)
+        return;
+    const int64_t p = media->currentPosition();
+    segmentSlider->setMarkOutFlag(span().fraction(p));
+    media->setMarkOutAt(p);
+}
+
+void PlayerWindow::saveLesson()
+{
+    lessonTimer->stop();
+    ticksSinceLessonSaved = 0;
+    if (!media || lessonPath.isEmpty() || !lessons)
+        return;
+    LessonState state;
+    state.markIn = media->markIn();
+    state.markOut = media->markOut();
+    state.position = media->currentPosition();
+    state.sentence = sentenceDrill->current();
+    if (!lessons->save(lessonPath, state))
+        qCWarning(lcPlayer) << "lesson state not kept:" << lessons->errorString();
+}
+
+void PlayerWindow::continueLesson()
+{
+    // The recording as the learner left it: marks and place. The file
+    // changed since gives no state (it would point into other sound).
+    std::optional<LessonState> state = lessons ? lessons->find(lessonPath) : std::nullopt;
+    if (!state || !media)
+        return;
+    if (state->inStreamUnits) {
+        // Kept by an earlier version in the recording's own units.
+        state->markIn = media->microsecondsFromStreamUnits(state->markIn);
+        state->markOut = media->microsecondsFromStreamUnits(state->markOut);
+        state->position = media->microsecondsFromStreamUnits(state->position);
+        state->inStreamUnits = false;
+    }
+    const int64_t start = media->startPosition();
+    const int64_t end = media->endPosition();
+    const auto inside = [start, end](int64_t p) { return p >= start && p <= end; };
+    if (!inside(state->markIn) || !inside(state->markOut) || !inside(state->position)
+        || state->markIn > state->markOut)
+        return;
+    const bool marked = state->markIn > start || state->markOut < end;
+    if (!marked && state->position <= start)
+        return; // nothing to take up
+    media->setMarkInAt(state->markIn);
+    media->setMarkOutAt(state->markOut);
+    if (marked) {
+        segmentSlider->setMarkInFlag(span().fraction(state->markIn));
+        segmentSlider->setMarkOutFlag(span().fraction(state->markOut));
+    }
+    if (state->position > start)
+        media->seek(state->position);
+    sentenceDrill->resume(state->sentence);
+    lessonTimer->stop(); // as it was: nothing new to keep
+    showNotice(tr("Continuing where you left off, at %1. Home: from the beginning.")
+                   .arg(media->formatTime(state->position - start)));
+}
+
+void PlayerWindow::showNotice(const QString& text)
+{
+    // Over the picture, within it; long texts wrap.
+    notice->setMaximumWidth(std::max(120, glWidget->width() - 24));
+    notice->setText(text);
+    notice->adjustSize();
+    notice->show();
+    notice->raise();
+    noticeTimer->start();
+}
+
+void PlayerWindow::setSpeed(double wanted)
+{
+    // Tenths only, within the learner's range.
+    const double rounded = std::round(std::clamp(wanted, slowestSpeed, fastestSpeed) * 10.0) / 10.0;
+    speed = std::isfinite(rounded) ? rounded : 1.0;
+    if (media)
+        media->setSpeed(speed);
+    buttonStrip->showSpeed(speed);
+    QSettings().setValue(speedSetting, speed);
+}
+
+void PlayerWindow::slower()
+{
+    setSpeed(speed - 0.1);
+}
+
+void PlayerWindow::faster()
+{
+    setSpeed(speed + 0.1);
+}
+
+void PlayerWindow::normalSpeed()
+{
+    setSpeed(1.0);
+}
+
+void PlayerWindow::showSpeedMenu(const QPoint& where)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("speedMenu"));
+    for (int tenths = 5; tenths <= 15; ++tenths) {
+        const double choice = tenths / 10.0;
+        QAction* action = menu.addAction(QLocale().toString(choice, 'f', 1) + QChar(0x00d7));
+        action->setCheckable(true);
+        action->setChecked(tenths == std::lround(speed * 10));
+        connect(action, &QAction::triggered, this, [this, choice] { setSpeed(choice); });
+    }
+    menu.exec(where);
+}
+
+void PlayerWindow::on_actionFromBeginning()
+{
+    if (!media)
+        return;
+    on_actionMarkReset();
+    media->seek(media->startPosition());
+    notice->hide();
+}
+
+void PlayerWindow::on_actionMarkReset()
+{
+    if (!media)
+        return;
+    media->setMarkInAt(media->startPosition());
+    media->setMarkOutAt(media->endPosition());
+    segmentSlider->resetMark();
+}
+
+void PlayerWindow::on_actionMarkInReset()
+{
+    if (!media || media->markIn() == media->startPosition())
+        return;
+    // The new loop runs from the beginning to the old mark in.
+    const MarkSpan s = span();
+    const double f = s.fraction(media->markIn());
+    media->setMarkInAt(s.start);
+    media->setMarkOutAt(s.position(f));
+    segmentSlider->setMarkInFlag(0.0);
+    segmentSlider->setMarkOutFlag(f);
+}
+
+void PlayerWindow::on_actionMarkOutReset()
+{
+    if (!media || media->markOut() == media->endPosition())
+        return;
+    // The new loop runs from the old mark out to the end, from its start.
+    const MarkSpan s = span();
+    const double f = s.fraction(media->markOut());
+    media->seek(s.position(f));
+    media->setMarkOutAt(s.end);
+    media->setMarkInAt(s.position(f));
+    segmentSlider->setMarkOutFlag(1.0);
+    segmentSlider->setMarkInFlag(f);
+}
+
+void PlayerWindow::moveMarkIn(int64_t milliseconds)
+{
+    if (!media)
+        return;
+    const int64_t to = media->markIn() + milliseconds * 1000;
+    segmentSlider->setMarkInFlag(span().fraction(to)); // the flag from the unclamped value
+    media->setMarkInAt(to);
+}
+
+void PlayerWindow::moveMarkOut(int64_t milliseconds)
+{
+    if (!media)
+        return;
+    const int64_t to = media->markOut() + milliseconds * 1000;
+    segmentSlider->setMarkOutFlag(span().fraction(to));
+    media->setMarkOutAt(to);
+}
+
+void PlayerWindow::on_actionMarkInSharpL()
+{
+    moveMarkIn(-sharpStepMs);
+}
+
+void PlayerWindow::on_actionMarkInSharpR()
+{
+    moveMarkIn(sharpStepMs);
+}
+
+void PlayerWindow::on_actionMarkOutSharpL()
+{
+    moveMarkOut(-sharpStepMs);
+}
+
+void PlayerWindow::on_actionMarkOutSharpR()
+{
+    moveMarkOut(sharpStepMs);
+}
+
+void PlayerWindow::on_actionPlayPause()
+{
+    if (!media)
+        return;
+    if (!media->isStopped()) {
+        media->play(false); // stops, keeping the position
+        emit isPlay(false);
+    } else {
+        media->play(true);
+        emit isPlay(true);
+    }
+}
+
+void PlayerWindow::on_actionStop()
+{
+    saveLesson();
+    lessonPath.clear();
+    if (media) {
+        media->stop();
+        delete media;
+        media = nullptr;
+        clearControls();
+    }
+    glWidget->setVideo(nullptr);
+    emit isPlay(false);
+}
+
+void PlayerWindow::on_actionForward()
+{
+    if (media)
+        media->seekSeconds(30.0);
+}
+
+void PlayerWindow::on_actionBackward()
+{
+    if (media)
+        media->seekSeconds(-30.0);
+}
+
+void PlayerWindow::on_actionVolume(double left, double right)
+{
+    if (media)
+        media->setVolume(left, right);
+}
+
+void PlayerWindow::on_actionEidtor()
+{
+    if (!editor)
+        return;
+    if (editor->isHidden())
+        placeEditor();
+    editor->setVisible(editor->isHidden());
+}
+
+void PlayerWindow::placeEditor()
+{
+    // The first time, beside the player where the screen allows; after
+    // that where the learner put it.
+    if (editorPlaced)
+        return;
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect placed = editorPlacement(frameGeometry(), editor->frameGeometry().size(), screen->availableGeometry());
+    editor->move(placed.topLeft());
+    editorPlaced = true;
+}
+
+void PlayerWindow::pauseAfterFrame()
+{
+    if (!media)
+        return;
+    media->pause(false);
+    disconnect(media, &Media::frameReady, this, &PlayerWindow::pauseAfterFrame);
+}
+
+void PlayerWindow::keyPressEvent(QKeyEvent* event)
+{
+    // The speed keys, here and in the editor.
+    if (event->modifiers() == Qt::ControlModifier && speedKey(event->key() | int(Qt::ControlModifier)))
+        return;
+    // The drill's keys, here and in the editor.
+    if (event->modifiers() == Qt::AltModifier && drillKey(event->key() | int(Qt::AltModifier)))
+        return;
+    // Other keys with any modifier belong to the system and to other windows.
+    if (event->modifiers() != Qt::NoModifier)
+        return;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (actionFullscreen->isChecked())
+            actionFullscreen->setChecked(false);
+        break;
+    case Qt::Key_Space: on_actionPlayPause(); break;
+    case Qt::Key_Left:
+        if (media)
+            media->seekSeconds(-30.0);
+        break;
+    case Qt::Key_Right: on_actionForward(); break;
+    case Qt::Key_Home: on_actionFromBeginning(); break;
+    case Qt::Key_F1: on_actionMarkInSharpL(); break;
+    case Qt::Key_F2: on_actionMarkInSharpR(); break;
+    case Qt::Key_F3: on_actionMarkOutSharpL(); break;
+    case Qt::Key_F4: on_actionMarkOutSharpR(); break;
+    case Qt::Key_F5: on_actionPlayPause(); break;
+    case Qt::Key_F6: on_actionMarkInReset(); break;
+    case Qt::Key_F7: on_actionMarkInSeek(); break;
+    case Qt::Key_F8: on_actionMarkOutSeek(); break;
+    case Qt::Key_F9: on_actionMarkOutReset(); break;
+    default: break;
+    }
+}
+
+bool PlayerWindow::speedKey(int combination)
+{
+    const int control = int(Qt::ControlModifier);
+    if (combination == (control | Qt::Key_BracketLeft))
+        slower();
+    else if (combination == (control | Qt::Key_BracketRight))
+        faster();
+    else if (combination == (control | Qt::Key_Backslash))
+        normalSpeed();
+    else
+        return false;
+    return true;
+}
+
+void PlayerWindow::keyDelegateTrigger(int key)
+{
+    // Only F1 to F5, the speed keys and the drill's reach the player from the editor:
+    // typing never moves it.
+    if (speedKey(key) || drillKey(key))
+        return;
+    switch (key) {
+    case Qt::Key_F1: on_actionMarkInSharpL(); break;
+    case Qt::Key_F2: on_actionMarkInSharpR(); break;
+    case Qt::Key_F3: on_actionMarkOutSharpL(); break;
+    case Qt::Key_F4: on_actionMarkOutSharpR(); break;
+    case Qt::Key_F5: on_actionPlayPause(); break;
+    default: break;
+    }
+}

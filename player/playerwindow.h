@@ -1,0 +1,225 @@
+#ifndef PLAYERWINDOW_H
+#define PLAYERWINDOW_H
+
+#include "markspan.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+class ButtonStrip;
+class ControlBar;
+class GLRenderWidget;
+class Media;
+class QAction;
+namespace waveform {
+class PeakFinder;
+class WaveformView;
+}
+class QDragEnterEvent;
+class QDropEvent;
+class QLabel;
+class QMessageBox;
+class IdleScreen;
+class SegmentSlider;
+class QMenu;
+class SkinFrame;
+class QTimer;
+class QTextBrowser;
+class TextEdit;
+class LessonStore;
+namespace drill {
+class SentenceDrill;
+}
+
+// The player's main window. It owns everything the learner works with: the
+// media being played, the picture, the controls, the dictation editor, the
+// skinned frame and the tray icon. Commands from the button strip, the
+// slider and the keyboard end in the on_action... slots, which call Media
+// and move the slider's knob and flags (playerwindow.cpp); the tray, help, context
+// menu, full screen and closing are in playerwindowdesktop.cpp. GUI thread only.
+class PlayerWindow : public QMainWindow
+{
+    Q_OBJECT
+    friend class tst_PlayerWindow;
+    friend class tst_PlayerWindowDesktop;
+    friend class tst_Languages;
+
+public:
+    static constexpr double slowestSpeed = 0.5;
+    static constexpr double fastestSpeed = 1.5;
+
+    explicit PlayerWindow(QWidget* parent = nullptr);
+    ~PlayerWindow() override;
+
+    // The help shown by loadHelp(), as an absolute path: "help_lenmoss.CHM"
+    // in the program's folder where it exists (it takes a Windows help
+    // viewer), otherwise the HTML help in the session's language
+    // ("help_lenmoss_zh_CN.html" in Chinese), else in English.
+    static QString helpFile();
+    // Where the Open dialog starts: the folder of the last file opened
+    // (kept in the settings), else the home folder.
+    static QString openFolder();
+
+    // The open flow after the dialog: loads and plays an existing file.
+    // Returns false, showing why, when the file cannot be played.
+    bool openFile(const QString& fileName);
+    // Files named on the command line, handed over by a second start or
+    // dropped on the window: a recording plays here, a document opens in
+    // the editor; what is neither, or missing, is said.
+    void openPaths(const QStringList& paths);
+    // Shown, raised and given the keyboard (a second start asked for it).
+    void bringToFront();
+    // The endings of the files the Open dialog offers, lower case.
+    static QStringList mediaSuffixes();
+    // The recordings opened last, newest first (at most ten).
+    static QStringList recentFiles();
+
+signals:
+    void isPlay(bool playing);
+    void setDirPath(const QString& path);
+
+public slots:
+    void on_actionOpen_activated();
+    void on_actionFullscreen_toggled(bool on);
+    void on_actionSeek(double f);
+    void on_actionMarkInSeek();
+    void on_actionMarkOutSeek();
+    void on_actionMarkReset();
+    void on_actionMarkInReset();
+    void on_actionMarkOutReset();
+    void on_actionMarkInSharpL();
+    void on_actionMarkInSharpR();
+    void on_actionMarkOutSharpL();
+    void on_actionMarkOutSharpR();
+    void on_actionPlayPause();
+    void on_actionStop();
+    void on_actionForward();
+    void on_actionBackward();
+    void on_actionVolume(double left, double right);
+    void on_actionEidtor();
+    // Home: the recording from its beginning, without marks (the way back
+    // when a lesson continued where it was left).
+    void on_actionFromBeginning();
+    // The playing speed, 0.5-1.5 in steps of 0.1: set, one step slower or
+    // faster, back to normal. Remembered for the next start.
+    void setSpeed(double speed);
+    void slower();
+    void faster();
+    void normalSpeed();
+    void refreshTiming();
+    void updateRefreshTimerState();
+    void pauseAfterFrame();
+    void iconActivated(QSystemTrayIcon::ActivationReason reason);
+    void loadHelp();
+    void keyDelegateTrigger(int key);
+    // "&Quit" of the tray menu: ends the program once the editor's
+    // transcript is saved or given up; Cancel keeps it running.
+    void quitApplication();
+    // At start: text an earlier run left unsaved is offered back; a
+    // restored text is shown in the editor.
+    void offerRecovery();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildLayout();
+    // Puts the editor beside the player when it has no place yet.
+    void placeEditor();
+    void createActions();
+    void createTray();
+    // The window shown again from the tray: normal size, with its frame.
+    void restoreWindow();
+    // Stops playback where it is, as hiding the window does.
+    void holdPlayback();
+    // Asks the editor about an unsaved transcript; false when the learner cancels.
+    bool confirmQuit();
+    MarkSpan span() const;
+    void showError(const QString& message);
+    void backToIdle();
+    // Slider and labels as with nothing loaded, the idle screen shown.
+    void clearControls();
+    // The sharp-tune steps, in milliseconds of media time: the flag from the
+    // unclamped value, the mark clamped by Media.
+    void moveMarkIn(int64_t milliseconds);
+    void moveMarkOut(int64_t milliseconds);
+    // Where the learner is in the recording, kept for the next time it is
+    // opened; and taken up again when it is.
+    void saveLesson();
+    void continueLesson();
+    // A few words over the picture, for a few seconds.
+    void showNotice(const QString& text);
+    // The sentence drill (playerwindowdrill.cpp): its settings, keys (Alt+Down next,
+    // Alt+Up previous, Alt+Left again; also from the editor), the "12 / 48"
+    // beside the time, and its part of the right-click menu.
+    void setUpDrill();
+    bool drillKey(int combination);
+    void updateSentenceLabel();
+    void addDrillMenu(QMenu& menu);
+    // The waveform strip (playerwindowwaveform.cpp).
+    void setUpWaveform();
+    void startWaveform();
+    void stopWaveform();
+    void updateWaveformMarks();
+    void addWaveformAction(QMenu& menu);
+    // Recent files (playerwindowfiles.cpp).
+    void addRecentMenu(QMenu& menu);
+    void rememberRecent(const QString& path);
+    void showTitleFor(const QString& path);
+    void saveDrillSettings();
+    void showAnswer();
+
+    Media* media = nullptr;
+    GLRenderWidget* glWidget = nullptr;
+    IdleScreen* idleScreen = nullptr;
+    ControlBar* controlBar = nullptr;
+    SegmentSlider* segmentSlider = nullptr;
+    QLabel* elapsedLabel = nullptr;
+    QLabel* sentenceLabel = nullptr;
+    drill::SentenceDrill* sentenceDrill = nullptr;
+    QLabel* durationLabel = nullptr;
+    ButtonStrip* buttonStrip = nullptr;
+    QTimer* timingTimer = nullptr;
+    QAction* actionOpen = nullptr;
+    QAction* actionFullscreen = nullptr;
+    QAction* actionKeepAspectRatio = nullptr;
+    QAction* actionHelp = nullptr;
+    QAction* actionQuit = nullptr;
+    QAction* trayMinimize = nullptr;
+    QAction* trayRestore = nullptr;
+    QAction* trayQuit = nullptr;
+    QMenu* trayMenu = nullptr; // owned: a menu without parent
+    QSystemTrayIcon* trayIcon = nullptr;
+    SkinFrame* skin = nullptr; // the frame; owned
+    QPointer<TextEdit> editor; // the dictation editor, a window of its own
+    QPointer<QMessageBox> errorBox; // the last report shown
+    QPointer<QTextBrowser> helpWindow; // the help, where no browser shows it
+    // Ctrl+[ slower, Ctrl+] faster, Ctrl+\\ normal (key | modifier); true
+    // when `combination` is one of them.
+    bool speedKey(int combination);
+    // The speed menu of the control strip, at `where`.
+    void showSpeedMenu(const QPoint& where);
+
+    double speed = 1.0;
+    std::unique_ptr<LessonStore> lessons;
+    QString lessonPath;          // the recording whose state is kept
+    QTimer* lessonTimer = nullptr; // a changed mark is kept a moment later
+    int ticksSinceLessonSaved = 0;
+    waveform::WaveformView* waveformView = nullptr; // between the picture and the control bar
+    waveform::PeakFinder* peakFinder = nullptr;
+    QTimer* waveformTimer = nullptr;
+    QLabel* notice = nullptr;    // a word over the picture, for a few seconds
+    QTimer* noticeTimer = nullptr;
+    bool skipNextRefresh = false;
+    bool editorPlaced = false; // the editor has a place: restored, or put beside the player
+
+};
+
+#endif // PLAYERWINDOW_H

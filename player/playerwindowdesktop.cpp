@@ -1,0 +1,178 @@
+// The main window's life beside playing: the tray icon, the help, the
+// right-click menu, full screen and closing.
+
+#include "playerwindow.h"
+
+#include "media.h"
+#include "skinframe.h"
+#include "textedit.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTextBrowser>
+#include <QUrl>
+
+void PlayerWindow::createTray()
+{
+    trayMinimize = new QAction(tr("Mi&nimize"), this);
+    connect(trayMinimize, &QAction::triggered, this, &QWidget::hide);
+    trayRestore = new QAction(tr("&Restore"), this);
+    connect(trayRestore, &QAction::triggered, this, &PlayerWindow::restoreWindow);
+    trayQuit = new QAction(tr("&Quit"), this);
+    connect(trayQuit, &QAction::triggered, this, &PlayerWindow::quitApplication);
+
+    trayMenu = new QMenu;
+    trayMenu->addAction(trayMinimize);
+    trayMenu->addAction(trayRestore);
+    trayMenu->addSeparator();
+    trayMenu->addAction(trayQuit);
+
+    trayIcon = new QSystemTrayIcon(this);
+    trayIcon->setContextMenu(trayMenu);
+    trayIcon->setIcon(QIcon(QStringLiteral("./skin/default/images/quorvantel.png")));
+    trayIcon->setToolTip(windowTitle());
+    trayIcon->show();
+    connect(trayIcon, &QSystemTrayIcon::activated, this, &PlayerWindow::iconActivated);
+}
+
+void PlayerWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Trigger)
+        return; // the context menu opens by itself
+    if (isHidden()) {
+        restoreWindow();
+        return;
+    }
+    holdPlayback();
+    hide();
+}
+
+void PlayerWindow::holdPlayback()
+{
+    if (media) {
+        media->play(false); // keeps the position for the next start
+        emit isPlay(false);
+    }
+}
+
+void PlayerWindow::restoreWindow()
+{
+    // A window hidden while full screen comes back as it went, but with the
+    // action's state and the frame in step with it.
+    if (actionFullscreen->isChecked())
+        actionFullscreen->setChecked(false);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+QString PlayerWindow::helpFile()
+{
+    // By its absolute path: a browser handed "./help_lenmoss.html" looks for
+    // it in its own working folder, not in ours.
+    const QFileInfo chm(QStringLiteral("help_lenmoss.CHM"));
+    // The page in the session's language: its name is translated.
+    const QString page = tr("help_lenmoss.html");
+    const QFileInfo html(QFileInfo::exists(page) ? page : QStringLiteral("help_lenmoss.html"));
+    return (chm.exists() ? chm : html).absoluteFilePath();
+}
+
+void PlayerWindow::loadHelp()
+{
+    const QString file = helpFile();
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        return;
+    // No program to show it: the HTML help in a window of our own.
+    if (!helpWindow) {
+        helpWindow = new QTextBrowser;
+        helpWindow->setAttribute(Qt::WA_DeleteOnClose);
+        helpWindow->setOpenExternalLinks(true);
+        helpWindow->setWindowTitle(tr("Lenmoss Help"));
+        helpWindow->resize(720, 640);
+        helpWindow->setSource(QUrl::fromLocalFile(QFileInfo(QStringLiteral("help_lenmoss.html")).absoluteFilePath()));
+    }
+    helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
+}
+
+void PlayerWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu;
+    menu.addAction(actionOpen);
+    addRecentMenu(menu);
+    menu.addSeparator();
+    menu.addAction(actionFullscreen);
+    menu.addSeparator();
+    menu.addAction(actionKeepAspectRatio);
+    addWaveformAction(menu);
+    menu.addSeparator();
+    addDrillMenu(menu);
+    menu.addSeparator();
+    menu.addAction(actionHelp);
+    menu.addSeparator();
+    menu.addAction(actionQuit);
+    menu.exec(event->globalPos());
+}
+
+void PlayerWindow::on_actionFullscreen_toggled(bool on)
+{
+    // Full screen has no frame; leaving it reads the skin's settings again.
+    if (on) {
+        skin->stopSkinning();
+        showFullScreen();
+    } else {
+        showNormal();
+        skin->startSkinning();
+    }
+}
+
+bool PlayerWindow::confirmQuit()
+{
+    if (!editor)
+        return true;
+    placeEditor(); // the question may show it
+    return editor->confirmClose();
+}
+
+void PlayerWindow::offerRecovery()
+{
+    if (!editor || editor->offerRecovery() == 0)
+        return;
+    placeEditor();
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+}
+
+void PlayerWindow::quitApplication()
+{
+    if (confirmQuit())
+        QCoreApplication::quit();
+}
+
+void PlayerWindow::closeEvent(QCloseEvent* event)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        // The program lives on in the tray; the window only hides.
+        holdPlayback();
+        event->accept();
+        return;
+    }
+    // Without a tray nothing could bring the window back: closing it ends
+    // the program, once the transcript is safe.
+    if (!confirmQuit()) {
+        event->ignore();
+        return;
+    }
+    holdPlayback();
+    event->accept();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,207 @@
+// The sentence drill in the player: its keys, its settings in the
+// right-click menu, the sentence number beside the time.
+
+#include "playerwindow.h"
+
+#include "dictationchecker.h"
+#include "media.h"
+#include "sentencedrill.h"
+#include "textedit.h"
+
+#include <QActionGroup>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+const QString repeatsKey = QStringLiteral("drill/repeats");
+const QString pauseKey = QStringLiteral("drill/pause");
+const QString pauseSecondsKey = QStringLiteral("drill/pauseSeconds");
+const QString pauseFactorKey = QStringLiteral("drill/pauseFactor");
+const QString advanceKey = QStringLiteral("drill/advance");
+
+} // namespace
+
+void PlayerWindow::setUpDrill()
+{
+    sentenceDrill = new drill::SentenceDrill(this);
+    QSettings settings;
+    drill::SentenceDrill::Settings chosen;
+    chosen.repeats = settings.value(repeatsKey, 0).toInt();
+    chosen.pause = static_cast<drill::SentenceDrill::Pause>(std::clamp(settings.value(pauseKey, 0).toInt(), 0, 2));
+    chosen.pauseSeconds = settings.value(pauseSecondsKey, 5.0).toDouble();
+    chosen.pauseFactor = settings.value(pauseFactorKey, 1.0).toDouble();
+    chosen.advance = settings.value(advanceKey, false).toBool();
+    sentenceDrill->setSettings(chosen);
+    connect(sentenceDrill, &drill::SentenceDrill::changed, this, &PlayerWindow::updateSentenceLabel);
+    connect(sentenceDrill, &drill::SentenceDrill::noticed, this, &PlayerWindow::showNotice);
+    connect(sentenceDrill, &drill::SentenceDrill::progress, this, [this](int percent) {
+        if (sentenceDrill->count() > 0)
+            return;
+        sentenceLabel->setText(percent < 100 ? tr("Finding sentences %1 %").arg(percent) : QString());
+        sentenceLabel->setVisible(percent < 100);
+    });
+    connect(editor, &TextEdit::typing, sentenceDrill, &drill::SentenceDrill::typed);
+    // The answer the editor checks the learner's sentence against: the
+    // subtitle of the sentence being drilled.
+    editor->dictationChecker()->setAnswerSource([this] {
+        checking::Answer answer;
+        answer.recording = lessonPath;
+        const int current = sentenceDrill->current();
+        if (sentenceDrill->hasAnswers() && current >= 0) {
+            answer.sentence = current;
+            answer.text = sentenceDrill->answer(current);
+        }
+        return answer;
+    });
+    sentenceLabel->setToolTip(tr("The sentence drill: Alt+Down next sentence, Alt+Up previous, Alt+Left again "
+                                 "(also while typing); its settings are in the right-click menu"));
+    updateSentenceLabel();
+}
+
+void PlayerWindow::updateSentenceLabel()
+{
+    const int count = sentenceDrill->count();
+    sentenceLabel->setVisible(count > 0 && media);
+    if (count == 0)
+        return;
+    const int current = sentenceDrill->current();
+    sentenceLabel->setText(current >= 0 ? tr("%1 / %2").arg(current + 1).arg(count)
+                                        : tr("– / %1").arg(count));
+}
+
+bool PlayerWindow::drillKey(int combination)
+{
+    const int alt = int(Qt::AltModifier);
+    if (combination != (alt | Qt::Key_Down) && combination != (alt | Qt::Key_Up)
+        && combination != (alt | Qt::Key_Left))
+        return false;
+    if (sentenceDrill->count() == 0) {
+        // Nothing to step through: say why, and change nothing.
+        if (!media)
+            return true;
+        if (sentenceDrill->isFinding())
+            showNotice(tr("The sentences are still being found in the recording's sound."));
+        else if (!sentenceDrill->problem().isEmpty())
+            showNotice(sentenceDrill->problem());
+        return true;
+    }
+    if (combination == (alt | Qt::Key_Down))
+        sentenceDrill->next();
+    else if (combination == (alt | Qt::Key_Up))
+        sentenceDrill->previous();
+    else if (combination == (alt | Qt::Key_Left))
+        sentenceDrill->replay();
+    else
+        return false;
+    return true;
+}
+
+void PlayerWindow::saveDrillSettings()
+{
+    const drill::SentenceDrill::Settings chosen = sentenceDrill->settings();
+    QSettings settings;
+    settings.setValue(repeatsKey, chosen.repeats);
+    settings.setValue(pauseKey, static_cast<int>(chosen.pause));
+    settings.setValue(pauseSecondsKey, chosen.pauseSeconds);
+    settings.setValue(pauseFactorKey, chosen.pauseFactor);
+    settings.setValue(advanceKey, chosen.advance);
+}
+
+void PlayerWindow::showAnswer()
+{
+    const QString answer = sentenceDrill->answer(sentenceDrill->current());
+    if (answer.isEmpty())
+        return;
+    showNotice(answer);
+}
+
+void PlayerWindow::addDrillMenu(QMenu& menu)
+{
+    QMenu* drillMenu = menu.addMenu(tr("Sentence Drill"));
+    drillMenu->setObjectName(QStringLiteral("drillMenu"));
+    const bool any = sentenceDrill->count() > 0;
+    QAction* next = drillMenu->addAction(tr("Next Sentence"), sentenceDrill, &drill::SentenceDrill::next);
+    next->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Down));
+    next->setEnabled(any);
+    QAction* previous =
+        drillMenu->addAction(tr("Previous Sentence"), sentenceDrill, &drill::SentenceDrill::previous);
+    previous->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Up));
+    previous->setEnabled(any && sentenceDrill->current() > 0);
+    QAction* again = drillMenu->addAction(tr("Sentence Again"), sentenceDrill, &drill::SentenceDrill::replay);
+    again->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Left));
+    again->setEnabled(sentenceDrill->current() >= 0);
+    // The answer key: shown only when asked for.
+    QAction* answer = drillMenu->addAction(tr("Show the Answer"), this, &PlayerWindow::showAnswer);
+    answer->setEnabled(sentenceDrill->hasAnswers() && sentenceDrill->current() >= 0);
+    drillMenu->addSeparator();
+
+    const drill::SentenceDrill::Settings chosen = sentenceDrill->settings();
+    const auto choose = [this](const std::function<void(drill::SentenceDrill::Settings&)>& change) {
+        drill::SentenceDrill::Settings changed = sentenceDrill->settings();
+        change(changed);
+        sentenceDrill->setSettings(changed);
+        saveDrillSettings();
+    };
+
+    QMenu* repeats = drillMenu->addMenu(tr("Repeat"));
+    auto* repeatGroup = new QActionGroup(repeats);
+    for (int n = 0; n <= 9; ++n) {
+        QAction* action =
+            repeats->addAction(n == 0 ? tr("Always") : n == 1 ? tr("Once") : tr("%1 Times").arg(n));
+        action->setCheckable(true);
+        action->setChecked(chosen.repeats == n);
+        repeatGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [choose, n] { choose([n](auto& s) { s.repeats = n; }); });
+        if (n == 0)
+            repeats->addSeparator();
+    }
+
+    QMenu* pauses = drillMenu->addMenu(tr("Pause to Write"));
+    auto* pauseGroup = new QActionGroup(pauses);
+    using Pause = drill::SentenceDrill::Pause;
+    struct Choice {
+        QString text;
+        Pause kind;
+        double value;
+    };
+    const Choice choices[] = {{tr("None"), Pause::None, 0.0},
+                              {tr("2 Seconds"), Pause::Fixed, 2.0},
+                              {tr("5 Seconds"), Pause::Fixed, 5.0},
+                              {tr("10 Seconds"), Pause::Fixed, 10.0},
+                              {tr("As Long as the Sentence"), Pause::Proportional, 1.0},
+                              {tr("Twice as Long as the Sentence"), Pause::Proportional, 2.0}};
+    for (const Choice& choice : choices) {
+        QAction* action = pauses->addAction(choice.text);
+        action->setCheckable(true);
+        action->setChecked(chosen.pause == choice.kind
+                           && (choice.kind == Pause::None
+                               || (choice.kind == Pause::Fixed ? chosen.pauseSeconds : chosen.pauseFactor)
+                                      == choice.value));
+        pauseGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [choose, choice] {
+            choose([choice](auto& s) {
+                s.pause = choice.kind;
+                if (choice.kind == Pause::Fixed)
+                    s.pauseSeconds = choice.value;
+                else if (choice.kind == Pause::Proportional)
+                    s.pauseFactor = choice.value;
+            });
+        });
+    }
+
+    QMenu* after = drillMenu->addMenu(tr("After the Last Repeat"));
+    auto* afterGroup = new QActionGroup(after);
+    QAction* stay = after->addAction(tr("Stay on the Sentence"));
+    QAction* advance = after->addAction(tr("Go On to the Next"));
+    for (QAction* action : {stay, advance}) {
+        action->setCheckable(true);
+        afterGroup->addAction(action);
+    }
+    (chosen.advance ? advance : stay)->setChecked(true);
+    connect(stay, &QAction::triggered, this, [choose] { choose([](auto& s) { s.advance = false; }); });
+    connect(advance, &QAction::triggered, this, [choose] { choose([](auto& s) { s.advance = true; }); });
+}

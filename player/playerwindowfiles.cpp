@@ -1,0 +1,168 @@
+// Files reaching the player other than through the Open dialog: named on
+// the command line or by a second start, dropped on the window; and the
+// recordings opened last.
+
+#include "playerwindow.h"
+
+#include "textedit.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+namespace {
+
+const QString recentKey = QStringLiteral("player/recent");
+constexpr int recentCount = 10;
+
+} // namespace
+
+QStringList PlayerWindow::mediaSuffixes()
+{
+    static const QStringList suffixes{
+        QStringLiteral("mov"), QStringLiteral("avi"),  QStringLiteral("wmv"),  QStringLiteral("mpeg"),
+        QStringLiteral("mp4"), QStringLiteral("m4v"),  QStringLiteral("m4a"),  QStringLiteral("mpg"),
+        QStringLiteral("vob"), QStringLiteral("ts"),   QStringLiteral("swf"),  QStringLiteral("flv"),
+        QStringLiteral("webm"), QStringLiteral("rmvb"), QStringLiteral("rm"),  QStringLiteral("mp3"),
+        QStringLiteral("mkv"), QStringLiteral("mka"),  QStringLiteral("wma"),  QStringLiteral("wav"),
+        QStringLiteral("ogg"), QStringLiteral("oga"),  QStringLiteral("opus"), QStringLiteral("flac"),
+        QStringLiteral("aac"), QStringLiteral("ac3"),
+    };
+    return suffixes;
+}
+
+QStringList PlayerWindow::recentFiles()
+{
+    QStringList files = QSettings().value(recentKey).toStringList();
+    files.removeAll(QString());
+    return files.mid(0, recentCount);
+}
+
+void PlayerWindow::rememberRecent(const QString& path)
+{
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    QSettings().setValue(recentKey, files.mid(0, recentCount));
+}
+
+void PlayerWindow::addRecentMenu(QMenu& menu)
+{
+    QMenu* recent = menu.addMenu(tr("Open Recent"));
+    recent->setObjectName(QStringLiteral("recentMenu"));
+    const QStringList files = recentFiles();
+    recent->setEnabled(!files.isEmpty());
+    for (const QString& file : files) {
+        // A recording moved or deleted since stays in the list, greyed:
+        // its drive may only be away.
+        QAction* action = recent->addAction(QFileInfo(file).fileName(), this, [this, file] { openPaths({file}); });
+        action->setToolTip(QDir::toNativeSeparators(file));
+        action->setStatusTip(QDir::toNativeSeparators(file));
+        action->setEnabled(QFileInfo(file).isFile());
+    }
+    recent->setToolTipsVisible(true);
+    recent->addSeparator();
+    recent->addAction(tr("Clear the List"), this, [] { QSettings().remove(recentKey); });
+}
+
+void PlayerWindow::showTitleFor(const QString& path)
+{
+    const QString program = tr("Lenmoss复读机软件");
+    setWindowTitle(path.isEmpty() ? program : QStringLiteral("%1 — %2").arg(program, QFileInfo(path).fileName()));
+    if (trayIcon)
+        trayIcon->setToolTip(windowTitle());
+}
+
+void PlayerWindow::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void PlayerWindow::openPaths(const QStringList& paths)
+{
+    // However many names come (a thousand on a command line, junk on the
+    // socket), each is looked at once: the last recording plays, the last
+    // document opens, as if they were opened in turn, and what cannot be
+    // opened is said in one message.
+    QString recording;
+    QString document;
+    bool documentLast = false; // named after the recording
+    QStringList problems;
+    int unsaid = 0;
+    const auto problem = [&](const QString& sentence) {
+        if (problems.size() < 3)
+            problems << sentence;
+        else
+            ++unsaid;
+    };
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        const QString shown = QDir::toNativeSeparators(path);
+        if (!info.exists() && path.contains(QChar::ReplacementCharacter)) {
+            problem(tr("The name \u201c%1\u201d is not valid text (UTF-8): rename the file to open it.").arg(shown));
+        } else if (!info.exists()) {
+            problem(tr("\u201c%1\u201d does not exist.").arg(shown));
+        } else if (info.isDir()) {
+            problem(tr("\u201c%1\u201d is a folder. Open a recording or a document.").arg(shown));
+        } else if (!info.isFile()) {
+            problem(tr("\u201c%1\u201d is not a file but a device or a pipe. Open a recording or a document.")
+                        .arg(shown));
+        } else if (!mediaSuffixes().contains(info.suffix().toLower()) && TextEdit::isTextDocument(path)) {
+            // A recording by its name plays (or says why not) even when its
+            // bytes look like text; anything else that is text is a document.
+            document = info.absoluteFilePath();
+            documentLast = true;
+        } else {
+            recording = info.absoluteFilePath();
+            documentLast = false;
+        }
+    }
+    // In the order named: a recording opens its transcript in the editor,
+    // a document named after it takes the editor.
+    if (!recording.isEmpty() && documentLast)
+        openFile(recording); // an unplayable file is said by the engine
+    if (!document.isEmpty() && editor) {
+        if (editor->isHidden())
+            on_actionEidtor();
+        editor->raise();
+        editor->openDroppedFile(document);
+    }
+    if (!recording.isEmpty() && !documentLast)
+        openFile(recording);
+    if (!problems.isEmpty()) {
+        if (unsaid > 0)
+            problems << tr("(and %n more)", nullptr, unsaid);
+        showError(problems.join(QLatin1Char('\n')));
+    }
+}
+
+void PlayerWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void PlayerWindow::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // One recording plays; the last one dropped wins, as if opened in turn.
+    openPaths(paths.mid(paths.size() - 1));
+}

@@ -1,0 +1,115 @@
+// The waveform strip in the player: its outline read in the background,
+// the marks and the playhead kept on it, its handles and clicks driving the
+// player as the flags and the slider do.
+
+#include "playerwindow.h"
+
+#include "media.h"
+#include "peaks.h"
+#include "segmentslider.h"
+#include "sentencedrill.h"
+#include "waveformview.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+const QString shownKey = QStringLiteral("player/waveform");
+
+} // namespace
+
+void PlayerWindow::setUpWaveform()
+{
+    peakFinder = new waveform::PeakFinder(this);
+    connect(peakFinder, &waveform::PeakFinder::progressed, this,
+            [this](const QString& path, const waveform::Peaks& sofar) {
+                if (path == lessonPath)
+                    waveformView->setPeaks(sofar, false);
+            });
+    connect(peakFinder, &waveform::PeakFinder::found, this, [this](const QString& path, const waveform::Peaks& peaks) {
+        if (path == lessonPath)
+            waveformView->setPeaks(peaks);
+    });
+    connect(peakFinder, &waveform::PeakFinder::failed, this, [this](const QString& path) {
+        if (path == lessonPath)
+            waveformView->hide(); // nothing to see
+    });
+    // A handle dragged: the mark moves as with the flags.
+    connect(waveformView, &waveform::WaveformView::markInMoved, this, [this](int64_t time) {
+        if (!media)
+            return;
+        segmentSlider->setMarkInFlag(span().fraction(time));
+        media->setMarkInAt(time);
+    });
+    connect(waveformView, &waveform::WaveformView::markOutMoved, this, [this](int64_t time) {
+        if (!media)
+            return;
+        segmentSlider->setMarkOutFlag(span().fraction(time));
+        media->setMarkOutAt(time);
+    });
+    connect(waveformView, &waveform::WaveformView::playFrom, this, [this](int64_t time) {
+        if (!media)
+            return;
+        media->seek(time);
+        if (media->isPaused())
+            media->pause(false);
+    });
+    connect(sentenceDrill, &drill::SentenceDrill::changed, this, [this] {
+        QVector<int64_t> edges;
+        for (int i = 0; media && i < sentenceDrill->count(); ++i)
+            edges << sentenceDrill->sentenceIn(i) << sentenceDrill->sentenceOut(i);
+        waveformView->setBoundaries(edges);
+    });
+    // The playhead, smoothly.
+    waveformTimer = new QTimer(this);
+    waveformTimer->setInterval(30);
+    connect(waveformTimer, &QTimer::timeout, this, [this] {
+        if (media && waveformView->isVisible())
+            waveformView->setPosition(media->currentPosition());
+    });
+}
+
+void PlayerWindow::startWaveform()
+{
+    waveformView->clear();
+    if (!media)
+        return;
+    waveformView->setSpan(media->startPosition(), media->endPosition());
+    updateWaveformMarks();
+    waveformView->showSegment();
+    const bool sound = media->audioSampleRate() > 0;
+    waveformView->setVisible(sound && QSettings().value(shownKey, true).toBool());
+    if (sound) {
+        peakFinder->find(lessonPath);
+        waveformTimer->start();
+    }
+}
+
+void PlayerWindow::stopWaveform()
+{
+    peakFinder->cancel();
+    waveformTimer->stop();
+    waveformView->clear();
+    waveformView->hide();
+}
+
+void PlayerWindow::updateWaveformMarks()
+{
+    if (media)
+        waveformView->setMarks(media->markIn(), media->markOut());
+}
+
+void PlayerWindow::addWaveformAction(QMenu& menu)
+{
+    QAction* shown = menu.addAction(tr("Show the Waveform"));
+    shown->setCheckable(true);
+    shown->setChecked(QSettings().value(shownKey, true).toBool());
+    shown->setEnabled(media && media->audioSampleRate() > 0);
+    connect(shown, &QAction::toggled, this, [this](bool on) {
+        QSettings().setValue(shownKey, on);
+        waveformView->setVisible(on && media && media->audioSampleRate() > 0);
+    });
+}

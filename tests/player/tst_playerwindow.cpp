@@ -1,0 +1,1128 @@
+#include "modaldriver.h"
+#include "mediatime.h"
+#include "testmain.h"
+#include "playerwindow.h"
+#include "lessonstore.h"
+
+#include "checkpane.h"
+#include "buttonstrip.h"
+#include "controlbar.h"
+#include "dictationchecker.h"
+#include "peaks.h"
+#include "waveformview.h"
+#include "lessonresults.h"
+#include "glrenderwidget.h"
+#include "media.h"
+#include "idlescreen.h"
+#include "segmentslider.h"
+#include "sentencedrill.h"
+#include "soundrecorder.h"
+#include "textedit.h"
+#include "testmedia.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QMenu>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QWheelEvent>
+#include <QTimer>
+#include <QUrl>
+
+class tst_PlayerWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void openIgnoresWhatIsNoFile();
+    void openReportsAnUnplayableFile();
+    void openPlays();
+    void engineMessagesAreShown();
+    void keys_data();
+    void keys();
+    void editorKeys_data();
+    void editorKeys();
+    void functionKeysFromTheEditor();
+    void sharpTuneClampsAtTheStart();
+    void sharpTuneIsATenthOfASecond_data();
+    void sharpTuneIsATenthOfASecond();
+    void sliderClickSkipsOneRefresh();
+    void stopReturnsToTheIdleScreen();
+    void timerRunsExactlyWhilePlaying();
+    void marksOnALateStartingFile();
+    void wholeExerciseThroughTheDialog_data();
+    void wholeExerciseThroughTheDialog();
+    void lessonContinuesWhereItWasLeft();
+    void speedControl();
+    void sentenceDrill();
+    void sentenceDrillFromThePauses();
+    void sentenceDrillWithNothingToDrill();
+    void checkDictation();
+    void recentFiles();
+    void dropsOnTheWindow_data();
+    void dropsOnTheWindow();
+    void openPathsSaysWhatItCannotOpen_data();
+    void openPathsSaysWhatItCannotOpen();
+    void waveformStrip();
+
+private:
+    void startProgram();
+    // Opens `file` and waits until it has played past `seconds`.
+    bool openAndPlayTo(const QString& file, double seconds);
+
+    TestMedia media;
+    QString video;    // 3 s, 320 x 240, a tone that changes every half second
+    QString lateFile; // MPEG-TS whose stamps start at 50000 s
+    std::unique_ptr<PlayerWindow> window;
+};
+
+namespace {
+
+const QVector<int> tones = TestMedia::steppedToneFrequencies();
+
+} // namespace
+
+void tst_PlayerWindow::initTestCase()
+{
+    LENMOSS_REQUIRE(testenvironment::missingOpenGL());
+    QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
+    QStandardPaths::setTestModeEnabled(true); // the Open dialog's folder is kept in the settings
+    video = media.make(QStringLiteral("lesson.mp4"),
+                       TestMedia::testVideo(320, 240, 3.0)
+                           + TestMedia::steppedTones(3.0),
+                       {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("10"),
+                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+                        QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k")});
+    QVERIFY2(!video.isEmpty(), qPrintable(media.lastError()));
+    lateFile = media.make(QStringLiteral("late.ts"), TestMedia::testVideo(160, 120, 2.0),
+                          {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
+                           QStringLiteral("10"), QStringLiteral("-output_ts_offset"), QStringLiteral("50000")});
+    QVERIFY2(!lateFile.isEmpty(), qPrintable(media.lastError()));
+}
+
+void tst_PlayerWindow::init()
+{
+    QSettings().remove(QStringLiteral("player/geometry")); // each test starts with the window at its first place
+    QSettings().remove(QStringLiteral("player/speed"));    // at normal speed
+    QSettings().remove(QStringLiteral("drill"));           // the drill as it first is
+    QSettings().remove(QStringLiteral("player/recent"));   // nothing opened yet
+    QSettings().remove(QStringLiteral("player/waveform")); // the strip shown
+    QSettings().remove(QStringLiteral("player/openFolder")); // the Open dialog in the home folder
+    for (const char* part : {"", "-wal", "-shm"}) // and every recording from its beginning
+        QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
+    startProgram();
+}
+
+void tst_PlayerWindow::startProgram()
+{
+    window = std::make_unique<PlayerWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void tst_PlayerWindow::cleanup()
+{
+    window.reset();
+}
+
+bool tst_PlayerWindow::openAndPlayTo(const QString& file, double seconds)
+{
+    if (!window->openFile(file))
+        return false;
+    const int64_t target = window->media->startPosition() + fileTime(seconds);
+    QElapsedTimer waited;
+    waited.start();
+    while (window->media->currentPosition() < target && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    return window->media->currentPosition() >= target;
+}
+
+void tst_PlayerWindow::openIgnoresWhatIsNoFile()
+{
+    QVERIFY(!window->openFile(QString()));
+    QVERIFY(!window->openFile(media.path(QStringLiteral("nothing here.mp4"))));
+    QVERIFY(!window->openFile(QDir::tempPath())); // a folder
+    QVERIFY(!window->media);
+    QVERIFY(window->idleScreen->isVisible());
+    QVERIFY(!window->errorBox);
+}
+
+void tst_PlayerWindow::openReportsAnUnplayableFile()
+{
+    QSignalSpy playing(window.get(), &PlayerWindow::isPlay);
+    QSignalSpy dirPath(window.get(), &PlayerWindow::setDirPath);
+    const QString junk = media.write(QStringLiteral("junk.mp4"), QByteArray(4096, 'x'));
+    QVERIFY(!window->openFile(junk));
+    QCOMPARE(dirPath.count(), 0); // no transcript for a file that does not play
+    QVERIFY(!QFileInfo::exists(junk + QStringLiteral(".html")));
+    QTRY_VERIFY(window->errorBox && window->errorBox->isVisible());
+    QVERIFY2(window->errorBox->text().startsWith(QStringLiteral("Lenmoss could not play \u201cjunk.mp4\u201d.")),
+             qPrintable(window->errorBox->text()));
+    QVERIFY(!window->media);
+    QVERIFY(window->idleScreen->isVisible()); // back to the idle screen
+    QVERIFY(!window->glWidget->isVisible());
+    QCOMPARE(playing.last().first().toBool(), false);
+}
+
+void tst_PlayerWindow::openPlays()
+{
+    QSignalSpy playing(window.get(), &PlayerWindow::isPlay);
+    QSignalSpy dirPath(window.get(), &PlayerWindow::setDirPath);
+    QVERIFY(openAndPlayTo(video, 0.8));
+    QVERIFY(window->glWidget->isVisible());
+    QVERIFY(!window->idleScreen->isVisible());
+    QVERIFY(window->segmentSlider->isEnabled());
+    QCOMPARE(window->durationLabel->text(), QStringLiteral("00:00:03"));
+    QVERIFY(window->durationLabel->isVisible());
+    QCOMPARE(playing.first().first().toBool(), true);
+    QCOMPARE(dirPath.first().first().toString(), QFileInfo(video).absoluteFilePath());
+    QTRY_COMPARE(window->elapsedLabel->text(), QStringLiteral("00:00:01"));
+    QTRY_VERIFY(window->segmentSlider->value() > 0.0); // the knob follows
+}
+
+void tst_PlayerWindow::engineMessagesAreShown()
+{
+    // A read error while playing: the engine has stopped and says why.
+    QVERIFY(openAndPlayTo(video, 0.3));
+    QSignalSpy playing(window.get(), &PlayerWindow::isPlay);
+    window->media->stop();
+    const QString message = QStringLiteral("Lenmoss stopped playing \u201clesson.mp4\u201d.");
+    emit window->media->error(message, mediaerrors::Kind::ReadFailed);
+    QTRY_VERIFY(window->errorBox && window->errorBox->isVisible());
+    QCOMPARE(window->errorBox->text(), message);
+    QCOMPARE(window->errorBox->windowModality(), Qt::NonModal); // the keys still reach the player
+    QCOMPARE(playing.last().first().toBool(), false); // the button shows play again
+    QVERIFY(window->media); // still loaded: play starts again where it stopped
+}
+
+void tst_PlayerWindow::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expect");
+    const int none = Qt::NoModifier;
+    QTest::newRow("F1") << int(Qt::Key_F1) << none << "in-100";
+    QTest::newRow("F2") << int(Qt::Key_F2) << none << "in+100";
+    QTest::newRow("F3") << int(Qt::Key_F3) << none << "out-100";
+    QTest::newRow("F4") << int(Qt::Key_F4) << none << "out+100";
+    QTest::newRow("F5") << int(Qt::Key_F5) << none << "toggle";
+    QTest::newRow("Space") << int(Qt::Key_Space) << none << "toggle";
+    QTest::newRow("F6") << int(Qt::Key_F6) << none << "from the beginning";
+    QTest::newRow("F7") << int(Qt::Key_F7) << none << "in here";
+    QTest::newRow("F8") << int(Qt::Key_F8) << none << "out here";
+    QTest::newRow("F9") << int(Qt::Key_F9) << none << "to the end";
+    QTest::newRow("Left") << int(Qt::Key_Left) << none << "none";
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << "none";
+    QTest::newRow("a letter") << int(Qt::Key_A) << none << "none";
+    QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << int(Qt::ControlModifier) << "none";
+    QTest::newRow("Shift+F1") << int(Qt::Key_F1) << int(Qt::ShiftModifier) << "none";
+    QTest::newRow("Alt+F7") << int(Qt::Key_F7) << int(Qt::AltModifier) << "none";
+    QTest::newRow("keypad F9") << int(Qt::Key_F9) << int(Qt::KeypadModifier) << "none";
+}
+
+void tst_PlayerWindow::keys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expect);
+
+    // With no file every key is harmless.
+    QTest::keyClick(window.get(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+
+    // Stopped at a known place, with a loop from 1 s to 2 s.
+    QVERIFY(openAndPlayTo(video, 1.5));
+    Media* m = window->media;
+    m->stop();
+    const int64_t p = m->currentPosition();
+    m->setMarkOutAt(fileTime(2.0));
+    m->setMarkInAt(fileTime(1.0));
+    const int64_t in = m->markIn();
+    const int64_t out = m->markOut();
+    QTest::keyClick(window.get(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+
+    if (expect == QLatin1String("toggle")) {
+        QVERIFY(!m->isStopped()); // started again
+        QTest::keyClick(window.get(), static_cast<Qt::Key>(key));
+        QVERIFY(m->isStopped());
+        return;
+    }
+    QVERIFY(m->isStopped());
+    int64_t wantIn = in;
+    int64_t wantOut = out;
+    const int64_t tenth = fileTime(0.1);
+    if (expect == QLatin1String("in-100"))
+        wantIn = in - tenth;
+    else if (expect == QLatin1String("in+100"))
+        wantIn = in + tenth;
+    else if (expect == QLatin1String("out-100"))
+        wantOut = out - tenth;
+    else if (expect == QLatin1String("out+100"))
+        wantOut = out + tenth;
+    else if (expect == QLatin1String("from the beginning"))
+        wantIn = m->startPosition(), wantOut = in;
+    else if (expect == QLatin1String("in here"))
+        wantIn = p;
+    else if (expect == QLatin1String("out here"))
+        wantOut = p;
+    else if (expect == QLatin1String("to the end"))
+        wantIn = out, wantOut = m->endPosition();
+    QCOMPARE(m->markIn(), wantIn);
+    QCOMPARE(m->markOut(), wantOut);
+    // The flags show the marks.
+    const double width = window->segmentSlider->width();
+    const MarkSpan span{m->startPosition(), m->endPosition()};
+    if (wantIn != in)
+        QVERIFY(qAbs(window->segmentSlider->markInFlag() - width * span.fraction(wantIn)) < 0.01);
+    if (wantOut != out)
+        QVERIFY(qAbs(window->segmentSlider->markOutFlag() - width * span.fraction(wantOut)) < 0.01);
+}
+
+void tst_PlayerWindow::editorKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("F1") << int(Qt::Key_F1) << true;
+    QTest::newRow("F2") << int(Qt::Key_F2) << true;
+    QTest::newRow("F3") << int(Qt::Key_F3) << true;
+    QTest::newRow("F4") << int(Qt::Key_F4) << true;
+    QTest::newRow("F5") << int(Qt::Key_F5) << true;
+    for (int key : {int(Qt::Key_F6), int(Qt::Key_F7), int(Qt::Key_F8), int(Qt::Key_F9), int(Qt::Key_Space),
+                    int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_A)})
+        QTest::newRow(qPrintable(QKeySequence(key).toString())) << key << false;
+}
+
+void tst_PlayerWindow::editorKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, moves);
+    window->keyDelegateTrigger(key); // no file: harmless
+    QVERIFY(openAndPlayTo(video, 1.2));
+    Media* m = window->media;
+    m->stop();
+    m->setMarkOutAt(fileTime(2.0));
+    m->setMarkInAt(fileTime(1.0));
+    const int64_t in = m->markIn();
+    const int64_t out = m->markOut();
+    window->keyDelegateTrigger(key);
+    const bool changed = m->markIn() != in || m->markOut() != out || !m->isStopped();
+    QCOMPARE(changed, moves);
+}
+
+void tst_PlayerWindow::functionKeysFromTheEditor()
+{
+    // Typed into the editor's text: F2 moves the mark, F5 stops, letters
+    // stay in the text.
+    QVERIFY(openAndPlayTo(video, 0.5));
+    Media* m = window->media;
+    m->setMarkOutAt(fileTime(2.0));
+    m->setMarkInAt(fileTime(1.0));
+    window->on_actionEidtor();
+    QVERIFY(window->editor->isVisible());
+    QWidget* text = window->editor->centralWidget();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_F2);
+    QCOMPARE(m->markIn(), fileTime(1.1));
+    QTest::keyClicks(text, QStringLiteral("hear"));
+    QCOMPARE(m->markIn(), fileTime(1.1));
+    QVERIFY(!m->isStopped());
+    QTest::keyClick(text, Qt::Key_F5);
+    QVERIFY(m->isStopped());
+    QTest::keyClick(text, Qt::Key_F7); // not for the player from the editor
+    QCOMPARE(m->markIn(), fileTime(1.1));
+    window->on_actionEidtor();
+    QVERIFY(!window->editor->isVisible());
+}
+
+void tst_PlayerWindow::sharpTuneClampsAtTheStart()
+{
+    QVERIFY(openAndPlayTo(video, 0.2));
+    Media* m = window->media;
+    QCOMPARE(m->markIn(), m->startPosition());
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    QCOMPARE(m->markIn(), m->startPosition());      // clamped by the engine
+    QVERIFY(window->segmentSlider->markInFlag() < 0.0);     // the flag from the unclamped value
+    // Holding F1: one step per auto-repeated press.
+    m->setMarkInAt(fileTime(1.0));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(window.get(), Qt::Key_F1);
+    QCOMPARE(m->markIn(), fileTime(0.5));
+}
+
+void tst_PlayerWindow::sharpTuneIsATenthOfASecond_data()
+{
+    // Time bases from 1/14112000 (MP3) to 1/90000 (MPEG-TS): one press is
+    // the same tenth of a second in each.
+    QTest::addColumn<QString>("file");
+    const QStringList tone{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=frequency=660:duration=3")};
+    const QStringList h264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                           QStringLiteral("yuv420p")};
+    QTest::newRow("MP3") << media.make(QStringLiteral("step.mp3"), tone, {});
+    QTest::newRow("M4A") << media.make(QStringLiteral("step.m4a"), tone, {QStringLiteral("-c:a"), QStringLiteral("aac")});
+    QTest::newRow("MP4") << media.make(QStringLiteral("step.mp4"), TestMedia::testVideo(160, 120, 3.0) + tone, h264);
+    QTest::newRow("MKV") << media.make(QStringLiteral("step.mkv"), TestMedia::testVideo(160, 120, 3.0) + tone, h264);
+    QTest::newRow("MPEG-TS") << media.make(QStringLiteral("step.ts"), TestMedia::testVideo(160, 120, 3.0) + tone, h264);
+}
+
+void tst_PlayerWindow::sharpTuneIsATenthOfASecond()
+{
+    QFETCH(QString, file);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(window->openFile(file));
+    Media* m = window->media;
+    m->stop();
+    const auto seconds = [](int64_t microseconds) { return static_cast<double>(microseconds) / 1e6; };
+    const int64_t start = m->startPosition();
+    m->setMarkOutAt(start + fileTime(2.0));
+    m->setMarkInAt(start + fileTime(1.0));
+    const struct {
+        Qt::Key key;
+        double in, out; // seconds from the start after the press
+    } presses[] = {{Qt::Key_F2, 1.1, 2.0}, {Qt::Key_F2, 1.2, 2.0}, {Qt::Key_F1, 1.1, 2.0},
+                   {Qt::Key_F3, 1.1, 1.9}, {Qt::Key_F4, 1.1, 2.0}, {Qt::Key_F4, 1.1, 2.1}};
+    const double unit = seconds(1);
+    for (const auto& press : presses) {
+        QTest::keyClick(window.get(), press.key);
+        QVERIFY2(qAbs(seconds(m->markIn() - start) - press.in) <= 2 * unit,
+                 qPrintable(QString::number(seconds(m->markIn() - start))));
+        QVERIFY2(qAbs(seconds(m->markOut() - start) - press.out) <= 2 * unit,
+                 qPrintable(QString::number(seconds(m->markOut() - start))));
+    }
+}
+
+void tst_PlayerWindow::sliderClickSkipsOneRefresh()
+{
+    QVERIFY(openAndPlayTo(video, 0.5));
+    Media* m = window->media;
+    m->setMarkOutAt(fileTime(2.0));
+    m->setMarkInAt(fileTime(1.5));
+    window->refreshTiming();
+    const double knob = window->segmentSlider->value();
+    window->on_actionSeek(0.1); // before the loop: the mark in moves there
+    QVERIFY(window->skipNextRefresh);
+    QCOMPARE(m->markIn(), (MarkSpan{m->startPosition(), m->endPosition()}.position(0.1)));
+    window->refreshTiming();
+    QVERIFY(!window->skipNextRefresh);
+    QCOMPARE(window->segmentSlider->value(), knob); // that refresh did nothing
+}
+
+void tst_PlayerWindow::stopReturnsToTheIdleScreen()
+{
+    QSignalSpy playing(window.get(), &PlayerWindow::isPlay);
+    QVERIFY(openAndPlayTo(video, 0.3));
+    window->on_actionStop();
+    QVERIFY(!window->media);
+    QVERIFY(window->idleScreen->isVisible());
+    QCOMPARE(window->elapsedLabel->text(), QStringLiteral("00:00:00"));
+    QVERIFY(!window->elapsedLabel->isVisible());
+    QVERIFY(!window->durationLabel->isVisible());
+    QVERIFY(window->segmentSlider->isEnabled());
+    QCOMPARE(window->segmentSlider->value(), 0.0);
+    QCOMPARE(playing.last().first().toBool(), false);
+    const int reports = playing.count();
+    // Nothing to play: the play keys, the volume and the marks do nothing.
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    QTest::keyClick(window.get(), Qt::Key_F7);
+    window->on_actionVolume(0.5, 0.5);
+    QCOMPARE(playing.count(), reports);
+}
+
+void tst_PlayerWindow::timerRunsExactlyWhilePlaying()
+{
+    QVERIFY(!window->timingTimer->isActive());
+    QVERIFY(openAndPlayTo(video, 0.3));
+    QTRY_VERIFY(window->timingTimer->isActive());
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QTRY_VERIFY(!window->timingTimer->isActive());
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QTRY_VERIFY(window->timingTimer->isActive());
+    window->media->pause(true);
+    QTRY_VERIFY(!window->timingTimer->isActive());
+    window->media->pause(false);
+    QTRY_VERIFY(window->timingTimer->isActive());
+    window->on_actionStop();
+    QVERIFY(!window->timingTimer->isActive());
+}
+
+void tst_PlayerWindow::marksOnALateStartingFile()
+{
+    // Stamps start at 50000 s: the marks still land where the learner is.
+    QVERIFY(openAndPlayTo(lateFile, 1.0));
+    Media* m = window->media;
+    m->stop();
+    const int64_t p = m->currentPosition();
+    QTest::keyClick(window.get(), Qt::Key_F7);
+    QCOMPARE(m->markIn(), p);
+    const double flag = window->segmentSlider->markInFlag() / window->segmentSlider->width();
+    QVERIFY2(flag > 0.4 && flag < 0.7, qPrintable(QString::number(flag)));
+    QCOMPARE(window->elapsedLabel->text().left(5), QStringLiteral("00:00")); // time into the file
+    window->on_actionSeek(0.25); // before the mark in
+    QCOMPARE(m->markIn(), (MarkSpan{m->startPosition(), m->endPosition()}.position(0.25)));
+    QVERIFY(m->markIn() > m->startPosition());
+}
+
+void tst_PlayerWindow::wholeExerciseThroughTheDialog_data()
+{
+    // Where the Open dialog starts: wherever that is, the learner's typed
+    // path opens the recording.
+    QTest::addColumn<QString>("remembered"); // the folder the settings name
+    QTest::newRow("first time: the home folder") << QString();
+    QTest::newRow("a remembered folder that is gone") << media.path(QStringLiteral("gone/long ago"));
+    QTest::newRow("the root folder") << QStringLiteral("/");
+}
+
+void tst_PlayerWindow::wholeExerciseThroughTheDialog()
+{
+    QFETCH(QString, remembered);
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    if (!remembered.isEmpty())
+        QSettings().setValue(QStringLiteral("player/openFolder"), remembered);
+    // Open by clicking the idle screen's button and typing the path into
+    // the real dialog's file-name field, looked for until it is up however
+    // slow the machine, within a deadline.
+    ModalDriver driver({ModalDriver::typeFileName(video)});
+    const QSize screen = window->idleScreen->size();
+    QTest::mouseClick(window->idleScreen, Qt::LeftButton, {}, QPoint(screen.width() / 2, screen.height() / 2 + 47));
+    QVERIFY2(driver.done(), qPrintable(driver.failure()));
+    QVERIFY(window->media);
+    QCOMPARE(PlayerWindow::openFolder(), QFileInfo(video).absolutePath());
+    QTRY_VERIFY(window->glWidget->hasPicture()); // seen
+
+    // A loop over the 1320 Hz and 1760 Hz halves, heard through the monitor.
+    Media* m = window->media;
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > fileTime(0.3), 10000);
+    m->setMarkOutAt(fileTime(2.0));
+    m->setMarkInAt(fileTime(1.0));
+    // Recorded from the first time round the loop on.
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > fileTime(1.6), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() < fileTime(1.5), 10000);
+    // The monitor may hand over some of what it played before the
+    // recording began: the first half second is not looked at.
+    const QByteArray sound =
+        SoundRecorder::record([] { QTest::qWait(2600); }).mid(SoundRecorder::rate * 4 / 2);
+    QVector<int> runs;
+    for (int f : SoundRecorder::dominantFrequencies(sound, 0, 50, tones)) {
+        if (f != 0 && (runs.isEmpty() || runs.last() != f))
+            runs.append(f);
+    }
+    QString trace;
+    for (int f : runs)
+        trace += QLatin1Char(' ') + QString::number(f);
+    QVERIFY2(runs.count(1320) >= 2 && runs.count(1760) >= 2, qPrintable(trace)); // it repeats
+    QVERIFY2(runs.count(2640) == 0 && runs.count(440) == 0, qPrintable(trace));   // only the segment
+
+    // Fine-tune both marks, then stop and start with F5.
+    const int64_t in = m->markIn();
+    const int64_t out = m->markOut();
+    QTest::keyClick(window.get(), Qt::Key_F2);
+    QTest::keyClick(window.get(), Qt::Key_F2);
+    QTest::keyClick(window.get(), Qt::Key_F3);
+    QCOMPARE(m->markIn(), in + fileTime(0.2));
+    QCOMPARE(m->markOut(), out - fileTime(0.1));
+    QSignalSpy playing(window.get(), &PlayerWindow::isPlay);
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    QVERIFY(m->isStopped());
+    QCOMPARE(playing.last().first().toBool(), false);
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    QVERIFY(!m->isStopped());
+    QCOMPARE(playing.last().first().toBool(), true);
+    QTest::keyClick(window.get(), Qt::Key_F4);
+    QCOMPARE(m->markOut(), out);
+}
+
+void tst_PlayerWindow::lessonContinuesWhereItWasLeft()
+{
+    // A lesson left with marks and a place in it: reopened, it takes up there.
+    const QString lesson = media.make(QStringLiteral("continued.mp4"), TestMedia::testVideo(160, 120, 3.0),
+                                      {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"),
+                                       QStringLiteral("10")});
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(window->openFile(lesson));
+    const int64_t start = window->media->startPosition();
+    window->media->setMarkInAt(start + fileTime(1.0));
+    window->media->setMarkOutAt(start + fileTime(2.5));
+    window->media->seek(start + fileTime(1.2));
+    QTRY_VERIFY(qAbs(window->media->currentPosition() - (start + fileTime(1.2))) < fileTime(0.6));
+    window->on_actionPlayPause(); // paused: the place stays put
+    const int64_t left = window->media->currentPosition();
+    window.reset(); // the program ends
+    startProgram();
+
+    QVERIFY(window->openFile(lesson));
+    QCOMPARE(window->media->markIn(), start + fileTime(1.0));
+    QCOMPARE(window->media->markOut(), start + fileTime(2.5));
+    QTRY_VERIFY(qAbs(window->media->currentPosition() - left) < fileTime(0.6));
+    const double width = window->segmentSlider->width(); // the flags stand where the marks are
+    QVERIFY(window->segmentSlider->markInFlag() > 0.3 * width && window->segmentSlider->markOutFlag() < 0.9 * width);
+    QVERIFY(window->notice->isVisible());
+    QVERIFY2(window->notice->text().contains(QStringLiteral("Home")), qPrintable(window->notice->text()));
+
+    // Home: the way back to the beginning, without marks.
+    QTest::keyClick(window.get(), Qt::Key_Home);
+    QCOMPARE(window->media->markIn(), start);
+    QCOMPARE(window->media->markOut(), window->media->endPosition());
+    QTRY_VERIFY(window->media->currentPosition() < start + fileTime(0.6));
+    QVERIFY(!window->notice->isVisible());
+
+    // The file changed on the disk: its old state is not taken up.
+    window->media->setMarkInAt(start + fileTime(1.0));
+    window.reset();
+    startProgram();
+    QFile file(lesson);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(window->openFile(lesson));
+    QCOMPARE(window->media->markIn(), start);
+    QVERIFY(!window->notice->isVisible());
+
+    // A place kept by an earlier version, in the recording's own units,
+    // is read over into file time when the recording is opened again.
+    const int64_t perThousandUnits = window->media->microsecondsFromStreamUnits(1000);
+    QVERIFY(perThousandUnits > 0);
+    const auto units = [perThousandUnits](int64_t microseconds) { return microseconds * 1000 / perThousandUnits; };
+    window.reset();
+    {
+        LessonState old;
+        old.markIn = units(start + fileTime(1.0));
+        old.markOut = units(start + fileTime(2.5));
+        old.position = units(start + fileTime(1.2));
+        old.inStreamUnits = true;
+        QVERIFY(LessonStore().save(lesson, old));
+    }
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QVERIFY2(qAbs(window->media->markIn() - (start + fileTime(1.0))) <= 1, qPrintable(QString::number(window->media->markIn())));
+    QVERIFY2(qAbs(window->media->markOut() - (start + fileTime(2.5))) <= 1, qPrintable(QString::number(window->media->markOut())));
+    QTRY_VERIFY(qAbs(window->media->currentPosition() - (start + fileTime(1.2))) < fileTime(0.6));
+    QVERIFY(window->notice->isVisible());
+    window.reset(); // kept again in file time
+    const std::optional<LessonState> kept = LessonStore().find(lesson);
+    QVERIFY(kept && !kept->inStreamUnits);
+    QVERIFY2(qAbs(kept->markIn - (start + fileTime(1.0))) <= 1, qPrintable(QString::number(kept->markIn)));
+    startProgram();
+}
+
+void tst_PlayerWindow::speedControl()
+{
+    // Keys in the player and in the editor, the strip's menu and wheel;
+    // tenths from 0.5 to 1.5, remembered for the next start.
+    QVERIFY(openAndPlayTo(video, 0.2));
+    QCOMPARE(window->media->speed(), 1.0);
+    QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ControlModifier);
+    QCOMPARE(window->media->speed(), 0.9);
+    QCOMPARE(window->buttonStrip->shownSpeed(), 0.9);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(window.get(), Qt::Key_BracketLeft, Qt::ControlModifier);
+    QCOMPARE(window->media->speed(), 0.5);
+    QTest::keyClick(window.get(), Qt::Key_Backslash, Qt::ControlModifier);
+    QCOMPARE(window->media->speed(), 1.0);
+
+    // While typing: the speed changes, the text does not.
+    window->on_actionEidtor();
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("heard"));
+    QTest::keyClick(text, Qt::Key_BracketRight, Qt::ControlModifier);
+    QCOMPARE(window->media->speed(), 1.1);
+    QTest::keyClick(text, Qt::Key_Backslash, Qt::ControlModifier);
+    QCOMPARE(window->media->speed(), 1.0);
+    QVERIFY(text->toPlainText().endsWith(QStringLiteral("heard")));
+    text->document()->setModified(false);
+
+    // The strip: a click opens the choice, the wheel steps.
+    const QRect zone = controlzones::speedRect(window->buttonStrip->width(), window->buttonStrip->height());
+    QTimer::singleShot(0, this, [] {
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(QStringLiteral("0.7")))
+                action->trigger();
+        }
+        menu->close();
+    });
+    QTest::mouseClick(window->buttonStrip, Qt::LeftButton, {}, zone.center());
+    QTRY_COMPARE(window->media->speed(), 0.7);
+    QWheelEvent wheel(QPointF(zone.center()), window->buttonStrip->mapToGlobal(QPointF(zone.center())), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->buttonStrip, &wheel);
+    QCOMPARE(window->media->speed(), 0.8);
+    // The strip names the keys.
+    QVERIFY(QString::fromLatin1(controlzones::toolTipAt(QPointF(zone.center()), window->buttonStrip->width(),
+                                                        window->buttonStrip->height()))
+                .contains(QStringLiteral("Ctrl+[")));
+
+    // Remembered, and given to the next file opened.
+    window.reset();
+    startProgram();
+    QCOMPARE(window->buttonStrip->shownSpeed(), 0.8);
+    QVERIFY(window->openFile(video));
+    QCOMPARE(window->media->speed(), 0.8);
+}
+
+void tst_PlayerWindow::sentenceDrill()
+{
+    // Subtitles beside the recording: the keys in the player and while
+    // typing, the number beside the time, a moved mark leaving the
+    // sentence, the answer kept back, the settings remembered.
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("drill"))));
+    const QString lesson =
+        media.make(QStringLiteral("drill/lesson.wav"),
+                   TestMedia::steppedTones(3.0),
+                   {});
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    media.write(QStringLiteral("drill/lesson.srt"), "1\n00:00:00,500 --> 00:00:00,900\nOne.\n\n"
+                                                    "2\n00:00:01,200 --> 00:00:01,600\nTwo.\n\n"
+                                                    "3\n00:00:01,700 --> 00:00:02,100\nThree.\n\n"
+                                                    "4\n00:00:02,400 --> 00:00:02,800\nFour.\n\n");
+    QVERIFY(window->openFile(lesson));
+    auto* label = window->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
+    QVERIFY(label);
+    QTRY_VERIFY(label->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("– / 4"));
+    const auto marksAre = [this](int64_t in, int64_t out) {
+        return window->media->markIn() == in && window->media->markOut() == out;
+    };
+    QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("1 / 4"));
+    QVERIFY(marksAre(350000, 1050000));
+    QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("2 / 4"));
+    QVERIFY(marksAre(1050000, 1650000));
+    QTest::keyClick(window.get(), Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("1 / 4"));
+
+    // While typing: the drill steps, the text keeps what was typed.
+    window->on_actionEidtor();
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("one"));
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("2 / 4"));
+    QTest::keyClick(text, Qt::Key_Left, Qt::AltModifier); // again: the same sentence
+    QCOMPARE(label->text(), QStringLiteral("2 / 4"));
+    QVERIFY(text->toPlainText().endsWith(QStringLiteral("one")));
+    text->document()->setModified(false);
+
+    // The answer is nowhere to be seen until asked for.
+    const auto* notice = window->findChild<QLabel*>(QStringLiteral("notice"));
+    QVERIFY(!notice->isVisible() || !notice->text().contains(QStringLiteral("Two")));
+    window->showAnswer();
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("Two."));
+
+    // F2 moves the start: the sentence is left, the marks stay.
+    QTest::keyClick(window.get(), Qt::Key_F2);
+    QCOMPARE(label->text(), QStringLiteral("– / 4"));
+    QVERIFY(marksAre(1150000, 1650000));
+
+    // The settings, from the right-click menu, remembered.
+    QTimer::singleShot(0, this, [] {
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const auto find = [](QMenu* in, const QString& name) -> QAction* {
+            for (QAction* action : in->actions()) {
+                if (action->text() == name)
+                    return action;
+            }
+            return nullptr;
+        };
+        QAction* drillAction = find(menu, QStringLiteral("Sentence Drill"));
+        QVERIFY(drillAction && drillAction->menu());
+        QAction* repeat = find(drillAction->menu(), QStringLiteral("Repeat"));
+        QVERIFY(repeat && repeat->menu());
+        QAction* three = find(repeat->menu(), QStringLiteral("3 Times"));
+        QVERIFY(three);
+        three->trigger();
+        QAction* pause = find(drillAction->menu(), QStringLiteral("Pause to Write"));
+        QVERIFY(pause && pause->menu());
+        find(pause->menu(), QStringLiteral("As Long as the Sentence"))->trigger();
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, 20), window->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(window.get(), &menuEvent);
+    QCOMPARE(window->sentenceDrill->settings().repeats, 3);
+    window.reset();
+    startProgram();
+    QCOMPARE(window->sentenceDrill->settings().repeats, 3);
+    QCOMPARE(window->sentenceDrill->settings().pause, drill::SentenceDrill::Pause::Proportional);
+    QCOMPARE(window->sentenceDrill->settings().pauseFactor, 1.0);
+}
+
+void tst_PlayerWindow::sentenceDrillFromThePauses()
+{
+    // No subtitles: the sentences are found in the sound while the player
+    // plays, with the progress beside the time; the sentence the learner
+    // was on is taken up when the recording is opened again.
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("pauses"))));
+    const QString lesson = media.make(
+        QStringLiteral("pauses/lesson.wav"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("aevalsrc='0.4*sin(2*PI*300*t)*between(mod(t,4),0.5,3.5)+0.002*sin(2*PI*5000*t)':s=22050:d=12")},
+        {});
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    auto* label = window->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
+    QStringList shown;
+    connect(window->sentenceDrill, &drill::SentenceDrill::progress, this, [&] {
+        if (label->isVisible())
+            shown << label->text();
+    });
+    QVERIFY(window->openFile(lesson));
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("– / 3"), 10000);
+    QVERIFY(label->isVisible());
+    QVERIFY2(!shown.isEmpty() && shown.first().startsWith(QStringLiteral("Finding sentences ")),
+             qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY(!window->media->isStopped() && !window->media->isPaused()); // the player went on meanwhile
+
+    QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("2 / 3"));
+    const int64_t in = window->media->markIn();
+    const int64_t out = window->media->markOut();
+    QVERIFY(in > fileTime(4.0) && in < fileTime(4.5) && out > fileTime(7.5) && out < fileTime(8.0));
+
+    window.reset();
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    label = window->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
+    QTRY_COMPARE(label->text(), QStringLiteral("2 / 3"));
+    QCOMPARE(window->media->markIn(), in);
+    QCOMPARE(window->media->markOut(), out);
+    QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("3 / 3"));
+}
+
+void tst_PlayerWindow::sentenceDrillWithNothingToDrill()
+{
+    // A picture without sound or subtitles: the drill's keys say why there
+    // is nothing to step through, and change nothing.
+    const QString picture = media.make(QStringLiteral("silent.mp4"), TestMedia::testVideo(160, 120, 2.0),
+                                       {QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    QVERIFY2(!picture.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(window->openFile(picture));
+    QTRY_VERIFY(!window->sentenceDrill->problem().isEmpty());
+    const int64_t in = window->media->markIn();
+    const int64_t out = window->media->markOut();
+    QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(window->notice->isVisible());
+    QVERIFY2(window->notice->text().contains(QStringLiteral("No subtitles"))
+                 && window->notice->text().contains(QStringLiteral("no sound")),
+             qPrintable(window->notice->text()));
+    QVERIFY(window->notice->width() <= window->glWidget->width());
+    QCOMPARE(window->media->markIn(), in);
+    QCOMPARE(window->media->markOut(), out);
+    QVERIFY(!window->findChild<QLabel*>(QStringLiteral("sentenceLabel"))->isVisible());
+    QVERIFY(!window->media->isStopped());
+}
+
+void tst_PlayerWindow::checkDictation()
+{
+    // Drilling a sentence with subtitles, the learner types it in the
+    // editor and checks it with Ctrl+Return: scored against the subtitle,
+    // shown under the text, kept in the lesson database; hints counted;
+    // the lesson's results after a restart; a broken database does not
+    // stop the check.
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("check"))));
+    const QString lesson =
+        media.make(QStringLiteral("check/lesson.wav"),
+                   TestMedia::steppedTones(3.0),
+                   {});
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    media.write(QStringLiteral("check/lesson.srt"), "1\n00:00:00,500 --> 00:00:01,000\nPut it there.\n\n"
+                                                    "2\n00:00:01,500 --> 00:00:02,500\nWe walked home.\n\n");
+    QVERIFY(window->openFile(lesson));
+    window->on_actionEidtor();
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    auto* pane = window->editor->findChild<checking::CheckPane*>();
+    QVERIFY(pane);
+
+    // Nothing drilled, no reference: a word says so.
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(pane->isVisible());
+    auto* hint = pane->findChild<QLabel*>(QStringLiteral("hint"));
+    QVERIFY(hint->isVisible() && hint->text().contains(QStringLiteral("nothing to check against")));
+
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier); // sentence 1
+    QTest::keyClicks(text, QStringLiteral("put it their"));
+    QTest::keyClick(text, Qt::Key_1, Qt::ControlModifier); // the first letters of "there"
+    QCOMPARE(hint->text(), QStringLiteral("Hint: th…"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("67 %")), qPrintable(pane->shownHtml()));
+    QVERIFY(pane->shownHtml().contains(QStringLiteral("sounding alike")));
+    QVERIFY(text->toPlainText().endsWith(QStringLiteral("put it their"))); // Ctrl+Return typed no line
+
+    // The next sentence in a paragraph of its own.
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier); // sentence 2
+    QTest::keyClicks(text, QStringLiteral("We walked home"));
+    window->editor->findChild<QAction*>(QStringLiteral("actionCheck"))->trigger();
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("100 %")), qPrintable(pane->shownHtml()));
+    text->document()->setModified(false);
+
+    QVector<Attempt> kept = LessonStore().attempts(lesson);
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept[0].sentence, 0);
+    QCOMPARE(kept[0].score, 67);
+    QCOMPARE(kept[0].soundsAlike, 1);
+    QCOMPARE(kept[0].hints, 1);
+    QCOMPARE(kept[0].missed, QStringList{QStringLiteral("there")});
+    QCOMPARE(kept[1].sentence, 1);
+    QCOMPARE(kept[1].score, 100);
+
+    // After a restart: the lesson's results.
+    window.reset();
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    window->editor->showLessonResults();
+    auto* results = window->editor->findChild<checking::LessonResultsDialog*>();
+    QVERIFY(results);
+    const QString shown = results->findChild<QTextBrowser*>(QStringLiteral("results"))->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("The lesson: 83 %")), qPrintable(shown)); // 5 of 6 words, as last checked
+    QVERIFY(shown.contains(QStringLiteral("there (1)")));
+    results->close();
+
+    // A broken database: the check is still shown, with why it is not kept.
+    window.reset();
+    for (const char* part : {"", "-wal", "-shm"})
+        QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
+    QFile junk(LessonStore::defaultPath());
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(8192, '\x5a'));
+    junk.close();
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    window->on_actionEidtor();
+    text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    text->setFocus();
+    pane = window->editor->findChild<checking::CheckPane*>();
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClicks(text, QStringLiteral("put it there"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("100 %")), qPrintable(pane->shownHtml()));
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("not kept")), qPrintable(pane->shownHtml()));
+    text->document()->setModified(false);
+    QFile::remove(LessonStore::defaultPath());
+}
+
+void tst_PlayerWindow::recentFiles()
+{
+    // The last ten recordings, newest first, in the right-click menu after
+    // a restart; one deleted since is greyed; the list can be cleared.
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("recent"))));
+    QStringList opened;
+    for (int i = 0; i < 12; ++i) {
+        const QString copy = media.path(QStringLiteral("recent/lesson%1.mp4").arg(i));
+        QVERIFY(QFile::exists(copy) || QFile::copy(video, copy));
+        QVERIFY(window->openFile(copy));
+        opened.prepend(QFileInfo(copy).absoluteFilePath());
+    }
+    QVERIFY(window->openFile(opened[3])); // again: to the top, once
+    opened.move(3, 0);
+    QCOMPARE(PlayerWindow::recentFiles(), opened.mid(0, 10));
+    QVERIFY(window->windowTitle().endsWith(QStringLiteral(" — lesson8.mp4")));
+
+    window.reset();
+    QVERIFY(QFile::remove(opened[1]));
+    startProgram();
+    QMenu* recent = nullptr;
+    QStringList names;
+    QList<bool> enabled;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        recent = menu->findChild<QMenu*>(QStringLiteral("recentMenu"));
+        if (recent) {
+            for (QAction* action : recent->actions()) {
+                if (!action->isSeparator()) {
+                    names << action->text();
+                    enabled << action->isEnabled();
+                }
+            }
+            recent->actions().constLast()->trigger(); // Clear the List
+        }
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, 20), window->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(window.get(), &menuEvent);
+    QVERIFY(recent);
+    QCOMPARE(names.size(), 11); // ten files and "Clear the List"
+    QCOMPARE(names[0], QStringLiteral("lesson8.mp4"));
+    QCOMPARE(names[1], QStringLiteral("lesson11.mp4"));
+    QVERIFY(enabled[0] && !enabled[1] && enabled[2]);
+    QVERIFY(PlayerWindow::recentFiles().isEmpty());
+}
+
+void tst_PlayerWindow::dropsOnTheWindow_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("opens"); // "player", "editor" or "message"
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("drops"))));
+    QTest::newRow("a recording") << video << "player";
+    QTest::newRow("a document") << media.write(QStringLiteral("drops/notes.txt"), "Notes on the lesson.\n") << "editor";
+    QTest::newRow("a web page") << media.write(QStringLiteral("drops/page.html"), "<p>A <b>page</b>.</p>") << "editor";
+    QTest::newRow("junk") << media.write(QStringLiteral("drops/junk.mp4"), QByteArray(3000, '\x42')) << "message";
+    QTest::newRow("a folder") << media.path(QStringLiteral("drops")) << "message";
+}
+
+void tst_PlayerWindow::dropsOnTheWindow()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, opens);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(file)});
+    const QPoint at(window->width() / 2, window->height() / 3);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    if (opens == QLatin1String("player")) {
+        QVERIFY(window->media);
+        QCOMPARE(window->lessonPath, QFileInfo(file).absoluteFilePath());
+    } else if (opens == QLatin1String("editor")) {
+        QTRY_VERIFY(window->editor->isVisible());
+        QCOMPARE(window->editor->currentFileName(), QFileInfo(file).absoluteFilePath());
+        QVERIFY(!window->media);
+    } else {
+        QTRY_VERIFY(window->errorBox && window->errorBox->isVisible());
+        QVERIFY(window->lessonPath.isEmpty());
+    }
+    delete data;
+}
+
+void tst_PlayerWindow::openPathsSaysWhatItCannotOpen_data()
+{
+    // Names as a command line or the socket gives them.
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<bool>("plays");         // the recording named last
+    QTest::addColumn<QStringList>("message"); // its lines, in order; empty: none shown
+    QStringList thousand;
+    for (int i = 0; i < 999; ++i)
+        thousand << media.path(QStringLiteral("gone %1.mp4").arg(i));
+    const auto gone = [this](int i) {
+        return QStringLiteral("\u201c%1\u201d does not exist.")
+            .arg(QDir::toNativeSeparators(media.path(QStringLiteral("gone %1.mp4").arg(i))));
+    };
+    QTest::newRow("a thousand names, the last a recording")
+        << thousand + QStringList{video} << true
+        << QStringList{gone(0), gone(1), gone(2), QStringLiteral("(and 996 more)")};
+    // A name that was not UTF-8 reaches the program with U+FFFD in it.
+    const QString garbled = media.path(QStringLiteral("le\uFFFDon.mp3"));
+    QTest::newRow("a name that is not UTF-8")
+        << QStringList{garbled} << false
+        << QStringList{QStringLiteral("The name \u201c%1\u201d is not valid text (UTF-8): rename the file to open it.")
+                           .arg(QDir::toNativeSeparators(garbled))};
+#ifdef Q_OS_UNIX
+    QTest::newRow("a device, then a recording")
+        << QStringList{QStringLiteral("/dev/zero"), video} << true
+        << QStringList{QStringLiteral("\u201c/dev/zero\u201d is not a file but a device or a pipe. "
+                                      "Open a recording or a document.")};
+#endif
+    QTest::newRow("a recording alone") << QStringList{video} << true << QStringList{};
+}
+
+void tst_PlayerWindow::openPathsSaysWhatItCannotOpen()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(bool, plays);
+    QFETCH(QStringList, message);
+    window->openPaths(paths);
+    QCOMPARE(window->media != nullptr, plays);
+    if (plays)
+        QCOMPARE(window->lessonPath, QFileInfo(video).absoluteFilePath());
+    if (message.isEmpty()) {
+        QVERIFY2(!window->errorBox, qPrintable(window->errorBox ? window->errorBox->text() : QString()));
+        return;
+    }
+    QTRY_VERIFY(window->errorBox && window->errorBox->isVisible());
+    QCOMPARE(window->errorBox->text().split(QLatin1Char('\n')), message);
+}
+
+void tst_PlayerWindow::waveformStrip()
+{
+    // A recording with sound shows the strip under the picture with its
+    // outline; the strip follows F2 and the slider; dragging its start
+    // handle with the mouse moves the mark as the flags do; hidden from the
+    // menu, and for a file without sound.
+    auto* strip = window->findChild<waveform::WaveformView*>();
+    QVERIFY(strip && !strip->isVisible());
+    QVERIFY(window->openFile(video));
+    QTRY_VERIFY(strip->isVisible());
+    QTRY_VERIFY(strip->peaks().buckets() > 500); // the 3 s file, in 5 ms steps
+    QVERIFY(strip->y() > window->glWidget->y() && strip->y() < window->controlBar->y());
+
+    QTest::keyClick(window.get(), Qt::Key_F2); // the start a tenth later
+    QCOMPARE(strip->markIn(), window->media->markIn());
+    QVERIFY(strip->markIn() >= 99000);
+    window->on_actionMarkOutSeek(); // the end at the position, as the flag does
+    QCOMPARE(strip->markOut(), window->media->markOut());
+    const int64_t endBefore = window->media->markOut();
+    window->on_actionSeek(0.95); // a click on the slider after the band moves the end there
+    QVERIFY(window->media->markOut() != endBefore);
+    QCOMPARE(strip->markOut(), window->media->markOut());
+    QVERIFY(strip->viewStart() <= strip->markIn() && strip->viewEnd() >= strip->markOut()); // and shows it
+
+    // Dragged with the mouse: the mark where the pointer let go.
+    strip->showRange(0, 3000000);
+    window->media->setMarkOutAt(2500000);
+    const int y = strip->height() / 2;
+    const QPoint grab(qRound(strip->xAt(strip->markIn())) + 1, y);
+    const QPoint drop(qRound(strip->xAt(1200000)), y);
+    QTest::mousePress(strip, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(strip, (grab + drop) / 2);
+    QTest::mouseMove(strip, drop);
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, drop);
+    const double pixel = 3e6 / strip->width();
+    QVERIFY2(std::abs(window->media->markIn() - strip->timeAt(drop.x())) <= pixel + 1000,
+             qPrintable(QStringLiteral("%1 for %2").arg(window->media->markIn()).arg(strip->timeAt(drop.x()))));
+    // The slider's flag with it.
+    QVERIFY(std::abs(window->segmentSlider->markInFlag() - window->span().fraction(window->media->markIn()) * window->segmentSlider->width()) < 1.5);
+
+    // The menu hides it, for this file and the next.
+    QTimer::singleShot(0, this, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QLatin1String("Show the Waveform"))
+                action->trigger();
+        }
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, 20), window->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(window.get(), &menuEvent);
+    QVERIFY(!strip->isVisible());
+    QVERIFY(!QSettings().value(QStringLiteral("player/waveform")).toBool());
+    QSettings().remove(QStringLiteral("player/waveform"));
+
+    // Without sound there is nothing to show.
+    const QString picture = media.make(QStringLiteral("mute.mp4"), TestMedia::testVideo(160, 120, 1.0),
+                                       {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                        QStringLiteral("yuv420p")});
+    QVERIFY(window->openFile(picture));
+    QTest::qWait(200);
+    QVERIFY(!strip->isVisible());
+}
+
+LENMOSS_TEST_MAIN(tst_PlayerWindow)
+#include "tst_playerwindow.moc"
