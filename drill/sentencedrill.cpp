@@ -156,6 +156,8 @@ void SentenceDrill::detach()
     brokenFile.clear();
     offset = 0;
     index = -1;
+    leftSentence = -1;
+    finished = false;
     resumed = -1;
     emit changed();
 }
@@ -167,6 +169,8 @@ void SentenceDrill::setSentences(const QVector<Sentence>& found, bool subtitles,
     fromSubtitles = subtitles;
     sourceFile = from;
     index = -1;
+    leftSentence = -1;
+    finished = false;
     takeUp();
     emit changed();
 }
@@ -219,22 +223,83 @@ void SentenceDrill::setSettings(const Settings& settings)
 
 void SentenceDrill::next()
 {
-    if (index + 1 < sentences.size())
-        go(index + 1);
-    else if (index < 0 && media && !sentences.isEmpty()) // left the sentences: the one after the position
-        go(std::max(0, sentenceAt(sentences, media->currentPosition())));
+    if (!media || sentences.isEmpty())
+        return;
+    int to = index + 1;
+    if (index < 0) {
+        // The first sentence starting after where the learner is.
+        const int64_t from = stepFrom();
+        to = 0;
+        while (to < sentences.size() && sentences[to].in <= from)
+            ++to;
+    }
+    if (to >= sentences.size()) {
+        finished = true;
+        emit ended();
+        return;
+    }
+    go(to);
 }
 
 void SentenceDrill::previous()
 {
-    if (index > 0)
+    if (index > 0) {
         go(index - 1);
+        return;
+    }
+    if (index == 0 || !media || sentences.isEmpty())
+        return;
+    // The last sentence starting before where the learner is.
+    const int64_t from = stepFrom();
+    int to = sentences.size() - 1;
+    while (to >= 0 && sentences[to].in >= from)
+        --to;
+    if (to >= 0)
+        go(to); // else nothing before the place
 }
 
 void SentenceDrill::replay()
 {
-    if (index >= 0)
+    if (index >= 0) {
         go(index);
+        return;
+    }
+    if (!media || sentences.isEmpty())
+        return;
+    // The learner's own segment, from its start.
+    pauseTimer.stop();
+    if (media->isStopped())
+        media->start();
+    media->seek(media->markIn());
+    media->pause(false);
+}
+
+int64_t SentenceDrill::stepFrom() const
+{
+    // Fine-tuning a sentence's marks keeps the place near it; a place
+    // further away was chosen by the learner.
+    constexpr int64_t reach = 1000000;
+    const int64_t position = media->currentPosition();
+    if (leftSentence >= 0 && leftSentence < sentences.size()) {
+        const Sentence& left = sentences[leftSentence];
+        if (position >= left.in - reach && position <= left.out + reach)
+            return left.in;
+    }
+    return position;
+}
+
+bool SentenceDrill::skipPause()
+{
+    if (finished && index >= 0) {
+        go(index); // the last sentence again
+        return true;
+    }
+    if (!pauseTimer.isActive())
+        return false;
+    pauseTimer.stop();
+    sinceTyped.invalidate();
+    resumeAfterPause();
+    return true;
 }
 
 void SentenceDrill::go(int sentence)
@@ -243,6 +308,8 @@ void SentenceDrill::go(int sentence)
         return;
     pauseTimer.stop();
     index = sentence;
+    leftSentence = -1;
+    finished = false;
     repeatsDone = 0;
     const int64_t in = sentenceIn(sentence);
     const int64_t out = sentenceOut(sentence);
@@ -275,7 +342,9 @@ void SentenceDrill::markingChanged()
         return;
     // The learner moved a mark: the sentence is left.
     pauseTimer.stop();
+    leftSentence = index;
     index = -1;
+    finished = false;
     emit changed();
 }
 
@@ -285,7 +354,13 @@ void SentenceDrill::segmentEnded()
         return;
     ++repeatsDone;
     const bool last = chosen.repeats > 0 && repeatsDone >= chosen.repeats;
-    if (last && !(chosen.advance && index + 1 < sentences.size()))
+    if (last && chosen.advance && index + 1 >= sentences.size()) {
+        // Past the last sentence: held at its start, and said.
+        finished = true;
+        emit ended();
+        return;
+    }
+    if (last && !chosen.advance)
         return; // stays, paused at the sentence's start
     // After the last round too, the learner writes before the next sentence.
     advancing = last;

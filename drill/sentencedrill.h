@@ -24,8 +24,8 @@ namespace drill {
 // repeated a number of times with a pause to write between.
 //
 // Stepping sets the marks to the sentence and plays it; a mark the learner
-// moves leaves the sentence (the drill then waits for the next step).
-// Lives on the GUI thread, beside the Media it drives.
+// moves leaves the sentence (the drill then waits for the next step, which
+// goes on from there). Lives on the GUI thread, beside the Media it drives.
 class SentenceDrill : public QObject
 {
     Q_OBJECT
@@ -82,9 +82,22 @@ public:
     Settings settings() const { return chosen; }
     void setSettings(const Settings& settings);
 
+    // After the last sentence: held at its start until the learner goes on.
+    bool isFinished() const { return finished; }
+    // The learner pressed play while the drill waits (a pause to write):
+    // the wait ends now. False when the drill was not waiting.
+    bool skipPause();
+
 public slots:
+    // The next sentence; after a mark was moved, the one after the
+    // sentence left (or after the position, when the learner went
+    // elsewhere). Past the last, ended() says so.
     void next();
+    // The one before; after a mark was moved, the one before the sentence
+    // left (or the one the position is in).
     void previous();
+    // The sentence from its start; after a mark was moved, the learner's
+    // segment from its start.
     void replay();
     void go(int sentence);
     // The learner typed a key in the editor.
@@ -98,6 +111,9 @@ signals:
     // Something the learner should know of the sentences' source (a
     // subtitle file read, but not cleanly).
     void noticed(const QString& text);
+    // The drill went past the last sentence (its last repeat done, or the
+    // next asked for on it).
+    void ended();
 
 private:
     void setSentences(const QVector<Sentence>& found, bool subtitles, const QString& from);
@@ -112,6 +128,9 @@ private:
     void segmentEnded();
     void resumeAfterPause();
     int64_t mediaEndMicroseconds() const;
+    // Where a step goes on from after the sentence was left: the start of
+    // the sentence left while the place is still near it, else the place.
+    int64_t stepFrom() const;
 
     QPointer<Media> media;
     QString mediaPath;
@@ -122,6 +141,8 @@ private:
     QString whyNone;
     QString brokenFile; // a subtitle file beside the recording that could not be read
     int index = -1;
+    int leftSentence = -1; // the sentence the learner left by moving a mark
+    bool finished = false;
     int resumed = -1; // the sentence to take up once the sentences are known
     int repeatsDone = 0;
     bool advancing = false; // the pause under way ends in the next sentence

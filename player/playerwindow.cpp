@@ -4,12 +4,13 @@
 #include "controlbar.h"
 #include "controlzones.h"
 #include "glrenderwidget.h"
+#include "dictationchecker.h"
+#include "lessoncontroller.h"
 #include "lessonstore.h"
 #include "media.h"
 #include "idlescreen.h"
 #include "segmentslider.h"
 #include "skinframe.h"
-#include "sentencedrill.h"
 #include "waveformview.h"
 #include "textedit.h"
 #include "windowplacement.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QTimer>
 
@@ -72,6 +74,14 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     editorPlaced = editor->restoreGeometry(QSettings().value(editorGeometryKey).toByteArray());
     connect(this, &PlayerWindow::setDirPath, editor, &TextEdit::fileSaveDefault);
     connect(editor, &TextEdit::keyDelegate, this, &PlayerWindow::keyDelegateTrigger);
+    lesson = new practice::LessonController({}, this);
+    connect(lesson, &practice::LessonController::segmentChanged, this, &PlayerWindow::showSegment);
+    connect(lesson, &practice::LessonController::playingChanged, this, &PlayerWindow::isPlay);
+    connect(lesson, &practice::LessonController::noticed, this, &PlayerWindow::showNotice);
+    connect(lesson, &practice::LessonController::continued, this, [this](int64_t at) {
+        showNotice(tr("Continuing where you left off, at %1. Home: from the beginning.")
+                       .arg(Media::formatTime(at - media->startPosition())));
+    });
     setUpDrill();
     setUpWaveform();
 
@@ -79,13 +89,6 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     timingTimer->setInterval(250);
     connect(timingTimer, &QTimer::timeout, this, &PlayerWindow::refreshTiming);
 
-    lessons = std::make_unique<LessonStore>();
-    if (!lessons->isOpen())
-        qCWarning(lcPlayer) << "lesson data unavailable:" << lessons->errorString();
-    lessonTimer = new QTimer(this);
-    lessonTimer->setSingleShot(true);
-    lessonTimer->setInterval(1000);
-    connect(lessonTimer, &QTimer::timeout, this, &PlayerWindow::saveLesson);
     noticeTimer = new QTimer(this);
     noticeTimer->setSingleShot(true);
     noticeTimer->setInterval(6000);
@@ -107,7 +110,7 @@ PlayerWindow::~PlayerWindow()
     settings.setValue(playerGeometryKey, saveGeometry());
     if (editor && editorPlaced)
         settings.setValue(editorGeometryKey, editor->saveGeometry());
-    saveLesson();
+    lesson->detach(); // kept while the recording is still open
     // The engine's threads stop before the picture they feed goes away.
     delete media;
     media = nullptr;
@@ -211,11 +214,6 @@ void PlayerWindow::createActions()
     connect(actionQuit, &QAction::triggered, this, &PlayerWindow::quitApplication);
 }
 
-MarkSpan PlayerWindow::span() const
-{
-    return {media->startPosition(), media->endPosition()};
-}
-
 QString PlayerWindow::openFolder()
 {
     const QString folder = QSettings().value(openFolderKey).toString();
@@ -241,10 +239,8 @@ bool PlayerWindow::openFile(const QString& fileName)
     // The next Open dialog starts here, also after a restart.
     QSettings().setValue(openFolderKey, info.absolutePath());
 
-    saveLesson();
-    lessonPath.clear();
+    lesson->detach();
     notice->hide();
-    sentenceDrill->detach();
     delete media;
     media = nullptr;
     const bool anySize = GLRenderWidget::hasExtension(QStringLiteral("GL_EXT_texture_non_power_of_two"))
@@ -256,11 +252,8 @@ bool PlayerWindow::openFile(const QString& fileName)
     connect(media, &Media::running, this, &PlayerWindow::updateRefreshTimerState);
     connect(media, &Media::paused, this, &PlayerWindow::updateRefreshTimerState);
     connect(media, &Media::error, this, &PlayerWindow::showError);
-    connect(media, &Media::markingChanged, lessonTimer, qOverload<>(&QTimer::start));
-    connect(media, &Media::markingChanged, this, &PlayerWindow::updateWaveformMarks);
     media->setSpeed(speed);
 
-    segmentSlider->resetMark();
     segmentSlider->setEnabled(true);
     idleScreen->hide();
     glWidget->show();
@@ -273,11 +266,9 @@ bool PlayerWindow::openFile(const QString& fileName)
     // The editor shows this recording's transcript.
     emit setDirPath(info.absoluteFilePath());
     media->start();
-    lessonPath = info.absoluteFilePath();
-    rememberRecent(lessonPath);
-    showTitleFor(lessonPath);
-    sentenceDrill->attach(media, lessonPath);
-    continueLesson();
+    rememberRecent(info.absoluteFilePath());
+    showTitleFor(info.absoluteFilePath());
+    lesson->attach(media, info.absoluteFilePath());
     startWaveform();
     durationLabel->setText(media->formatTime(media->duration()));
     durationLabel->show();
@@ -301,7 +292,7 @@ void PlayerWindow::showError(const QString& message)
 
 void PlayerWindow::backToIdle()
 {
-    sentenceDrill->detach();
+    lesson->detach();
     stopWaveform();
     if (media) {
         media->stop();
@@ -345,9 +336,7 @@ void PlayerWindow::refreshTiming()
     if (!media)
         return;
     const int64_t p = media->currentPosition();
-    if (++ticksSinceLessonSaved >= 20)
-        saveLesson(); // every five seconds of playing: a crash loses little
-    segmentSlider->setValue(span().fraction(p));
+    segmentSlider->setValue(lesson->span().fraction(p));
     // Time into the file, also for files whose stamps start late.
     elapsedLabel->setText(media->formatTime(p - media->startPosition()));
     controlBar->update();
@@ -358,92 +347,46 @@ void PlayerWindow::on_actionSeek(double f)
     if (!media)
         return;
     skipNextRefresh = true;
-    const SliderClick click = sliderClick(f, media->markIn(), media->markOut(), span());
-    switch (click.action) {
-    case SliderClick::Seek:
-        media->seek(click.position);
-        break;
-    case SliderClick::MoveMarkIn:
-        media->setMarkInAt(click.position);
-        segmentSlider->setMarkInFlag(f);
-        break;
-    case SliderClick::MoveMarkOut:
-        media->setMarkOutAt(click.position);
-        segmentSlider->setMarkOutFlag(f);
-        break;
-    case SliderClick::Nothing:
-        break;
-    }
+    lesson->clickSlider(f);
 }
 
 void PlayerWindow::on_actionMarkInSeek()
 {
-    if (!media)
-        return;
-    const int64_t p = media->currentPosition();
-    segmentSlider->setMarkInFlag(span().fraction(p));
-    media->setMarkInAt(p);
+    lesson->markInHere();
 }
 
 void PlayerWindow::on_actionMarkOutSeek()
 {
-    if (!media)
-        return;
-    const int64_t p = media->currentPosition();
-    segmentSlider->setMarkOutFlag(span().fraction(p));
-    media->setMarkOutAt(p);
+    lesson->markOutHere();
 }
 
-void PlayerWindow::saveLesson()
+void PlayerWindow::showSegment(int64_t markIn, int64_t markOut)
 {
-    lessonTimer->stop();
-    ticksSinceLessonSaved = 0;
-    if (!media || lessonPath.isEmpty() || !lessons)
-        return;
-    LessonState state;
-    state.markIn = media->markIn();
-    state.markOut = media->markOut();
-    state.position = media->currentPosition();
-    state.sentence = sentenceDrill->current();
-    if (!lessons->save(lessonPath, state))
-        qCWarning(lcPlayer) << "lesson state not kept:" << lessons->errorString();
+    const MarkSpan span = lesson->span();
+    if (lesson->isMarked()) {
+        segmentSlider->setMarkInFlag(span.fraction(markIn));
+        segmentSlider->setMarkOutFlag(span.fraction(markOut));
+    } else {
+        segmentSlider->resetMark();
+    }
+    waveformView->setMarks(markIn, markOut);
+    controlBar->update();
 }
 
-void PlayerWindow::continueLesson()
+void PlayerWindow::showLessonEnd(int count)
 {
-    // The recording as the learner left it: marks and place. The file
-    // changed since gives no state (it would point into other sound).
-    std::optional<LessonState> state = lessons ? lessons->find(lessonPath) : std::nullopt;
-    if (!state || !media)
-        return;
-    if (state->inStreamUnits) {
-        // Kept by an earlier version in the recording's own units.
-        state->markIn = media->microsecondsFromStreamUnits(state->markIn);
-        state->markOut = media->microsecondsFromStreamUnits(state->markOut);
-        state->position = media->microsecondsFromStreamUnits(state->position);
-        state->inStreamUnits = false;
+    QSet<int> checkedSentences;
+    if (editor) {
+        for (const Attempt& attempt : editor->dictationChecker()->history(lesson->recording())) {
+            if (attempt.sentence >= 0)
+                checkedSentences.insert(attempt.sentence);
+        }
     }
-    const int64_t start = media->startPosition();
-    const int64_t end = media->endPosition();
-    const auto inside = [start, end](int64_t p) { return p >= start && p <= end; };
-    if (!inside(state->markIn) || !inside(state->markOut) || !inside(state->position)
-        || state->markIn > state->markOut)
-        return;
-    const bool marked = state->markIn > start || state->markOut < end;
-    if (!marked && state->position <= start)
-        return; // nothing to take up
-    media->setMarkInAt(state->markIn);
-    media->setMarkOutAt(state->markOut);
-    if (marked) {
-        segmentSlider->setMarkInFlag(span().fraction(state->markIn));
-        segmentSlider->setMarkOutFlag(span().fraction(state->markOut));
-    }
-    if (state->position > start)
-        media->seek(state->position);
-    sentenceDrill->resume(state->sentence);
-    lessonTimer->stop(); // as it was: nothing new to keep
-    showNotice(tr("Continuing where you left off, at %1. Home: from the beginning.")
-                   .arg(media->formatTime(state->position - start)));
+    const int checked = checkedSentences.size();
+    showNotice(tr("End of the lesson: %1 of %2 sentences checked. Lesson Results… in the editor's check pane shows "
+                  "how you did; play starts the last sentence again.")
+                   .arg(checked)
+                   .arg(count));
 }
 
 void PlayerWindow::showNotice(const QString& text)
@@ -499,104 +442,53 @@ void PlayerWindow::showSpeedMenu(const QPoint& where)
 
 void PlayerWindow::on_actionFromBeginning()
 {
-    if (!media)
-        return;
-    on_actionMarkReset();
-    media->seek(media->startPosition());
+    lesson->fromBeginning();
     notice->hide();
 }
 
 void PlayerWindow::on_actionMarkReset()
 {
-    if (!media)
-        return;
-    media->setMarkInAt(media->startPosition());
-    media->setMarkOutAt(media->endPosition());
-    segmentSlider->resetMark();
+    lesson->clearMarks();
 }
 
 void PlayerWindow::on_actionMarkInReset()
 {
-    if (!media || media->markIn() == media->startPosition())
-        return;
-    // The new loop runs from the beginning to the old mark in.
-    const MarkSpan s = span();
-    const double f = s.fraction(media->markIn());
-    media->setMarkInAt(s.start);
-    media->setMarkOutAt(s.position(f));
-    segmentSlider->setMarkInFlag(0.0);
-    segmentSlider->setMarkOutFlag(f);
+    lesson->loopToMarkIn();
 }
 
 void PlayerWindow::on_actionMarkOutReset()
 {
-    if (!media || media->markOut() == media->endPosition())
-        return;
-    // The new loop runs from the old mark out to the end, from its start.
-    const MarkSpan s = span();
-    const double f = s.fraction(media->markOut());
-    media->seek(s.position(f));
-    media->setMarkOutAt(s.end);
-    media->setMarkInAt(s.position(f));
-    segmentSlider->setMarkOutFlag(1.0);
-    segmentSlider->setMarkInFlag(f);
-}
-
-void PlayerWindow::moveMarkIn(int64_t milliseconds)
-{
-    if (!media)
-        return;
-    const int64_t to = media->markIn() + milliseconds * 1000;
-    segmentSlider->setMarkInFlag(span().fraction(to)); // the flag from the unclamped value
-    media->setMarkInAt(to);
-}
-
-void PlayerWindow::moveMarkOut(int64_t milliseconds)
-{
-    if (!media)
-        return;
-    const int64_t to = media->markOut() + milliseconds * 1000;
-    segmentSlider->setMarkOutFlag(span().fraction(to));
-    media->setMarkOutAt(to);
+    lesson->loopFromMarkOut();
 }
 
 void PlayerWindow::on_actionMarkInSharpL()
 {
-    moveMarkIn(-sharpStepMs);
+    lesson->nudgeMarkIn(-sharpStepMs);
 }
 
 void PlayerWindow::on_actionMarkInSharpR()
 {
-    moveMarkIn(sharpStepMs);
+    lesson->nudgeMarkIn(sharpStepMs);
 }
 
 void PlayerWindow::on_actionMarkOutSharpL()
 {
-    moveMarkOut(-sharpStepMs);
+    lesson->nudgeMarkOut(-sharpStepMs);
 }
 
 void PlayerWindow::on_actionMarkOutSharpR()
 {
-    moveMarkOut(sharpStepMs);
+    lesson->nudgeMarkOut(sharpStepMs);
 }
 
 void PlayerWindow::on_actionPlayPause()
 {
-    if (!media)
-        return;
-    if (!media->isStopped()) {
-        media->play(false); // stops, keeping the position
-        emit isPlay(false);
-    } else {
-        media->play(true);
-        emit isPlay(true);
-    }
+    lesson->playOrStop();
 }
 
 void PlayerWindow::on_actionStop()
 {
-    saveLesson();
-    lessonPath.clear();
+    lesson->detach();
     if (media) {
         media->stop();
         delete media;

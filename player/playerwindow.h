@@ -1,8 +1,6 @@
 #ifndef PLAYERWINDOW_H
 #define PLAYERWINDOW_H
 
-#include "markspan.h"
-
 #include <QMainWindow>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -29,17 +27,20 @@ class SkinFrame;
 class QTimer;
 class QTextBrowser;
 class TextEdit;
-class LessonStore;
-namespace drill {
-class SentenceDrill;
+namespace practice {
+class LessonController;
 }
 
-// The player's main window. It owns everything the learner works with: the
-// media being played, the picture, the controls, the dictation editor, the
-// skinned frame and the tray icon. Commands from the button strip, the
-// slider and the keyboard end in the on_action... slots, which call Media
-// and move the slider's knob and flags (playerwindow.cpp); the tray, help, context
-// menu, full screen and closing are in playerwindowdesktop.cpp. GUI thread only.
+// The player's main window: the layout (the picture, the control bar, the
+// waveform, the dictation editor beside it), the menus and the tray. The
+// lesson on the recording (its marks, the sentence drilled, where the
+// learner is) belongs to the LessonController; the window hands it the
+// learner's commands and its views (the slider's flags, the waveform's
+// marks, the sentence number) observe it. The media being played, the
+// picture and the skinned frame are the window's. Commands from the button
+// strip, the slider and the keyboard end in the on_action... slots
+// (playerwindow.cpp); the tray, help, context menu, full screen and
+// closing are in playerwindowdesktop.cpp. GUI thread only.
 class PlayerWindow : public QMainWindow
 {
     Q_OBJECT
@@ -141,19 +142,15 @@ private:
     void holdPlayback();
     // Asks the editor about an unsaved transcript; false when the learner cancels.
     bool confirmQuit();
-    MarkSpan span() const;
     void showError(const QString& message);
     void backToIdle();
     // Slider and labels as with nothing loaded, the idle screen shown.
     void clearControls();
-    // The sharp-tune steps, in milliseconds of media time: the flag from the
-    // unclamped value, the mark clamped by Media.
-    void moveMarkIn(int64_t milliseconds);
-    void moveMarkOut(int64_t milliseconds);
-    // Where the learner is in the recording, kept for the next time it is
-    // opened; and taken up again when it is.
-    void saveLesson();
-    void continueLesson();
+    // The slider's flags and the waveform's marks where the lesson's
+    // marks are.
+    void showSegment(int64_t markIn, int64_t markOut);
+    // After the last sentence: how far the learner got, and where to look.
+    void showLessonEnd(int count);
     // A few words over the picture, for a few seconds.
     void showNotice(const QString& text);
     // The sentence drill (playerwindowdrill.cpp): its settings, keys (Alt+Down next,
@@ -167,7 +164,6 @@ private:
     void setUpWaveform();
     void startWaveform();
     void stopWaveform();
-    void updateWaveformMarks();
     void addWaveformAction(QMenu& menu);
     // Recent files (playerwindowfiles.cpp).
     void addRecentMenu(QMenu& menu);
@@ -183,7 +179,6 @@ private:
     SegmentSlider* segmentSlider = nullptr;
     QLabel* elapsedLabel = nullptr;
     QLabel* sentenceLabel = nullptr;
-    drill::SentenceDrill* sentenceDrill = nullptr;
     QLabel* durationLabel = nullptr;
     ButtonStrip* buttonStrip = nullptr;
     QTimer* timingTimer = nullptr;
@@ -208,10 +203,7 @@ private:
     void showSpeedMenu(const QPoint& where);
 
     double speed = 1.0;
-    std::unique_ptr<LessonStore> lessons;
-    QString lessonPath;          // the recording whose state is kept
-    QTimer* lessonTimer = nullptr; // a changed mark is kept a moment later
-    int ticksSinceLessonSaved = 0;
+    practice::LessonController* lesson = nullptr; // child: the marks, the sentence, the lesson kept
     waveform::WaveformView* waveformView = nullptr; // between the picture and the control bar
     waveform::PeakFinder* peakFinder = nullptr;
     QTimer* waveformTimer = nullptr;

@@ -4,6 +4,7 @@
 #include "playerwindow.h"
 
 #include "dictationchecker.h"
+#include "lessoncontroller.h"
 #include "media.h"
 #include "sentencedrill.h"
 #include "textedit.h"
@@ -27,7 +28,7 @@ const QString advanceKey = QStringLiteral("drill/advance");
 
 void PlayerWindow::setUpDrill()
 {
-    sentenceDrill = new drill::SentenceDrill(this);
+    drill::SentenceDrill* sentenceDrill = lesson->drill();
     QSettings settings;
     drill::SentenceDrill::Settings chosen;
     chosen.repeats = settings.value(repeatsKey, 0).toInt();
@@ -36,10 +37,10 @@ void PlayerWindow::setUpDrill()
     chosen.pauseFactor = settings.value(pauseFactorKey, 1.0).toDouble();
     chosen.advance = settings.value(advanceKey, false).toBool();
     sentenceDrill->setSettings(chosen);
-    connect(sentenceDrill, &drill::SentenceDrill::changed, this, &PlayerWindow::updateSentenceLabel);
-    connect(sentenceDrill, &drill::SentenceDrill::noticed, this, &PlayerWindow::showNotice);
+    connect(lesson, &practice::LessonController::sentenceChanged, this, &PlayerWindow::updateSentenceLabel);
+    connect(lesson, &practice::LessonController::lessonEnded, this, &PlayerWindow::showLessonEnd);
     connect(sentenceDrill, &drill::SentenceDrill::progress, this, [this](int percent) {
-        if (sentenceDrill->count() > 0)
+        if (lesson->drill()->count() > 0)
             return;
         sentenceLabel->setText(percent < 100 ? tr("Finding sentences %1 %").arg(percent) : QString());
         sentenceLabel->setVisible(percent < 100);
@@ -49,11 +50,12 @@ void PlayerWindow::setUpDrill()
     // subtitle of the sentence being drilled.
     editor->dictationChecker()->setAnswerSource([this] {
         checking::Answer answer;
-        answer.recording = lessonPath;
-        const int current = sentenceDrill->current();
-        if (sentenceDrill->hasAnswers() && current >= 0) {
+        answer.recording = lesson->recording();
+        const drill::SentenceDrill* drilled = lesson->drill();
+        const int current = drilled->current();
+        if (drilled->hasAnswers() && current >= 0) {
             answer.sentence = current;
-            answer.text = sentenceDrill->answer(current);
+            answer.text = drilled->answer(current);
         }
         return answer;
     });
@@ -64,11 +66,11 @@ void PlayerWindow::setUpDrill()
 
 void PlayerWindow::updateSentenceLabel()
 {
-    const int count = sentenceDrill->count();
+    const int count = lesson->drill()->count();
     sentenceLabel->setVisible(count > 0 && media);
     if (count == 0)
         return;
-    const int current = sentenceDrill->current();
+    const int current = lesson->drill()->current();
     sentenceLabel->setText(current >= 0 ? tr("%1 / %2").arg(current + 1).arg(count)
                                         : tr("– / %1").arg(count));
 }
@@ -79,22 +81,22 @@ bool PlayerWindow::drillKey(int combination)
     if (combination != (alt | Qt::Key_Down) && combination != (alt | Qt::Key_Up)
         && combination != (alt | Qt::Key_Left))
         return false;
-    if (sentenceDrill->count() == 0) {
+    if (lesson->drill()->count() == 0) {
         // Nothing to step through: say why, and change nothing.
         if (!media)
             return true;
-        if (sentenceDrill->isFinding())
+        if (lesson->drill()->isFinding())
             showNotice(tr("The sentences are still being found in the recording's sound."));
-        else if (!sentenceDrill->problem().isEmpty())
-            showNotice(sentenceDrill->problem());
+        else if (!lesson->drill()->problem().isEmpty())
+            showNotice(lesson->drill()->problem());
         return true;
     }
     if (combination == (alt | Qt::Key_Down))
-        sentenceDrill->next();
+        lesson->nextSentence();
     else if (combination == (alt | Qt::Key_Up))
-        sentenceDrill->previous();
+        lesson->previousSentence();
     else if (combination == (alt | Qt::Key_Left))
-        sentenceDrill->replay();
+        lesson->sentenceAgain();
     else
         return false;
     return true;
@@ -102,7 +104,7 @@ bool PlayerWindow::drillKey(int combination)
 
 void PlayerWindow::saveDrillSettings()
 {
-    const drill::SentenceDrill::Settings chosen = sentenceDrill->settings();
+    const drill::SentenceDrill::Settings chosen = lesson->drill()->settings();
     QSettings settings;
     settings.setValue(repeatsKey, chosen.repeats);
     settings.setValue(pauseKey, static_cast<int>(chosen.pause));
@@ -113,7 +115,7 @@ void PlayerWindow::saveDrillSettings()
 
 void PlayerWindow::showAnswer()
 {
-    const QString answer = sentenceDrill->answer(sentenceDrill->current());
+    const QString answer = lesson->drill()->answer(lesson->drill()->current());
     if (answer.isEmpty())
         return;
     showNotice(answer);
@@ -123,27 +125,27 @@ void PlayerWindow::addDrillMenu(QMenu& menu)
 {
     QMenu* drillMenu = menu.addMenu(tr("Sentence Drill"));
     drillMenu->setObjectName(QStringLiteral("drillMenu"));
-    const bool any = sentenceDrill->count() > 0;
-    QAction* next = drillMenu->addAction(tr("Next Sentence"), sentenceDrill, &drill::SentenceDrill::next);
+    const bool any = lesson->drill()->count() > 0;
+    QAction* next = drillMenu->addAction(tr("Next Sentence"), lesson, &practice::LessonController::nextSentence);
     next->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Down));
     next->setEnabled(any);
     QAction* previous =
-        drillMenu->addAction(tr("Previous Sentence"), sentenceDrill, &drill::SentenceDrill::previous);
+        drillMenu->addAction(tr("Previous Sentence"), lesson, &practice::LessonController::previousSentence);
     previous->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Up));
-    previous->setEnabled(any && sentenceDrill->current() > 0);
-    QAction* again = drillMenu->addAction(tr("Sentence Again"), sentenceDrill, &drill::SentenceDrill::replay);
+    previous->setEnabled(any && lesson->drill()->current() > 0);
+    QAction* again = drillMenu->addAction(tr("Sentence Again"), lesson, &practice::LessonController::sentenceAgain);
     again->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Left));
-    again->setEnabled(sentenceDrill->current() >= 0);
+    again->setEnabled(lesson->drill()->current() >= 0);
     // The answer key: shown only when asked for.
     QAction* answer = drillMenu->addAction(tr("Show the Answer"), this, &PlayerWindow::showAnswer);
-    answer->setEnabled(sentenceDrill->hasAnswers() && sentenceDrill->current() >= 0);
+    answer->setEnabled(lesson->drill()->hasAnswers() && lesson->drill()->current() >= 0);
     drillMenu->addSeparator();
 
-    const drill::SentenceDrill::Settings chosen = sentenceDrill->settings();
+    const drill::SentenceDrill::Settings chosen = lesson->drill()->settings();
     const auto choose = [this](const std::function<void(drill::SentenceDrill::Settings&)>& change) {
-        drill::SentenceDrill::Settings changed = sentenceDrill->settings();
+        drill::SentenceDrill::Settings changed = lesson->drill()->settings();
         change(changed);
-        sentenceDrill->setSettings(changed);
+        lesson->drill()->setSettings(changed);
         saveDrillSettings();
     };
 

@@ -4,6 +4,7 @@
 
 #include "playerwindow.h"
 
+#include "lessoncontroller.h"
 #include "media.h"
 #include "peaks.h"
 #include "segmentslider.h"
@@ -26,30 +27,20 @@ void PlayerWindow::setUpWaveform()
     peakFinder = new waveform::PeakFinder(this);
     connect(peakFinder, &waveform::PeakFinder::progressed, this,
             [this](const QString& path, const waveform::Peaks& sofar) {
-                if (path == lessonPath)
+                if (path == lesson->recording())
                     waveformView->setPeaks(sofar, false);
             });
     connect(peakFinder, &waveform::PeakFinder::found, this, [this](const QString& path, const waveform::Peaks& peaks) {
-        if (path == lessonPath)
+        if (path == lesson->recording())
             waveformView->setPeaks(peaks);
     });
     connect(peakFinder, &waveform::PeakFinder::failed, this, [this](const QString& path) {
-        if (path == lessonPath)
+        if (path == lesson->recording())
             waveformView->hide(); // nothing to see
     });
     // A handle dragged: the mark moves as with the flags.
-    connect(waveformView, &waveform::WaveformView::markInMoved, this, [this](int64_t time) {
-        if (!media)
-            return;
-        segmentSlider->setMarkInFlag(span().fraction(time));
-        media->setMarkInAt(time);
-    });
-    connect(waveformView, &waveform::WaveformView::markOutMoved, this, [this](int64_t time) {
-        if (!media)
-            return;
-        segmentSlider->setMarkOutFlag(span().fraction(time));
-        media->setMarkOutAt(time);
-    });
+    connect(waveformView, &waveform::WaveformView::markInMoved, lesson, &practice::LessonController::setMarkIn);
+    connect(waveformView, &waveform::WaveformView::markOutMoved, lesson, &practice::LessonController::setMarkOut);
     connect(waveformView, &waveform::WaveformView::playFrom, this, [this](int64_t time) {
         if (!media)
             return;
@@ -57,10 +48,11 @@ void PlayerWindow::setUpWaveform()
         if (media->isPaused())
             media->pause(false);
     });
-    connect(sentenceDrill, &drill::SentenceDrill::changed, this, [this] {
+    connect(lesson, &practice::LessonController::sentenceChanged, this, [this] {
+        const drill::SentenceDrill* sentences = lesson->drill();
         QVector<int64_t> edges;
-        for (int i = 0; media && i < sentenceDrill->count(); ++i)
-            edges << sentenceDrill->sentenceIn(i) << sentenceDrill->sentenceOut(i);
+        for (int i = 0; media && i < sentences->count(); ++i)
+            edges << sentences->sentenceIn(i) << sentences->sentenceOut(i);
         waveformView->setBoundaries(edges);
     });
     // The playhead, smoothly.
@@ -78,12 +70,12 @@ void PlayerWindow::startWaveform()
     if (!media)
         return;
     waveformView->setSpan(media->startPosition(), media->endPosition());
-    updateWaveformMarks();
+    waveformView->setMarks(lesson->markIn(), lesson->markOut());
     waveformView->showSegment();
     const bool sound = media->audioSampleRate() > 0;
     waveformView->setVisible(sound && QSettings().value(shownKey, true).toBool());
     if (sound) {
-        peakFinder->find(lessonPath);
+        peakFinder->find(lesson->recording());
         waveformTimer->start();
     }
 }
@@ -94,12 +86,6 @@ void PlayerWindow::stopWaveform()
     waveformTimer->stop();
     waveformView->clear();
     waveformView->hide();
-}
-
-void PlayerWindow::updateWaveformMarks()
-{
-    if (media)
-        waveformView->setMarks(media->markIn(), media->markOut());
 }
 
 void PlayerWindow::addWaveformAction(QMenu& menu)

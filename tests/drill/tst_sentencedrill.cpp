@@ -27,6 +27,9 @@ private slots:
     void stepsOnTheCues_data();
     void stepsOnTheCues();
     void aMovedMarkLeavesTheSentence();
+    void stepsGoOnFromTheSentenceLeft_data();
+    void stepsGoOnFromTheSentenceLeft();
+    void pastTheLastSentence();
     void takesUpWhereTheLearnerLeft();
     void repeatsThenAdvances();
     void repeatsHeard_data();
@@ -204,11 +207,94 @@ void tst_SentenceDrill::aMovedMarkLeavesTheSentence()
     m->setMarkInAt(m->markIn() + 100000); // as F2 does
     QCOMPARE(drill.current(), -1);
     QCOMPARE(changed.size(), 1);
-    // The marks stay where the learner put them; the next step goes on
-    // from the position.
+    // The marks stay where the learner put them; again plays them from
+    // their start without taking the sentence back.
     QCOMPARE(m->markIn(), bounds[1][0] + 100000);
-    drill.replay(); // no sentence to replay
+    drill.replay();
     QCOMPARE(drill.current(), -1);
+    QCOMPARE(m->markIn(), bounds[1][0] + 100000);
+    QVERIFY(!m->isStopped() && !m->isPaused());
+    m->stop();
+}
+
+void tst_SentenceDrill::stepsGoOnFromTheSentenceLeft_data()
+{
+    // Sentence 3 (index 2) drilled, then left by moving a mark; or the
+    // place moved more than a second away from it.
+    QTest::addColumn<int64_t>("markIn");   // after the move; -1: as it was
+    QTest::addColumn<int64_t>("markOut");
+    QTest::addColumn<int64_t>("position"); // -1: not moved
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("wanted");
+    QTest::newRow("start later, next") << bounds[2][0] + 100000 << int64_t(-1) << int64_t(-1) << true << 3;
+    QTest::newRow("end later, next") << int64_t(-1) << bounds[2][1] + 100000 << int64_t(-1) << true << 3;
+    QTest::newRow("start earlier, next") << bounds[2][0] - 100000 << int64_t(-1) << int64_t(-1) << true << 3;
+    QTest::newRow("end earlier, previous") << int64_t(-1) << bounds[2][1] - 100000 << int64_t(-1) << false << 1;
+    QTest::newRow("start later, previous") << bounds[2][0] + 100000 << int64_t(-1) << int64_t(-1) << false << 1;
+    // Away from the sentence: the place counts.
+    QTest::newRow("elsewhere, before the first") << int64_t(0) << int64_t(300000) << int64_t(100000) << true << 0;
+    QTest::newRow("elsewhere, in the first") << int64_t(0) << int64_t(800000) << int64_t(500000) << true << 1;
+    QTest::newRow("elsewhere, in the first, previous")
+        << int64_t(0) << int64_t(800000) << int64_t(500000) << false << 0;
+}
+
+void tst_SentenceDrill::stepsGoOnFromTheSentenceLeft()
+{
+    QFETCH(int64_t, markIn);
+    QFETCH(int64_t, markOut);
+    QFETCH(int64_t, position);
+    QFETCH(bool, forward);
+    QFETCH(int, wanted);
+    auto m = newMedia();
+    QVERIFY(m->open(srtLesson));
+    drill::SentenceDrill drill;
+    drill.attach(m.get(), srtLesson);
+    QCOMPARE(drill.count(), 4);
+    drill.go(2);
+    QTRY_VERIFY(m->currentPosition() >= bounds[2][0]); // playing it
+    if (markOut >= 0 && markOut < m->markIn())
+        m->setMarkInAt(markIn >= 0 ? markIn : 0);
+    if (markOut >= 0)
+        m->setMarkOutAt(markOut);
+    if (markIn >= 0)
+        m->setMarkInAt(markIn);
+    QCOMPARE(drill.current(), -1);
+    if (position >= 0) {
+        m->seek(position);
+        QTRY_VERIFY(qAbs(m->currentPosition() - position) < 50000);
+    }
+    if (forward)
+        drill.next();
+    else
+        drill.previous();
+    QCOMPARE(drill.current(), wanted);
+    QCOMPARE(m->markIn(), bounds[wanted][0]);
+    QCOMPARE(m->markOut(), bounds[wanted][1]);
+    m->stop();
+}
+
+void tst_SentenceDrill::pastTheLastSentence()
+{
+    // Next on the last sentence says the lesson is over and stays; play
+    // after that (skipPause) starts the last sentence again.
+    auto m = newMedia();
+    QVERIFY(m->open(srtLesson));
+    drill::SentenceDrill drill;
+    drill.attach(m.get(), srtLesson);
+    QSignalSpy ended(&drill, &drill::SentenceDrill::ended);
+    drill.go(3);
+    QVERIFY(!drill.isFinished());
+    drill.next();
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(drill.isFinished());
+    QCOMPARE(drill.current(), 3);
+    QCOMPARE(m->markIn(), bounds[3][0]);
+    m->pause(true);
+    QVERIFY(drill.skipPause());
+    QVERIFY(!drill.isFinished());
+    QVERIFY(!m->isPaused());
+    QCOMPARE(drill.current(), 3);
+    QVERIFY(!drill.skipPause()); // playing, nothing to skip
     m->stop();
 }
 

@@ -2,7 +2,9 @@
 #include "mediatime.h"
 #include "testmain.h"
 #include "playerwindow.h"
+#include "lessoncontroller.h"
 #include "lessonstore.h"
+#include "markspan.h"
 
 #include "checkpane.h"
 #include "buttonstrip.h"
@@ -70,6 +72,11 @@ private slots:
     void sentenceDrill();
     void sentenceDrillFromThePauses();
     void sentenceDrillWithNothingToDrill();
+    void drillGoesOnFromWhereTheLearnerIs_data();
+    void drillGoesOnFromWhereTheLearnerIs();
+    void segmentIsShownWhereverItMoves();
+    void lessonEndsAndPlayGoesOn();
+    void lessonResumesWithinItsSegment();
     void checkDictation();
     void recentFiles();
     void dropsOnTheWindow_data();
@@ -82,6 +89,14 @@ private:
     void startProgram();
     // Opens `file` and waits until it has played past `seconds`.
     bool openAndPlayTo(const QString& file, double seconds);
+    // The four-sentence lesson of the drill's tests (one tone each half
+    // second, subtitles beside it), made once.
+    QString drillLesson();
+    // The tones heard in `sound`, in order, each once per run (the first
+    // `skipMs` left out: the monitor may still hand over older sound).
+    static QVector<int> tonesHeard(const QByteArray& sound, int skipMs = 100);
+    // The slider's flags and the waveform's marks stand where the marks are.
+    bool segmentShown(QString* why) const;
 
     TestMedia media;
     QString video;    // 3 s, 320 x 240, a tone that changes every half second
@@ -94,6 +109,65 @@ namespace {
 const QVector<int> tones = TestMedia::steppedToneFrequencies();
 
 } // namespace
+
+QString tst_PlayerWindow::drillLesson()
+{
+    const QString lesson = media.path(QStringLiteral("drill/lesson.wav"));
+    if (QFileInfo::exists(lesson))
+        return lesson;
+    QDir().mkpath(media.path(QStringLiteral("drill")));
+    media.write(QStringLiteral("drill/lesson.srt"), "1\n00:00:00,500 --> 00:00:00,900\nOne.\n\n"
+                                                    "2\n00:00:01,200 --> 00:00:01,600\nTwo.\n\n"
+                                                    "3\n00:00:01,700 --> 00:00:02,100\nThree.\n\n"
+                                                    "4\n00:00:02,400 --> 00:00:02,800\nFour.\n\n");
+    return media.make(QStringLiteral("drill/lesson.wav"), TestMedia::steppedTones(3.0), {});
+}
+
+QVector<int> tst_PlayerWindow::tonesHeard(const QByteArray& sound, int skipMs)
+{
+    QVector<int> runs;
+    const QByteArray looked = sound.mid(SoundRecorder::rate * 4 * skipMs / 1000);
+    for (int f : SoundRecorder::dominantFrequencies(looked, 0, 50, tones)) {
+        if (f != 0 && (runs.isEmpty() || runs.last() != f))
+            runs.append(f);
+    }
+    return runs;
+}
+
+namespace {
+
+QString trace(const QVector<int>& heard)
+{
+    QStringList parts;
+    for (int f : heard)
+        parts << QString::number(f);
+    return QStringLiteral("heard: ") + parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+bool tst_PlayerWindow::segmentShown(QString* why) const
+{
+    const Media* m = window->media;
+    const MarkSpan span{m->startPosition(), m->endPosition()};
+    const SegmentSlider* slider = window->segmentSlider;
+    const bool whole = m->markIn() == span.start && m->markOut() == span.end;
+    // A whole recording shows no band; else the flags at the marks, to a pixel.
+    const double in = whole ? 0.0 : span.fraction(m->markIn()) * slider->width();
+    const double out = whole ? 0.0 : span.fraction(m->markOut()) * slider->width();
+    const auto* strip = window->findChild<waveform::WaveformView*>();
+    *why = QStringLiteral("marks %1-%2 µs; flags %3-%4 px, wanted %5-%6; waveform %7-%8")
+               .arg(m->markIn())
+               .arg(m->markOut())
+               .arg(slider->markInFlag())
+               .arg(slider->markOutFlag())
+               .arg(in)
+               .arg(out)
+               .arg(strip->markIn())
+               .arg(strip->markOut());
+    return std::abs(slider->markInFlag() - in) < 1.5 && std::abs(slider->markOutFlag() - out) < 1.5
+           && strip->markIn() == m->markIn() && strip->markOut() == m->markOut();
+}
 
 void tst_PlayerWindow::initTestCase()
 {
@@ -353,7 +427,7 @@ void tst_PlayerWindow::sharpTuneClampsAtTheStart()
     QCOMPARE(m->markIn(), m->startPosition());
     QTest::keyClick(window.get(), Qt::Key_F1);
     QCOMPARE(m->markIn(), m->startPosition());      // clamped by the engine
-    QVERIFY(window->segmentSlider->markInFlag() < 0.0);     // the flag from the unclamped value
+    QCOMPARE(window->segmentSlider->markInFlag(), 0.0);     // the flag where the mark is
     // Holding F1: one step per auto-repeated press.
     m->setMarkInAt(fileTime(1.0));
     for (int i = 0; i < 5; ++i)
@@ -757,12 +831,219 @@ void tst_PlayerWindow::sentenceDrill()
     });
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, 20), window->mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(window.get(), &menuEvent);
-    QCOMPARE(window->sentenceDrill->settings().repeats, 3);
+    QCOMPARE(window->lesson->drill()->settings().repeats, 3);
     window.reset();
     startProgram();
-    QCOMPARE(window->sentenceDrill->settings().repeats, 3);
-    QCOMPARE(window->sentenceDrill->settings().pause, drill::SentenceDrill::Pause::Proportional);
-    QCOMPARE(window->sentenceDrill->settings().pauseFactor, 1.0);
+    QCOMPARE(window->lesson->drill()->settings().repeats, 3);
+    QCOMPARE(window->lesson->drill()->settings().pause, drill::SentenceDrill::Pause::Proportional);
+    QCOMPARE(window->lesson->drill()->settings().pauseFactor, 1.0);
+}
+
+void tst_PlayerWindow::drillGoesOnFromWhereTheLearnerIs_data()
+{
+    // However the learner left sentence 3 (moving one of its marks), the
+    // next step plays sentence 4, the previous sentence 2; a place chosen
+    // elsewhere on the slider goes on from that place.
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QVector<int>>("wanted");   // tones that must be heard
+    QTest::addColumn<QVector<int>>("forbidden"); // and that must not
+    const QVector<int> first{tones[0], tones[1], tones[2]}; // 0-1.5 s
+    QTest::newRow("F2, next") << QStringLiteral("F2") << int(Qt::Key_Down) << QStringLiteral("4 / 4")
+                              << QVector<int>{tones[5]} << (first + QVector<int>{tones[3]});
+    QTest::newRow("F4, next") << QStringLiteral("F4") << int(Qt::Key_Down) << QStringLiteral("4 / 4")
+                              << QVector<int>{tones[5]} << (first + QVector<int>{tones[3]});
+    QTest::newRow("waveform handle, next") << QStringLiteral("handle") << int(Qt::Key_Down)
+                                           << QStringLiteral("4 / 4") << QVector<int>{tones[5]}
+                                           << (first + QVector<int>{tones[3]});
+    QTest::newRow("F2, previous") << QStringLiteral("F2") << int(Qt::Key_Up) << QStringLiteral("2 / 4")
+                                  << QVector<int>{tones[2]} << QVector<int>{tones[0], tones[4], tones[5]};
+    // The slider pressed at 0.3 s, before the band: from there the next is
+    // sentence 1.
+    QTest::newRow("slider before, next") << QStringLiteral("slider") << int(Qt::Key_Down) << QStringLiteral("1 / 4")
+                                         << QVector<int>{tones[1]} << QVector<int>{tones[4], tones[5]};
+}
+
+void tst_PlayerWindow::drillGoesOnFromWhereTheLearnerIs()
+{
+    QFETCH(QString, leave);
+    QFETCH(int, key);
+    QFETCH(QString, label);
+    QFETCH(QVector<int>, wanted);
+    QFETCH(QVector<int>, forbidden);
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    const QString lesson = drillLesson();
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(window->openFile(lesson));
+    QTRY_COMPARE(window->lesson->drill()->count(), 4);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    auto* sentence = window->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
+    QCOMPARE(sentence->text(), QStringLiteral("3 / 4"));
+    Media* m = window->media;
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > m->markIn() + fileTime(0.2), 5000);
+    if (leave == QLatin1String("F2")) {
+        QTest::keyClick(window.get(), Qt::Key_F2);
+    } else if (leave == QLatin1String("F4")) {
+        QTest::keyClick(window.get(), Qt::Key_F4);
+    } else if (leave == QLatin1String("handle")) {
+        auto* strip = window->findChild<waveform::WaveformView*>();
+        emit strip->markOutMoved(m->markOut() + fileTime(0.05));
+    } else {
+        window->on_actionSeek(0.1); // before the band: its start moves there
+        m->seek(fileTime(0.3));
+        QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() < fileTime(0.5), 5000);
+    }
+    QCOMPARE(sentence->text(), QStringLiteral("– / 4"));
+    const QByteArray sound = SoundRecorder::record([&] {
+        QTest::keyClick(window.get(), Qt::Key(key), Qt::AltModifier);
+        QTest::qWait(1000);
+    });
+    QVERIFY2(!sound.isEmpty(), "nothing recorded");
+    QCOMPARE(sentence->text(), label);
+    const QVector<int> heard = tonesHeard(sound);
+    for (int f : wanted)
+        QVERIFY2(heard.contains(f), qPrintable(trace(heard)));
+    for (int f : forbidden)
+        QVERIFY2(!heard.contains(f), qPrintable(trace(heard)));
+    QString why;
+    QVERIFY2(segmentShown(&why), qPrintable(why));
+}
+
+void tst_PlayerWindow::segmentIsShownWhereverItMoves()
+{
+    // The slider's band and the waveform's marks follow the marks whatever
+    // moved them: the drill, the keys, the flags, the slider, the
+    // waveform's handles, Home, and the lesson taken up again.
+    const QString lesson = drillLesson();
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(window->openFile(lesson));
+    QTRY_COMPARE(window->lesson->drill()->count(), 4);
+    Media* m = window->media;
+    auto* strip = window->findChild<waveform::WaveformView*>();
+    const struct {
+        const char* step;
+        std::function<void()> run;
+    } steps[] = {
+        {"opened", [] {}},
+        {"next sentence", [&] { QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier); }},
+        {"next again", [&] { QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier); }},
+        {"F2", [&] { QTest::keyClick(window.get(), Qt::Key_F2); }},
+        {"F4", [&] { QTest::keyClick(window.get(), Qt::Key_F4); }},
+        {"previous sentence", [&] { QTest::keyClick(window.get(), Qt::Key_Up, Qt::AltModifier); }},
+        {"F3", [&] { QTest::keyClick(window.get(), Qt::Key_F3); }},
+        {"slider before the band", [&] { window->on_actionSeek(0.05); }},
+        {"slider after the band", [&] { window->on_actionSeek(0.9); }},
+        {"waveform start handle", [&] { emit strip->markInMoved(fileTime(0.6)); }},
+        {"waveform end handle", [&] { emit strip->markOutMoved(fileTime(2.6)); }},
+        {"F6", [&] { QTest::keyClick(window.get(), Qt::Key_F6); }},
+        {"F9", [&] { QTest::keyClick(window.get(), Qt::Key_F9); }},
+        {"F7", [&] { QTest::keyClick(window.get(), Qt::Key_F7); }},
+        {"F8", [&] { QTest::keyClick(window.get(), Qt::Key_F8); }},
+        {"the strip's loop reset", [&] { emit window->buttonStrip->resetMark(); }},
+        {"sentence again", [&] {
+             QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+             QTest::keyClick(window.get(), Qt::Key_Left, Qt::AltModifier);
+         }},
+        {"taken up again", [&] {
+             window.reset();
+             startProgram();
+             QVERIFY(window->openFile(lesson));
+             m = window->media;
+             strip = window->findChild<waveform::WaveformView*>();
+         }},
+        {"Home", [&] { QTest::keyClick(window.get(), Qt::Key_Home); }},
+    };
+    for (const auto& step : steps) {
+        step.run();
+        QString why;
+        QVERIFY2(segmentShown(&why), qPrintable(QString::fromLatin1(step.step) + QStringLiteral(": ") + why));
+    }
+    QCOMPARE(m->markIn(), m->startPosition()); // Home: the whole recording, no band
+}
+
+void tst_PlayerWindow::lessonEndsAndPlayGoesOn()
+{
+    // Each sentence once with a short pause to write, then on to the next:
+    // past the last one the drill says the lesson is over, and play starts
+    // the last sentence again (heard), never silence.
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    QSettings().setValue(QStringLiteral("drill/repeats"), 1);
+    QSettings().setValue(QStringLiteral("drill/pause"), 1); // a fixed pause
+    QSettings().setValue(QStringLiteral("drill/pauseSeconds"), 0.3);
+    QSettings().setValue(QStringLiteral("drill/advance"), true);
+    window.reset();
+    startProgram();
+    const QString lesson = drillLesson();
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(window->openFile(lesson));
+    QTRY_COMPARE(window->lesson->drill()->count(), 4);
+    QSignalSpy ended(window->lesson, &practice::LessonController::lessonEnded);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 8000);
+    auto* sentence = window->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
+    QCOMPARE(sentence->text(), QStringLiteral("4 / 4"));
+    QVERIFY(window->notice->isVisible());
+    QVERIFY2(window->notice->text().startsWith(QStringLiteral("End of the lesson: 0 of 4 sentences")),
+             qPrintable(window->notice->text()));
+    QTest::qWait(300);
+    // Held: nothing more plays by itself.
+    const QByteArray quiet = SoundRecorder::record([] { QTest::qWait(600); });
+    QVERIFY2(!quiet.isEmpty(), "nothing recorded");
+    QVERIFY2(tonesHeard(quiet, 200).isEmpty(), qPrintable(trace(tonesHeard(quiet, 200))));
+    // Play: the last sentence (2.25-2.95 s) again.
+    const QByteArray again = SoundRecorder::record([&] {
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        QTest::qWait(900);
+    });
+    const QVector<int> heard = tonesHeard(again);
+    QVERIFY2(heard.contains(tones[5]) && !heard.contains(tones[0]) && !heard.contains(tones[1]),
+             qPrintable(trace(heard)));
+    QCOMPARE(sentence->text(), QStringLiteral("4 / 4"));
+    // And Space, on that sentence's end once more, the same.
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 8000);
+    const QByteArray spaced = SoundRecorder::record([&] {
+        QTest::keyClick(window.get(), Qt::Key_Space);
+        QTest::qWait(900);
+    });
+    QVERIFY2(tonesHeard(spaced).contains(tones[5]), qPrintable(trace(tonesHeard(spaced))));
+}
+
+void tst_PlayerWindow::lessonResumesWithinItsSegment()
+{
+    // A lesson kept with its place outside its marks (an earlier version
+    // saved the place while a change of speed was taken up) goes on at the
+    // mark in: nothing outside the segment is heard first. What is kept
+    // now lies within the marks.
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    const QString lesson = drillLesson();
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    {
+        LessonState kept;
+        kept.markIn = fileTime(1.6);
+        kept.markOut = fileTime(2.4);
+        kept.position = fileTime(0.2); // outside
+        QVERIFY(LessonStore().save(lesson, kept));
+    }
+    const QByteArray sound = SoundRecorder::record([&] {
+        QVERIFY(window->openFile(lesson));
+        QTest::qWait(1000);
+    });
+    QVERIFY2(!sound.isEmpty(), "nothing recorded");
+    QCOMPARE(window->media->markIn(), fileTime(1.6));
+    const QVector<int> heard = tonesHeard(sound, 0);
+    QVERIFY2(heard.contains(tones[3]) && !heard.contains(tones[0]) && !heard.contains(tones[1])
+                 && !heard.contains(tones[2]),
+             qPrintable(trace(heard)));
+    QVERIFY2(window->notice->text().contains(QStringLiteral("00:00:01")), qPrintable(window->notice->text()));
+    window.reset();
+    const std::optional<LessonState> saved = LessonStore().find(lesson);
+    QVERIFY(saved);
+    QVERIFY2(saved->position >= saved->markIn && saved->position <= saved->markOut,
+             qPrintable(QStringLiteral("%1 in %2-%3").arg(saved->position).arg(saved->markIn).arg(saved->markOut)));
+    startProgram();
 }
 
 void tst_PlayerWindow::sentenceDrillFromThePauses()
@@ -779,7 +1060,7 @@ void tst_PlayerWindow::sentenceDrillFromThePauses()
     QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
     auto* label = window->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
     QStringList shown;
-    connect(window->sentenceDrill, &drill::SentenceDrill::progress, this, [&] {
+    connect(window->lesson->drill(), &drill::SentenceDrill::progress, this, [&] {
         if (label->isVisible())
             shown << label->text();
     });
@@ -817,7 +1098,7 @@ void tst_PlayerWindow::sentenceDrillWithNothingToDrill()
                                         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
     QVERIFY2(!picture.isEmpty(), qPrintable(media.lastError()));
     QVERIFY(window->openFile(picture));
-    QTRY_VERIFY(!window->sentenceDrill->problem().isEmpty());
+    QTRY_VERIFY(!window->lesson->drill()->problem().isEmpty());
     const int64_t in = window->media->markIn();
     const int64_t out = window->media->markOut();
     QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
@@ -998,14 +1279,14 @@ void tst_PlayerWindow::dropsOnTheWindow()
     QApplication::sendEvent(window.get(), &drop);
     if (opens == QLatin1String("player")) {
         QVERIFY(window->media);
-        QCOMPARE(window->lessonPath, QFileInfo(file).absoluteFilePath());
+        QCOMPARE(window->lesson->recording(), QFileInfo(file).absoluteFilePath());
     } else if (opens == QLatin1String("editor")) {
         QTRY_VERIFY(window->editor->isVisible());
         QCOMPARE(window->editor->currentFileName(), QFileInfo(file).absoluteFilePath());
         QVERIFY(!window->media);
     } else {
         QTRY_VERIFY(window->errorBox && window->errorBox->isVisible());
-        QVERIFY(window->lessonPath.isEmpty());
+        QVERIFY(window->lesson->recording().isEmpty());
     }
     delete data;
 }
@@ -1049,7 +1330,7 @@ void tst_PlayerWindow::openPathsSaysWhatItCannotOpen()
     window->openPaths(paths);
     QCOMPARE(window->media != nullptr, plays);
     if (plays)
-        QCOMPARE(window->lessonPath, QFileInfo(video).absoluteFilePath());
+        QCOMPARE(window->lesson->recording(), QFileInfo(video).absoluteFilePath());
     if (message.isEmpty()) {
         QVERIFY2(!window->errorBox, qPrintable(window->errorBox ? window->errorBox->text() : QString()));
         return;
@@ -1096,7 +1377,7 @@ void tst_PlayerWindow::waveformStrip()
     QVERIFY2(std::abs(window->media->markIn() - strip->timeAt(drop.x())) <= pixel + 1000,
              qPrintable(QStringLiteral("%1 for %2").arg(window->media->markIn()).arg(strip->timeAt(drop.x()))));
     // The slider's flag with it.
-    QVERIFY(std::abs(window->segmentSlider->markInFlag() - window->span().fraction(window->media->markIn()) * window->segmentSlider->width()) < 1.5);
+    QVERIFY(std::abs(window->segmentSlider->markInFlag() - window->lesson->span().fraction(window->media->markIn()) * window->segmentSlider->width()) < 1.5);
 
     // The menu hides it, for this file and the next.
     QTimer::singleShot(0, this, [] {
