@@ -78,6 +78,16 @@ QString CheckPane::outcomeHtml(const Outcome& outcome)
         answer << (right[i] ? text : QStringLiteral("<b style=\"color:#b03a2e; text-decoration:underline\">%1</b>").arg(text));
     }
     html += QStringLiteral("<p>%1 %2</p>").arg(tr("Answer:"), answer.join(QLatin1Char(' ')));
+    if (outcome.referenceSentences > 0) {
+        // Against a reference: only the part typed so far counts.
+        const int left = outcome.referenceSentences - outcome.referenceTyped;
+        html += QStringLiteral("<p>%1</p>").arg(
+            left > 0 ? tr("Checked: the %1 of %2 sentences of the reference you have typed so far; %3 to go.")
+                           .arg(outcome.referenceTyped)
+                           .arg(outcome.referenceSentences)
+                           .arg(left)
+                     : tr("Checked: all %1 sentences of the reference.").arg(outcome.referenceSentences));
+    }
     if (!outcome.notKept.isEmpty())
         html += QStringLiteral("<p style=\"color:#b03a2e\">%1</p>").arg(outcome.notKept.toHtmlEscaped());
     return html;
@@ -163,6 +173,12 @@ CheckPane::CheckPane(QWidget* parent)
 QString CheckPane::shownHtml() const
 {
     return view->toHtml();
+}
+
+void CheckPane::clear()
+{
+    view->clear();
+    hintLine->hide();
 }
 
 void CheckPane::showOutcome(const Outcome& outcome)

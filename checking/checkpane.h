@@ -33,6 +33,8 @@ public slots:
     void showOutcome(const checking::Outcome& outcome);
     void showHint(const QString& hint);
     void showProblem(const QString& message);
+    // Nothing shown: another recording was opened.
+    void clear();
 
 private:
     QTextBrowser* view = nullptr;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QThreadPool>
@@ -114,15 +115,49 @@ WordKnowledge& DictationChecker::knowledge()
     return *known;
 }
 
-bool DictationChecker::target(Answer* answer, bool* whole)
+int DictationChecker::currentSentence() const
 {
-    *answer = answerSource ? answerSource() : Answer();
-    *whole = answer->text.isEmpty();
-    if (!*whole)
+    return answerSource ? answerSource().sentence : -1;
+}
+
+bool DictationChecker::target(const QString& paragraph, int typedFor, bool forHint, Answer* answer, bool* whole)
+{
+    const Answer lesson = answerSource ? answerSource() : Answer();
+    *answer = lesson;
+    *whole = false;
+    const auto answerOf = [&lesson](int i) -> QString {
+        if (i >= 0 && i < lesson.sentences.size())
+            return lesson.sentences[i];
+        return i >= 0 && i == lesson.sentence ? lesson.text : QString();
+    };
+    if (typedFor < 0 && forHint)
+        typedFor = lesson.sentence;
+    if (const QString text = answerOf(typedFor); !text.isEmpty()) {
+        answer->text = text;
+        answer->sentence = typedFor;
         return true;
+    }
+    // Typed for no sentence: the one it matches, never simply the one
+    // drilled now.
+    QVector<int> candidates;
+    for (int i = 0; i < lesson.sentences.size(); ++i)
+        candidates << i;
+    if (candidates.isEmpty() && lesson.sentence >= 0 && !lesson.text.isEmpty())
+        candidates << lesson.sentence;
+    if (!candidates.isEmpty() && !paragraph.trimmed().isEmpty()) {
+        if (const int best = bestMatch(paragraph, candidates, lesson); best >= 0) {
+            answer->text = answerOf(best);
+            answer->sentence = best;
+            return true;
+        }
+    }
+    *whole = true;
     if (referenceText.trimmed().isEmpty()) {
-        emit problem(tr("There is nothing to check against: drill a sentence that has subtitles, or import "
-                        "a reference text for the whole transcript."));
+        emit problem(!candidates.isEmpty() && !paragraph.trimmed().isEmpty()
+                         ? tr("This paragraph matches none of the sentences. Type each sentence in a paragraph of "
+                              "its own while it is drilled.")
+                         : tr("There is nothing to check against: drill a sentence that has subtitles, or import "
+                              "a reference text for the whole transcript."));
         return false;
     }
     answer->text = referenceText;
@@ -130,14 +165,57 @@ bool DictationChecker::target(Answer* answer, bool* whole)
     return true;
 }
 
+int DictationChecker::bestMatch(const QString& paragraph, const QVector<int>& candidates, const Answer& lesson)
+{
+    const Normalisation chosen = normalisation();
+    int best = -1;
+    double bestShare = 0.0;
+    for (int i : candidates) {
+        const QString text = i < lesson.sentences.size() ? lesson.sentences[i] : lesson.text;
+        if (text.isEmpty())
+            continue;
+        const CheckResult tried = checkSentence(paragraph, text, chosen, knowledge());
+        // The words both have, of the words of both (1: the same words).
+        const int shared = tried.answerWords() - tried.count(WordClass::Missing);
+        const int typedWords = shared + tried.count(WordClass::Extra);
+        const double share = 2.0 * shared / std::max(1, tried.answerWords() + typedWords);
+        const bool nearer = best >= 0 && std::abs(i - lesson.sentence) < std::abs(best - lesson.sentence);
+        if (share > bestShare + 1e-9 || (std::abs(share - bestShare) <= 1e-9 && nearer)) {
+            best = i;
+            bestShare = share;
+        }
+    }
+    // A word or two in common is chance, not the sentence.
+    return bestShare >= 0.4 ? best : -1;
+}
+
 bool DictationChecker::check(const QString& sentence, const QString& transcript)
+{
+    return check(sentence, currentSentence(), transcript);
+}
+
+bool DictationChecker::check(const QString& paragraph, int typedFor, const QString& transcript, int* checkedAgainst)
 {
     Answer answer;
     bool whole = false;
-    if (!target(&answer, &whole))
+    if (!target(paragraph, typedFor, false, &answer, &whole))
         return false;
     Outcome outcome;
-    outcome.result = checkSentence(whole ? transcript : sentence, answer.text, normalisation(), knowledge());
+    if (whole) {
+        // Only what the learner has typed so far counts: the sentences
+        // still to come are not missing yet.
+        const TypedPart part = typedPart(transcript, answer.text, normalisation(), knowledge());
+        if (part.typed == 0) {
+            emit problem(tr("Nothing you typed matches the reference text yet."));
+            return false;
+        }
+        answer.text = part.text;
+        outcome.referenceTyped = part.typed;
+        outcome.referenceSentences = part.total;
+    }
+    if (checkedAgainst)
+        *checkedAgainst = answer.sentence;
+    outcome.result = checkSentence(whole ? transcript : paragraph, answer.text, normalisation(), knowledge());
     outcome.sentence = answer.sentence;
     outcome.recording = answer.recording;
     if (hintedRecording == answer.recording && hintedSentence == answer.sentence)
@@ -171,11 +249,16 @@ bool DictationChecker::check(const QString& sentence, const QString& transcript)
 
 QString DictationChecker::hint(Hint kind, const QString& sentence, const QString& transcript)
 {
+    return hint(kind, sentence, currentSentence(), transcript);
+}
+
+QString DictationChecker::hint(Hint kind, const QString& paragraph, int typedFor, const QString& transcript)
+{
     Answer answer;
     bool whole = false;
-    if (!target(&answer, &whole))
+    if (!target(paragraph, typedFor, true, &answer, &whole))
         return {};
-    const CheckResult sofar = checkSentence(whole ? transcript : sentence, answer.text, normalisation(), knowledge());
+    const CheckResult sofar = checkSentence(whole ? transcript : paragraph, answer.text, normalisation(), knowledge());
     const QString text = checking::hint(sofar, kind);
     if (text.isEmpty()) {
         emit problem(tr("Every word is right: there is nothing to hint at."));
@@ -194,6 +277,47 @@ QString DictationChecker::hint(Hint kind, const QString& sentence, const QString
 QVector<Attempt> DictationChecker::history(const QString& recording)
 {
     return store()->attempts(recording);
+}
+
+QStringList referenceSentences(const QString& reference)
+{
+    // After the closing marks of a sentence, the space before the next.
+    static const QRegularExpression end(QStringLiteral("(?<=[.!?\u2026])[\"'\u201d\u2019)\\]]*\\K\\s+"));
+    QStringList sentences;
+    for (const QString& line : reference.split(QLatin1Char('\n'))) {
+        for (const QString& part : line.split(end, Qt::SkipEmptyParts)) {
+            if (!part.trimmed().isEmpty())
+                sentences << part.trimmed();
+        }
+    }
+    return sentences;
+}
+
+TypedPart typedPart(const QString& transcript, const QString& reference, const Normalisation& normalisation,
+                    const WordKnowledge& knowledge)
+{
+    TypedPart part;
+    const QStringList sentences = referenceSentences(reference);
+    part.total = static_cast<int>(sentences.size());
+    QVector<int> ends; // the number of words up to each sentence's end
+    int words = 0;
+    for (const QString& sentence : sentences) {
+        words += static_cast<int>(tokens(sentence, normalisation).size());
+        ends << words;
+    }
+    const CheckResult all = checkSentence(transcript, sentences.join(QLatin1Char(' ')), normalisation, knowledge);
+    int last = -1; // the last word of the reference the learner typed
+    for (const CheckedWord& word : all.words) {
+        if (word.answerIndex >= 0 && word.kind != WordClass::Missing)
+            last = std::max(last, word.answerIndex);
+    }
+    if (last < 0)
+        return part;
+    while (part.typed < part.total && ends[part.typed] <= last)
+        ++part.typed;
+    part.typed = std::min(part.total, part.typed + 1); // the sentence that word is in
+    part.text = sentences.mid(0, part.typed).join(QLatin1Char(' '));
+    return part;
 }
 
 } // namespace checking

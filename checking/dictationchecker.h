@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -21,6 +22,7 @@ struct Answer {
     QString text;      // the sentence's subtitle; empty when there is none
     int sentence = -1; // in the drill; -1 for none
     QString recording; // the media file, for the learner's history
+    QStringList sentences; // every sentence's subtitle, in the drill's order; empty without subtitles
 };
 
 // One check, as shown to the learner.
@@ -30,7 +32,25 @@ struct Outcome {
     QString recording;
     int hints = 0;     // hints taken for it before the check
     QString notKept;   // why the check is not in the history (empty: it is)
+    // The whole transcript against a reference: the reference's sentences
+    // the learner has typed so far (the check counts only those), of all.
+    int referenceTyped = 0;
+    int referenceSentences = 0;
 };
+
+// A reference text's sentences: its lines, cut after a full stop, a
+// question or an exclamation mark (and the quotes that close them).
+QStringList referenceSentences(const QString& reference);
+
+// The part of a reference the learner has typed: its sentences up to the
+// last one a word of `transcript` matches. Empty when nothing matches.
+struct TypedPart {
+    QString text;
+    int typed = 0;
+    int total = 0;
+};
+TypedPart typedPart(const QString& transcript, const QString& reference, const Normalisation& normalisation,
+                    const WordKnowledge& knowledge = {});
 
 // Checks the learner's dictation: the sentence being drilled against its
 // subtitle, or the whole transcript against a reference text the learner
@@ -56,14 +76,23 @@ public:
     static Normalisation normalisation();
     static void setNormalisation(const Normalisation& chosen);
 
-    // `sentence`: the paragraph the learner is typing the current sentence
-    // in; `transcript`: the whole text, checked against the reference when
-    // no sentence with an answer is being drilled. False (and problem()
-    // emitted) when there is nothing to check against.
+    // `paragraph` was typed for the sentence `typedFor` of the drill and is
+    // checked against that sentence's answer, whichever is drilled now. A
+    // paragraph typed for none (-1) is checked against the sentence whose
+    // answer it matches best; `checkedAgainst` gets which (-1: the
+    // reference). Without subtitles, `transcript` (the whole text) goes
+    // against the part of the reference the learner has typed. False (and
+    // problem() emitted) when there is nothing to check against.
+    bool check(const QString& paragraph, int typedFor, const QString& transcript, int* checkedAgainst = nullptr);
+    // The paragraph typed for the sentence drilled now.
     bool check(const QString& sentence, const QString& transcript);
-    // A hint about the sentence as typed so far; counted with the next
-    // check. Empty (and problem() emitted) when there is no answer.
+    // A hint about the paragraph as typed so far, for its sentence (the
+    // one drilled now when it has none); counted with the next check.
+    // Empty (and problem() emitted) when there is no answer.
+    QString hint(Hint kind, const QString& paragraph, int typedFor, const QString& transcript);
     QString hint(Hint kind, const QString& sentence, const QString& transcript);
+    // The sentence drilled now; -1 for none.
+    int currentSentence() const;
 
     // The history of the recording being drilled (or `recording`).
     QString currentRecording() const;
@@ -75,8 +104,13 @@ signals:
     void problem(const QString& message);
 
 private:
-    // What to check against now: the sentence's answer, else the reference.
-    bool target(Answer* answer, bool* whole);
+    // What to check `paragraph` (typed for `typedFor`) against: a
+    // sentence's answer, else the reference. `forHint`: an unknown
+    // paragraph's sentence is the one drilled now.
+    bool target(const QString& paragraph, int typedFor, bool forHint, Answer* answer, bool* whole);
+    // Of `candidates`, the sentence whose answer shares the most words
+    // with `paragraph`; -1 when none shares enough to be more than chance.
+    int bestMatch(const QString& paragraph, const QVector<int>& candidates, const Answer& lesson);
     LessonStore* store();
     WordKnowledge& knowledge();
 

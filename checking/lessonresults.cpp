@@ -57,7 +57,14 @@ QString LessonResultsDialog::summaryHtml(const LessonSummary& summary)
 {
     if (summary.sentences.isEmpty())
         return QStringLiteral("<p>%1</p>").arg(tr("No sentence of this recording has been checked yet."));
-    QString html = QStringLiteral("<h3>%1</h3>").arg(tr("The lesson: %1 %").arg(summary.total));
+    // Two figures that differ on purpose, each said: the lesson is where
+    // the learner stands now, a day's mean counts every try of that day.
+    QString html = QStringLiteral("<h3>%1</h3><p>%2</p>")
+                       .arg(tr("The lesson: %1 %").arg(summary.total),
+                            summary.sentences.size() == 1
+                                ? tr("The words right in your latest check of the sentence you checked.")
+                                : tr("The words right in your latest check of each of the %1 sentences you checked.")
+                                      .arg(summary.sentences.size()));
     html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"4\" border=\"1\"><tr><th>%1</th><th>%2</th>"
                            "<th>%3</th><th>%4</th><th>%5</th></tr>")
                 .arg(tr("Sentence"), tr("Last"), tr("Best"), tr("Checks"), tr("Hints"));
@@ -80,7 +87,7 @@ QString LessonResultsDialog::summaryHtml(const LessonSummary& summary)
     }
     html += QStringLiteral("<h4>%1</h4><table cellspacing=\"0\" cellpadding=\"4\" border=\"1\"><tr><th>%2</th>"
                            "<th>%3</th><th>%4</th></tr>")
-                .arg(tr("Day by day"), tr("Day"), tr("Checks"), tr("Mean score"));
+                .arg(tr("Day by day"), tr("Day"), tr("Checks"), tr("Mean of the day's checks"));
     for (const LessonSummary::Day& day : summary.days)
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3 %</td></tr>")
                     .arg(QLocale().toString(day.day, QLocale::ShortFormat))

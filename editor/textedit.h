@@ -124,6 +124,9 @@ private:
     void setupToolActions();
     void setupChecking();
     void giveHint(int kind);
+    // A key typed in the text: its paragraph takes the sentence drilled
+    // now when it belongs to none yet.
+    void paragraphTyped(const QKeyEvent* event);
     void showCheckPane();
     // Ctrl+Return, Ctrl+1 to Ctrl+3 in the text: true when taken (`press`:
     // the key itself, else only whether it is ours).

@@ -7,6 +7,7 @@
 #include "spellcheckedtextedit.h"
 #include "dictationchecker.h"
 #include "lessonresults.h"
+#include "paragraphsentence.h"
 
 #include <QDockWidget>
 #include <QFileInfo>
@@ -61,19 +62,39 @@ bool TextEdit::checkingKey(QKeyEvent* event, bool press)
     return true;
 }
 
+void TextEdit::paragraphTyped(const QKeyEvent* event)
+{
+    // A paragraph belongs to the sentence drilled while the learner first
+    // types in it, and stays that sentence's.
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return;
+    const QTextBlock block = textEdit->textCursor().block();
+    if (paragraphsentence::of(block) >= 0)
+        return;
+    if (const int drilled = checker->currentSentence(); drilled >= 0)
+        paragraphsentence::set(block, drilled);
+}
+
 void TextEdit::checkDictation()
 {
     showCheckPane();
     // The learner types each sentence in a paragraph of its own: the one
-    // at the cursor is the sentence; the whole text goes against a
-    // reference.
-    checker->check(textEdit->textCursor().block().text(), textEdit->toPlainText());
+    // at the cursor is checked against the sentence it was typed for (or
+    // the one it matches, which it then belongs to); without subtitles the
+    // whole text goes against a reference.
+    const QTextBlock block = textEdit->textCursor().block();
+    int against = -1;
+    if (checker->check(block.text(), paragraphsentence::of(block), textEdit->toPlainText(), &against) && against >= 0)
+        paragraphsentence::set(block, against);
 }
 
 void TextEdit::giveHint(int kind)
 {
     showCheckPane();
-    checker->hint(static_cast<checking::Hint>(kind), textEdit->textCursor().block().text(), textEdit->toPlainText());
+    const QTextBlock block = textEdit->textCursor().block();
+    checker->hint(static_cast<checking::Hint>(kind), block.text(), paragraphsentence::of(block),
+                  textEdit->toPlainText());
 }
 
 void TextEdit::showLessonResults()

@@ -4,6 +4,7 @@
 #include "textedit.h"
 
 #include "spellcheckedtextedit.h"
+#include "checkpane.h"
 #include "htmlguard.h"
 #include "journalwriter.h"
 #include "recoveryjournal.h"
@@ -103,6 +104,8 @@ QString TextEdit::withSaveSuffix(const QString& name)
 
 void TextEdit::setDocumentFileName(const QString& path, const QString& media)
 {
+    if (media != recording)
+        checkPane->clear(); // another recording's results are not this one's
     fileName = path;
     recording = media;
     textEdit->document()->setModified(false);
@@ -259,6 +262,8 @@ bool TextEdit::eventFilter(QObject* watched, QEvent* event)
     if (watched == textEdit && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)
         && checkingKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress))
         return true;
+    if (watched == textEdit && type == QEvent::KeyPress)
+        paragraphTyped(static_cast<QKeyEvent*>(event));
     if (watched != textEdit->viewport()
         || (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
         return QMainWindow::eventFilter(watched, event);

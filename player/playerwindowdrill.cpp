@@ -46,16 +46,19 @@ void PlayerWindow::setUpDrill()
         sentenceLabel->setVisible(percent < 100);
     });
     connect(editor, &TextEdit::typing, sentenceDrill, &drill::SentenceDrill::typed);
-    // The answer the editor checks the learner's sentence against: the
-    // subtitle of the sentence being drilled.
+    // What the editor checks the learner's paragraphs against: the drill's
+    // subtitles, and which sentence is drilled now (a paragraph first typed
+    // in then belongs to it).
     editor->dictationChecker()->setAnswerSource([this] {
         checking::Answer answer;
         answer.recording = lesson->recording();
         const drill::SentenceDrill* drilled = lesson->drill();
         const int current = drilled->current();
-        if (drilled->hasAnswers() && current >= 0) {
-            answer.sentence = current;
+        answer.sentence = current;
+        if (drilled->hasAnswers()) {
             answer.text = drilled->answer(current);
+            for (int i = 0; i < drilled->count(); ++i)
+                answer.sentences << drilled->answer(i);
         }
         return answer;
     });

@@ -1,3 +1,4 @@
+#include "checkpane.h"
 #include "dictationchecker.h"
 #include "lessonresults.h"
 #include "lessonstore.h"
@@ -22,6 +23,11 @@ private slots:
     void references();
     void sentenceThenWholeTranscript();
     void hintsCountWithTheNextCheck();
+    void paragraphsAreCheckedAgainstTheirOwnSentence_data();
+    void paragraphsAreCheckedAgainstTheirOwnSentence();
+    void referenceSentences_data();
+    void referenceSentences();
+    void wholeTextCountsOnlyWhatWasTyped();
     void aBrokenDatabaseDoesNotStopTheCheck();
     void lessonSummary();
 
@@ -94,7 +100,7 @@ void tst_DictationChecker::sentenceThenWholeTranscript()
     const QString recording = file(QStringLiteral("lesson.mp3"), "x");
     checking::DictationChecker checker;
     checker.setDatabase(database);
-    checking::Answer answer{QStringLiteral("Put it there."), 4, recording};
+    checking::Answer answer{QStringLiteral("Put it there."), 4, recording, {}};
     checker.setAnswerSource([&answer] { return answer; });
     QSignalSpy checked(&checker, &checking::DictationChecker::checked);
     QVERIFY(checker.check(QStringLiteral("put it their"), QStringLiteral("whatever else")));
@@ -103,7 +109,7 @@ void tst_DictationChecker::sentenceThenWholeTranscript()
     QCOMPARE(outcome.result.score(), 67);
     QVERIFY(outcome.notKept.isEmpty());
 
-    answer = {QString(), -1, recording}; // phrases without subtitles
+    answer = {QString(), -1, recording, {}}; // phrases without subtitles
     checker.setReference(QStringLiteral("One sentence.\nAnd another one."));
     QVERIFY(checker.check(QStringLiteral("and another one"), QStringLiteral("One sentence.\nAnd another one")));
     outcome = checked.last().at(0).value<checking::Outcome>();
@@ -123,7 +129,7 @@ void tst_DictationChecker::hintsCountWithTheNextCheck()
     const QString recording = file(QStringLiteral("hinted.mp3"), "x");
     checking::DictationChecker checker;
     checker.setDatabase(dir.filePath(QStringLiteral("hints.sqlite")));
-    checking::Answer answer{QStringLiteral("The weather is fine today."), 0, recording};
+    checking::Answer answer{QStringLiteral("The weather is fine today."), 0, recording, {}};
     checker.setAnswerSource([&answer] { return answer; });
     QSignalSpy checked(&checker, &checking::DictationChecker::checked);
     QCOMPARE(checker.hint(checking::Hint::FirstLetters, QStringLiteral("the"), QString()), QStringLiteral("wea…"));
@@ -139,12 +145,118 @@ void tst_DictationChecker::hintsCountWithTheNextCheck()
     QCOMPARE(checked.last().at(0).value<checking::Outcome>().hints, 0);
 }
 
+void tst_DictationChecker::paragraphsAreCheckedAgainstTheirOwnSentence_data()
+{
+    // Sentence 6 (index 5) is drilled; the paragraph at the cursor was
+    // typed for another sentence, or for none.
+    QTest::addColumn<QString>("paragraph");
+    QTest::addColumn<int>("typedFor");
+    QTest::addColumn<int>("against"); // -2: refused
+    QTest::addColumn<int>("score");
+    QTest::newRow("typed for sentence 2") << QStringLiteral("the bridge is old") << 1 << 1 << 100;
+    QTest::newRow("typed for the one drilled") << QStringLiteral("we met at noon") << 5 << 5 << 100;
+    QTest::newRow("typed for none, matches sentence 3")
+        << QStringLiteral("she sells sea shells") << -1 << 2 << 80;
+    QTest::newRow("typed for none, with a misspelling") << QStringLiteral("the brige is old") << -1 << 1 << 75;
+    QTest::newRow("typed for none, matches nothing") << QStringLiteral("completely different words") << -1 << -2 << 0;
+    QTest::newRow("typed for none, empty") << QString() << -1 << -2 << 0;
+    QTest::newRow("typed for a sentence gone since") << QStringLiteral("we met at noon") << 40 << 5 << 100;
+}
+
+void tst_DictationChecker::paragraphsAreCheckedAgainstTheirOwnSentence()
+{
+    QFETCH(QString, paragraph);
+    QFETCH(int, typedFor);
+    QFETCH(int, against);
+    QFETCH(int, score);
+    const QString database = dir.filePath(QStringLiteral("own.sqlite"));
+    const QString recording = file(QStringLiteral("own.mp4"), "x");
+    checking::DictationChecker checker;
+    checker.setDatabase(database);
+    const QStringList sentences{QStringLiteral("It rained."),
+                                QStringLiteral("The bridge is old."),
+                                QStringLiteral("She sells sea shells there."),
+                                QStringLiteral("Bring your coat."),
+                                QStringLiteral("The bus was late."),
+                                QStringLiteral("We met at noon.")};
+    checker.setAnswerSource([&] { return checking::Answer{sentences[5], 5, recording, sentences}; });
+    QSignalSpy checked(&checker, &checking::DictationChecker::checked);
+    QSignalSpy problem(&checker, &checking::DictationChecker::problem);
+    int checkedAgainst = -3;
+    const bool done = checker.check(paragraph, typedFor, paragraph, &checkedAgainst);
+    QCOMPARE(done, against != -2);
+    if (!done) {
+        QCOMPARE(problem.size(), 1);
+        QVERIFY(checked.isEmpty());
+        return;
+    }
+    QCOMPARE(checkedAgainst, against);
+    const auto outcome = checked.last().at(0).value<checking::Outcome>();
+    QCOMPARE(outcome.sentence, against);
+    QCOMPARE(outcome.result.score(), score);
+    const QVector<Attempt> kept = LessonStore(database).attempts(recording);
+    QCOMPARE(kept.last().sentence, against); // kept as that sentence's result
+}
+
+void tst_DictationChecker::referenceSentences_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QStringList>("sentences");
+    QTest::newRow("lines") << QStringLiteral("One line\nAnother line\n\n")
+                           << QStringList{QStringLiteral("One line"), QStringLiteral("Another line")};
+    QTest::newRow("full stops, questions, quotes")
+        << QStringLiteral("He left. Why? \u201cNow!\u201d she said.  Fine\u2026 done")
+        << QStringList{QStringLiteral("He left."), QStringLiteral("Why?"), QStringLiteral("\u201cNow!\u201d"),
+                       QStringLiteral("she said."), QStringLiteral("Fine\u2026"), QStringLiteral("done")};
+    QTest::newRow("decimal numbers stay") << QStringLiteral("It costs 3.50 today.")
+                                          << QStringList{QStringLiteral("It costs 3.50 today.")};
+    QTest::newRow("empty") << QString() << QStringList{};
+}
+
+void tst_DictationChecker::referenceSentences()
+{
+    QFETCH(QString, reference);
+    QFETCH(QStringList, sentences);
+    QCOMPARE(checking::referenceSentences(reference), sentences);
+}
+
+void tst_DictationChecker::wholeTextCountsOnlyWhatWasTyped()
+{
+    // Three of ten sentences typed: the check is of those three, says how
+    // many are left, and keeps no word of the other seven as missed.
+    const QString database = dir.filePath(QStringLiteral("typed.sqlite"));
+    const QString recording = file(QStringLiteral("typed.mp3"), "x");
+    checking::DictationChecker checker;
+    checker.setDatabase(database);
+    checker.setAnswerSource([recording] { return checking::Answer{QString(), -1, recording, {}}; });
+    checker.setReference(QStringLiteral("The river was high. Boats stayed in the harbour. Nobody went out.\n"
+                                        "The next day the sun came. Fishermen mended nets. Children ran along the "
+                                        "shore. A dog barked at the gulls. The baker opened early. Bread smelled "
+                                        "warm. Everyone was glad."));
+    QSignalSpy checked(&checker, &checking::DictationChecker::checked);
+    QVERIFY(checker.check(QString(), -1,
+                          QStringLiteral("The river was high.\nBoats stayed in the harber.\nNobody went")));
+    const auto outcome = checked.last().at(0).value<checking::Outcome>();
+    QCOMPARE(outcome.referenceTyped, 3);
+    QCOMPARE(outcome.referenceSentences, 10);
+    QCOMPARE(outcome.result.answerWords(), 12);
+    QCOMPARE(outcome.result.count(checking::WordClass::Missing), 1); // "out"
+    const QVector<Attempt> kept = LessonStore(database).attempts(recording);
+    QCOMPARE(kept.last().missed, (QStringList{QStringLiteral("harbour"), QStringLiteral("out")}));
+    QVERIFY(checking::CheckPane::outcomeHtml(outcome).contains(QStringLiteral("3 of 10 sentences")));
+
+    // Nothing typed that the reference has: said, not scored.
+    QSignalSpy problem(&checker, &checking::DictationChecker::problem);
+    QVERIFY(!checker.check(QString(), -1, QStringLiteral("zebra quantum")));
+    QCOMPARE(problem.size(), 1);
+}
+
 void tst_DictationChecker::aBrokenDatabaseDoesNotStopTheCheck()
 {
     const QString recording = file(QStringLiteral("broken.mp3"), "x");
     checking::DictationChecker checker;
     checker.setDatabase(file(QStringLiteral("broken.sqlite"), QByteArray(4096, 'z')));
-    checker.setAnswerSource([recording] { return checking::Answer{QStringLiteral("Hello."), 0, recording}; });
+    checker.setAnswerSource([recording] { return checking::Answer{QStringLiteral("Hello."), 0, recording, {}}; });
     QSignalSpy checked(&checker, &checking::DictationChecker::checked);
     QVERIFY(checker.check(QStringLiteral("hello"), QString()));
     const auto outcome = checked.last().at(0).value<checking::Outcome>();
@@ -190,6 +302,9 @@ void tst_DictationChecker::lessonSummary()
     QCOMPARE(summary.days[1].meanScore, 100);
     const QString html = checking::LessonResultsDialog::summaryHtml(summary);
     QVERIFY(html.contains(QStringLiteral("78 %")));
+    // The lesson's figure and the days' means differ; each says what it is.
+    QVERIFY(html.contains(QStringLiteral("latest check of each of the 2 sentences")));
+    QVERIFY(html.contains(QStringLiteral("Mean of the day's checks")));
     QVERIFY(checking::LessonResultsDialog::summaryHtml(checking::summarise({})).contains(QStringLiteral("checked yet")));
 }
 

@@ -5,6 +5,7 @@
 #include "smallfilesystem.h"
 #include "modaldriver.h"
 #include "testmain.h"
+#include "paragraphsentence.h"
 #include "textedit.h"
 #include "journalfile.h"
 #include "recoveryjournal.h"
@@ -80,6 +81,7 @@ private slots:
     void recoveryOffersOneByOne();
     void typedTextReachesTheJournal();
     void journalFailureIsToldOnce();
+    void paragraphsKeepTheirSentences();
     void spellCheckWalk_data();
     void spellCheckWalk();
 
@@ -810,6 +812,45 @@ void tst_TextEdit::typedTextReachesTheJournal()
     QVERIFY(editor->confirmClose());
     editor->journal->flush();
     QVERIFY(recovery::RecoveryJournal::pending(editor->journal->folder(), &setAside).isEmpty());
+}
+
+void tst_TextEdit::paragraphsKeepTheirSentences()
+{
+    // The sentence each paragraph was typed for lasts in the recovery
+    // journal and in the transcript file; a page from elsewhere with a
+    // state of its own gives no sentence.
+    const QString lesson = dir.filePath(QStringLiteral("sentences.mp3"));
+    QVERIFY(editor->fileSaveDefault(lesson));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("first"));
+    QTest::keyClick(editor->textEdit, Qt::Key_Return);
+    QTest::keyClicks(editor->textEdit, QStringLiteral("second"));
+    QTextDocument* document = editor->textEdit->document();
+    paragraphsentence::set(document->firstBlock(), 4);
+    paragraphsentence::set(document->lastBlock(), 7);
+    QTest::keyClick(editor->textEdit, Qt::Key_Period);
+    editor->journal->flush();
+    QStringList setAside;
+    const QVector<recovery::Journal> pending = recovery::RecoveryJournal::pending(editor->journal->folder(), &setAside);
+    QCOMPARE(pending.size(), 1);
+    QTextDocument restored;
+    restored.setHtml(pending.first().html);
+    QCOMPARE(paragraphsentence::of(restored.firstBlock()), 4);
+    QCOMPARE(paragraphsentence::of(restored.lastBlock()), 7);
+    QVERIFY(editor->fileSave());
+    QVERIFY(editor->loadDocument(lesson + QStringLiteral(".html"), lesson));
+    QCOMPARE(editor->textEdit->toPlainText(), QStringLiteral("first\nsecond."));
+    QCOMPARE(paragraphsentence::of(editor->textEdit->document()->firstBlock()), 4);
+    QCOMPARE(paragraphsentence::of(editor->textEdit->document()->lastBlock()), 7);
+
+    const QString foreign = dir.filePath(QStringLiteral("foreign.html"));
+    QFile page(foreign);
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><p style=\"-qt-user-state:2147483647\">odd</p>"
+               "<p style=\"-qt-user-state:-5\">odder</p></body></html>");
+    page.close();
+    QVERIFY(editor->loadDocument(foreign, QString()));
+    QCOMPARE(paragraphsentence::of(editor->textEdit->document()->firstBlock()), -1);
+    QCOMPARE(paragraphsentence::of(editor->textEdit->document()->lastBlock()), -1);
 }
 
 void tst_TextEdit::journalFailureIsToldOnce()

@@ -78,6 +78,8 @@ private slots:
     void lessonEndsAndPlayGoesOn();
     void lessonResumesWithinItsSegment();
     void checkDictation();
+    void typedLinesBelongToTheirSentences();
+    void wholeTextCheckCountsWhatWasTyped();
     void recentFiles();
     void dropsOnTheWindow_data();
     void dropsOnTheWindow();
@@ -1202,6 +1204,100 @@ void tst_PlayerWindow::checkDictation()
     QVERIFY2(pane->shownHtml().contains(QStringLiteral("not kept")), qPrintable(pane->shownHtml()));
     text->document()->setModified(false);
     QFile::remove(LessonStore::defaultPath());
+}
+
+void tst_PlayerWindow::typedLinesBelongToTheirSentences()
+{
+    // Each paragraph is checked against the sentence it was typed for,
+    // whichever is drilled when Ctrl+Return is pressed, and keeps it over a
+    // restart; another recording's check is not shown beside this one.
+    const QString lesson = drillLesson();
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(window->openFile(lesson));
+    QTRY_COMPARE(window->lesson->drill()->count(), 4);
+    window->on_actionEidtor();
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    text->setFocus();
+    auto* pane = window->editor->findChild<checking::CheckPane*>();
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier); // sentence 2
+    QTest::keyClicks(text, QStringLiteral("two"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier); // sentence 3, misheard
+    QTest::keyClicks(text, QStringLiteral("two"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier); // sentence 4, nothing typed for it yet
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("sentenceLabel"))->text(), QStringLiteral("4 / 4"));
+
+    // Back on the first line: sentence 2's result, not sentence 4's.
+    text->moveCursor(QTextCursor::Start);
+    text->moveCursor(QTextCursor::EndOfBlock);
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("Sentence 2: 100 %")), qPrintable(pane->shownHtml()));
+    QVector<Attempt> kept = LessonStore().attempts(lesson);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.last().sentence, 1);
+
+    // Kept with the transcript: after a restart the second line is still
+    // sentence 3's (its words would match sentence 2), while another
+    // sentence is drilled.
+    QVERIFY(window->editor->fileSave());
+    window.reset();
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QTRY_COMPARE(window->lesson->drill()->count(), 4);
+    window->lesson->drill()->go(0);
+    window->on_actionEidtor();
+    text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    text->setFocus();
+    pane = window->editor->findChild<checking::CheckPane*>();
+    QVERIFY2(text->toPlainText().startsWith(QStringLiteral("two\ntwo")), qPrintable(text->toPlainText()));
+    text->moveCursor(QTextCursor::Start);
+    text->moveCursor(QTextCursor::Down);
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("Sentence 3: 0 %")), qPrintable(pane->shownHtml()));
+
+    // A line typed with no sentence drilled belongs to the one it matches.
+    text->moveCursor(QTextCursor::End);
+    window->lesson->setMarkIn(window->media->markIn() + 100000); // the sentence left
+    QTest::keyClicks(text, QStringLiteral("four"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("Sentence 4: 100 %")), qPrintable(pane->shownHtml()));
+
+    // Another recording: its pane starts empty.
+    QVERIFY(window->openFile(video));
+    QVERIFY2(!pane->shownHtml().contains(QStringLiteral("Sentence")), qPrintable(pane->shownHtml()));
+    text->document()->setModified(false);
+}
+
+void tst_PlayerWindow::wholeTextCheckCountsWhatWasTyped()
+{
+    // A recording without subtitles checked against a reference text:
+    // only the sentences typed so far count, and the pane says how many
+    // are left; the lesson's most missed words are words the learner met.
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("reference"))));
+    const QString lesson =
+        media.make(QStringLiteral("reference/lesson.mp3"), TestMedia::steppedTones(2.0), {});
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(window->openFile(lesson));
+    window->on_actionEidtor();
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    text->setFocus();
+    auto* pane = window->editor->findChild<checking::CheckPane*>();
+    window->editor->dictationChecker()->setReference(
+        QStringLiteral("The river was high. Boats stayed in. Nobody went out. The sun came. Nets were mended."));
+    QTest::keyClicks(text, QStringLiteral("The river was high. Boats stayed"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("2 of 5 sentences")), qPrintable(pane->shownHtml()));
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("The whole text: 86 %")), qPrintable(pane->shownHtml()));
+    window->editor->showLessonResults();
+    auto* results = window->editor->findChild<checking::LessonResultsDialog*>();
+    QVERIFY(results);
+    const QString shown = results->findChild<QTextBrowser*>(QStringLiteral("results"))->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("in (1)")) && !shown.contains(QStringLiteral("nobody")),
+             qPrintable(shown));
+    results->close();
+    text->document()->setModified(false);
 }
 
 void tst_PlayerWindow::recentFiles()
