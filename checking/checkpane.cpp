@@ -99,14 +99,18 @@ CheckPane::CheckPane(QWidget* parent)
     setObjectName(QStringLiteral("checkPane"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    // Two short rows, so that the pane never needs more width than the
+    // editor has: the check and its hints, then the lesson's tools.
     auto* buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const QString& text, const QString& tip, const char* name) {
+    auto* tools = new QHBoxLayout;
+    QHBoxLayout* row = buttons;
+    const auto button = [this, &row](const QString& text, const QString& tip, const char* name) {
         auto* b = new QToolButton(this);
         b->setText(text);
         b->setToolTip(tip);
         b->setObjectName(QLatin1String(name));
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        buttons->addWidget(b);
+        row->addWidget(b);
         return b;
     };
     connect(button(tr("Check"), tr("Check the sentence you are typing against its answer (Ctrl+Return)"), "check"),
@@ -119,6 +123,7 @@ CheckPane::CheckPane(QWidget* parent)
     connect(button(tr("Show Answer"), tr("The whole answer (Ctrl+3)"), "wholeAnswer"), &QToolButton::clicked, this,
             [this] { emit hintRequested(Hint::WholeAnswer); });
     buttons->addStretch(1);
+    row = tools;
     connect(button(tr("Lesson Results…"), tr("Every sentence checked, the words missed most, day by day"),
                    "lessonResults"),
             &QToolButton::clicked, this, &CheckPane::resultsRequested);
@@ -156,7 +161,9 @@ CheckPane::CheckPane(QWidget* parent)
         });
     }
     counting->setMenu(menu);
+    tools->addStretch(1);
     layout->addLayout(buttons);
+    layout->addLayout(tools);
 
     hintLine = new QLabel(this);
     hintLine->setObjectName(QStringLiteral("hint"));

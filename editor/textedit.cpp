@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QTextList>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -63,6 +64,16 @@ TextEdit::TextEdit(QWidget* parent)
     textEdit->setFocus();
     journal = new recovery::RecoveryJournal(textEdit->document(), recovery::RecoveryJournal::defaultFolder(), this);
     connect(journal, &recovery::RecoveryJournal::failed, this, &TextEdit::tellJournalFailed);
+    autoSaveTimer = new QTimer(this);
+    autoSaveTimer->setSingleShot(true);
+    autoSaveTimer->setInterval(autoSaveDelayMs);
+    connect(autoSaveTimer, &QTimer::timeout, this, &TextEdit::autoSave);
+    // From the first change on, not from the last: typing on does not put
+    // the save off.
+    connect(textEdit->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!autoSaveTimer->isActive())
+            autoSaveTimer->start();
+    });
     setDocumentFileName(QString());
 
     showFont(textEdit->font());

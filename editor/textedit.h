@@ -14,6 +14,7 @@ class QFontComboBox;
 class QTextDocument;
 class QDockWidget;
 class QKeyEvent;
+class QTimer;
 namespace checking {
 class CheckPane;
 class DictationChecker;
@@ -35,6 +36,9 @@ class TextEdit : public QMainWindow
     friend class tst_TextEdit;
 
 public:
+    // A transcript is written this long after its first unsaved change.
+    static constexpr int autoSaveDelayMs = 3000;
+
     explicit TextEdit(QWidget* parent = nullptr);
     ~TextEdit() override;
 
@@ -128,6 +132,8 @@ private:
     // now when it belongs to none yet.
     void paragraphTyped(const QKeyEvent* event);
     void showCheckPane();
+    // Moved and shrunk, if need be, to lie whole on its screen.
+    void keepOnScreen();
     // Ctrl+Return, Ctrl+1 to Ctrl+3 in the text: true when taken (`press`:
     // the key itself, else only whether it is ours).
     bool checkingKey(QKeyEvent* event, bool press);
@@ -151,6 +157,9 @@ private:
     std::unique_ptr<QTextDocument> printableCopy() const;
     void tellSaveFailed(const QString& path, const QString& reason);
     void tellJournalFailed(const QString& reason);
+    // A recording's transcript is written a few seconds after a change
+    // (the journal keeps every keystroke before that).
+    void autoSave();
     // One journal offered: true when its text is now in the editor.
     bool offerJournal(const recovery::Journal& found);
 
@@ -183,6 +192,8 @@ private:
     QString recording; // the media file whose transcript this is
     SpellCheckedTextEdit* textEdit = nullptr;
     recovery::RecoveryJournal* journal = nullptr; // every change, on the disk within a second
+    QTimer* autoSaveTimer = nullptr;
+    QString autoSaveFailedFor; // the file an automatic save could not write, told once
     SkinFrame* skin = nullptr; // the frame; owned
 };
 

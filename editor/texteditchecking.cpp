@@ -9,12 +9,16 @@
 #include "lessonresults.h"
 #include "paragraphsentence.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTextBlock>
+#include <QTimer>
 
 void TextEdit::setupChecking()
 {
@@ -23,6 +27,9 @@ void TextEdit::setupChecking()
     checkDock = new QDockWidget(tr("Check"), this);
     checkDock->setObjectName(QStringLiteral("checkDock"));
     checkDock->setFeatures(QDockWidget::DockWidgetClosable);
+    // Its own colours for its title, whatever the frame paints behind it.
+    checkDock->setPalette(QApplication::palette());
+    checkDock->setAutoFillBackground(true);
     checkDock->setWidget(checkPane);
     addDockWidget(Qt::BottomDockWidgetArea, checkDock);
     checkDock->hide(); // until the first check
@@ -38,8 +45,33 @@ void TextEdit::setupChecking()
 
 void TextEdit::showCheckPane()
 {
+    const bool first = checkDock->isHidden();
     checkDock->show();
     checkDock->raise();
+    if (first) // a third of the editor: the text keeps most of the room
+        resizeDocks({checkDock}, {std::max(checkPane->minimumSizeHint().height(), height() / 3)}, Qt::Vertical);
+    // Once the pane is laid out: the editor still whole on its screen, and
+    // the line just checked in sight.
+    QTimer::singleShot(0, this, [this] {
+        keepOnScreen();
+        textEdit->ensureCursorVisible();
+    });
+}
+
+void TextEdit::keepOnScreen()
+{
+    const QScreen* shown = screen();
+    if (!shown || isMaximized() || isFullScreen())
+        return;
+    const QRect room = shown->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (room.contains(frame))
+        return;
+    const QSize margins = frame.size() - size();
+    const QSize fits = frame.size().boundedTo(room.size());
+    resize(fits - margins);
+    move(std::clamp(frame.left(), room.left(), room.right() + 1 - fits.width()),
+         std::clamp(frame.top(), room.top(), room.bottom() + 1 - fits.height()));
 }
 
 bool TextEdit::checkingKey(QKeyEvent* event, bool press)
@@ -114,7 +146,14 @@ void TextEdit::showLessonResults()
 
 void TextEdit::importReference()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, tr("Reference Text"), QString(),
+    // A recording's text usually lies beside it: the recording's folder
+    // first, then the document's, never the folder the program was
+    // started from.
+    const QString beside = !recording.isEmpty() ? recording : isGuide() ? QString() : fileName;
+    const QString folder = !beside.isEmpty() && QFileInfo(beside).absoluteDir().exists()
+                               ? QFileInfo(beside).absolutePath()
+                               : QDir::homePath();
+    const QString chosen = QFileDialog::getOpenFileName(this, tr("Reference Text"), folder,
                                                         tr("Text Files (*.txt);;All Files (*)"));
     if (chosen.isEmpty())
         return;

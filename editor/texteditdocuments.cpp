@@ -476,6 +476,34 @@ void TextEdit::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+void TextEdit::autoSave()
+{
+    // Only a recording's transcript: a document the learner opened from
+    // elsewhere is written when they say so.
+    QTextDocument* document = textEdit->document();
+    if (!document->isModified() || recording.isEmpty() || fileName.isEmpty() || isGuide())
+        return;
+    QString reason;
+    if (writeDocument(fileName, &reason)) {
+        document->setModified(false);
+        autoSaveFailedFor.clear();
+        return;
+    }
+    if (autoSaveFailedFor == fileName)
+        return; // told already; the journal keeps the text meanwhile
+    autoSaveFailedFor = fileName;
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Lenmoss"),
+                                tr("Lenmoss cannot save your transcript in\n%1\n\n%2\n\nNothing is lost: it is kept in "
+                                   "a recovery file. Save it elsewhere with \"Save as\".")
+                                    .arg(QDir::toNativeSeparators(fileName), reason),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("autoSaveFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setModal(false);
+    box->show();
+}
+
 void TextEdit::tellJournalFailed(const QString& reason)
 {
     // Told once, without taking the keyboard from the text.
@@ -512,7 +540,8 @@ bool TextEdit::offerJournal(const recovery::Journal& found)
     const QString transcriptName =
         found.transcript.isEmpty() ? tr("a new document") : QFileInfo(found.transcript).fileName();
     const QString mediaName = found.media.isEmpty() ? tr("none") : QFileInfo(found.media).fileName();
-    QStringList lines = found.firstLines(3).split(QLatin1Char('\n'));
+    // What is not in the transcript's file: the text the learner would lose.
+    QStringList lines = found.unsavedLines(3).split(QLatin1Char('\n'));
     for (QString& line : lines)
         line = QFontMetrics(font()).elidedText(line, Qt::ElideRight, 480);
     QMessageBox box(QMessageBox::Question, tr("Recover unsaved text"),

@@ -47,6 +47,7 @@ constexpr int64_t sharpStepMs = 100;
 const QString openFolderKey = QStringLiteral("player/openFolder");
 const QString playerGeometryKey = QStringLiteral("player/geometry");
 const QString editorGeometryKey = QStringLiteral("editor/geometry");
+const QString editorShownKey = QStringLiteral("editor/shown");
 const QString speedSetting = QStringLiteral("player/speed");
 
 } // namespace
@@ -268,6 +269,7 @@ bool PlayerWindow::openFile(const QString& fileName)
     media->start();
     rememberRecent(info.absoluteFilePath());
     showTitleFor(info.absoluteFilePath());
+    showEditorWithRecording();
     lesson->attach(media, info.absoluteFilePath());
     startWaveform();
     durationLabel->setText(media->formatTime(media->duration()));
@@ -521,22 +523,42 @@ void PlayerWindow::on_actionEidtor()
 {
     if (!editor)
         return;
-    if (editor->isHidden())
+    const bool show = editor->isHidden();
+    if (show)
         placeEditor();
-    editor->setVisible(editor->isHidden());
+    editor->setVisible(show);
+    QSettings().setValue(editorShownKey, show); // so it is at the next start
+}
+
+void PlayerWindow::showEditorWithRecording()
+{
+    // The transcript beside its recording, unless the learner put it away.
+    if (!editor || !editor->isHidden() || !QSettings().value(editorShownKey, true).toBool())
+        return;
+    placeEditor();
+    editor->show();
 }
 
 void PlayerWindow::placeEditor()
 {
-    // The first time, beside the player where the screen allows; after
-    // that where the learner put it.
+    // The first time, beside the player where the screen allows (the
+    // player moving over, the editor narrowed or below it, rather than one
+    // covering the other); after that where the learner put it.
     if (editorPlaced)
         return;
     const QScreen* screen = this->screen();
     if (!screen)
         return;
-    const QRect placed = editorPlacement(frameGeometry(), editor->frameGeometry().size(), screen->availableGeometry());
-    editor->move(placed.topLeft());
+    const PairPlacement placed =
+        pairPlacement(frameGeometry(), editor->frameGeometry().size(), screen->availableGeometry());
+    const auto put = [](QWidget* window, const QRect& frame) {
+        const QSize margins = window->frameGeometry().size() - window->size();
+        window->resize(frame.size() - margins);
+        window->move(frame.topLeft());
+    };
+    if (placed.player != frameGeometry() && !isFullScreen() && !isMaximized())
+        put(this, placed.player);
+    put(editor, placed.editor);
     editorPlaced = true;
 }
 

@@ -115,6 +115,8 @@ public slots:
     void pauseAfterFrame();
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
     void loadHelp();
+    // The help in a window of our own (where nothing else can show it).
+    void showHelpWindow();
     void keyDelegateTrigger(int key);
     // "&Quit" of the tray menu: ends the program once the editor's
     // transcript is saved or given up; Cancel keeps it running.
@@ -134,6 +136,9 @@ private:
     void buildLayout();
     // Puts the editor beside the player when it has no place yet.
     void placeEditor();
+    // Shows the editor with a recording just opened, unless the learner
+    // hid it (the choice lasts over restarts).
+    void showEditorWithRecording();
     void createActions();
     void createTray();
     // The window shown again from the tray: normal size, with its frame.

@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -86,17 +87,46 @@ QString PlayerWindow::helpFile()
 
 void PlayerWindow::loadHelp()
 {
-    const QString file = helpFile();
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        return;
-    // No program to show it: the HTML help in a window of our own.
+    const QUrl page = QUrl::fromLocalFile(helpFile());
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Handed to xdg-open, the page may still show nowhere: openUrl() says
+    // yes as soon as the opener starts, and the opener fails later where
+    // no browser is installed. It is started here, and its failure shows
+    // the help in our own window. Not a child: a browser it starts
+    // outlives the player.
+    auto* opener = new QProcess;
+    connect(opener, &QProcess::finished, this, [this, opener](int code, QProcess::ExitStatus status) {
+        opener->deleteLater();
+        if (status != QProcess::NormalExit || code != 0)
+            showHelpWindow();
+    });
+    connect(opener, &QProcess::errorOccurred, this, [this, opener](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        opener->deleteLater();
+        showHelpWindow();
+    });
+    opener->start(QStringLiteral("xdg-open"), {page.toString()});
+#else
+    if (!QDesktopServices::openUrl(page))
+        showHelpWindow();
+#endif
+}
+
+void PlayerWindow::showHelpWindow()
+{
+    // The HTML help in the session's language, from the program's folder
+    // whatever the working folder is.
     if (!helpWindow) {
+        QString page = helpFile();
+        if (!page.endsWith(QLatin1String(".html")))
+            page = QFileInfo(page).absolutePath() + QStringLiteral("/help_lenmoss.html");
         helpWindow = new QTextBrowser;
         helpWindow->setAttribute(Qt::WA_DeleteOnClose);
         helpWindow->setOpenExternalLinks(true);
         helpWindow->setWindowTitle(tr("Lenmoss Help"));
         helpWindow->resize(720, 640);
-        helpWindow->setSource(QUrl::fromLocalFile(QFileInfo(QStringLiteral("help_lenmoss.html")).absoluteFilePath()));
+        helpWindow->setSource(QUrl::fromLocalFile(page));
     }
     helpWindow->show();
     helpWindow->raise();

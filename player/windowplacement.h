@@ -4,10 +4,22 @@
 #include <QRect>
 #include <QSize>
 
-// Where the editor opens beside the player (frame geometries, in screen
-// coordinates): right of the player where the screen has room, else left
-// of it, else at the screen's right edge; level with the player's top as
-// far as the screen allows, and never larger than the screen.
-QRect editorPlacement(const QRect& player, const QSize& editor, const QRect& screen);
+// Where the player and its editor go (frame geometries, in screen
+// coordinates) so that both are seen whole, neither covering the other:
+// the editor right of the player where the screen has room, else left of
+// it, level with the player's top as far as the screen allows. Where
+// neither side has room the player moves over so that the pair fits side
+// by side, the editor narrowed as far as `narrowestEditor` if need be;
+// where even that does not fit, the editor goes below the player, which
+// gives up height if the screen is short. Nothing is larger than the screen.
+struct PairPlacement {
+    QRect player;
+    QRect editor;
+};
+
+constexpr int narrowestEditor = 440;
+constexpr int lowestEditor = 260;
+
+PairPlacement pairPlacement(const QRect& player, const QSize& editor, const QRect& screen);
 
 #endif // WINDOWPLACEMENT_H

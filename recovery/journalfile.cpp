@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextDocument>
@@ -61,6 +63,51 @@ QString Journal::firstLines(int lines) const
             break;
     }
     return kept.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+// The non-empty lines of a page, trimmed; none for one the text engine
+// would take minutes over.
+QStringList pageLines(const QString& html)
+{
+    if (!htmlguard::refusal(html).isEmpty())
+        return {};
+    QTextDocument document;
+    document.setHtml(html);
+    QStringList lines;
+    for (const QString& line : document.toPlainText().split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line.trimmed());
+    }
+    return lines;
+}
+
+} // namespace
+
+QString Journal::unsavedLines(int lines) const
+{
+    // The saved transcript, as far as it can be read quickly and safely.
+    constexpr qint64 largestPage = 20 * 1024 * 1024;
+    QStringList saved;
+    QFile file(transcript);
+    if (!transcript.isEmpty() && QFileInfo(transcript).isFile() && file.size() <= largestPage
+        && file.open(QIODevice::ReadOnly))
+        saved = pageLines(QString::fromUtf8(file.readAll()));
+    QHash<QString, int> left; // each saved line, as often as it is there
+    for (const QString& line : saved)
+        ++left[line];
+    QStringList unsaved;
+    for (const QString& line : pageLines(html)) {
+        if (left.value(line) > 0) {
+            --left[line];
+            continue;
+        }
+        unsaved.append(line);
+        if (unsaved.size() == lines)
+            break;
+    }
+    return unsaved.isEmpty() ? firstLines(lines) : unsaved.join(QLatin1Char('\n'));
 }
 
 QByteArray encode(const Journal& journal)

@@ -29,6 +29,10 @@ struct Journal
     // The first `lines` non-empty lines of the text, for the learner to
     // recognise it by.
     QString firstLines(int lines) const;
+    // The first `lines` non-empty lines the transcript's file does not
+    // hold (what would be lost); the first lines where it has none of them
+    // or is gone.
+    QString unsavedLines(int lines) const;
 };
 
 QByteArray encode(const Journal& journal);

@@ -379,6 +379,9 @@ void tst_Startup::secondStartHandsOver()
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{player + QStringLiteral(" — lesson.wav")}, 20000);
+    // With its transcript beside it, without a click.
+    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("lesson.wav")),
+                              QStringList{QStringLiteral("lesson.wav.html - Rich Text")}, 20000);
     // A document too, into the first one's editor.
     QProcess* third = launch(QStringLiteral("C"), {}, {QStringLiteral("notes.txt")});
     QVERIFY(third->waitForFinished(20000));

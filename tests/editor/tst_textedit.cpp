@@ -60,6 +60,7 @@ private slots:
     void loadsRichOrPlainText();
     void eachRecordingHasItsOwnTranscript();
     void theGuideIsNeverWritten();
+    void transcriptSavesItself();
     void newStartsTheTranscriptAnew();
     void aPageNotOursIsLeftAlone_data();
     void aPageNotOursIsLeftAlone();
@@ -428,6 +429,33 @@ void tst_TextEdit::eachRecordingHasItsOwnTranscript()
     QVERIFY(editor->fileSaveDefault(lesson1));
     QCOMPARE(text(), QStringLiteral("lesson one words"));
     QCOMPARE(editor->windowTitle(), QStringLiteral("lesson1.mp3.html[*] - Rich Text"));
+}
+
+void tst_TextEdit::transcriptSavesItself()
+{
+    // Typed into a recording's transcript: in its file a few seconds later
+    // without Ctrl+S, and again after more typing. A document the learner
+    // opened from elsewhere is written only when they say so.
+    const QString lesson = dir.filePath(QStringLiteral("autosaved.mp3"));
+    const QString transcript = lesson + QStringLiteral(".html");
+    QVERIFY(editor->fileSaveDefault(lesson));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("first words"));
+    QVERIFY(editor->textEdit->document()->isModified());
+    QTRY_VERIFY_WITH_TIMEOUT(contentOf(transcript).contains(QStringLiteral("first words")),
+                             TextEdit::autoSaveDelayMs + 5000);
+    QVERIFY(!editor->textEdit->document()->isModified());
+    QTest::keyClicks(editor->textEdit, QStringLiteral(" and more"));
+    QTRY_VERIFY_WITH_TIMEOUT(contentOf(transcript).contains(QStringLiteral("first words and more")),
+                             TextEdit::autoSaveDelayMs + 5000);
+
+    const QString notes = dir.filePath(QStringLiteral("own notes.html"));
+    QVERIFY(editor->saveDocumentAs(notes));
+    QVERIFY(editor->loadDocument(notes, QString()));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("draft"));
+    QTest::qWait(TextEdit::autoSaveDelayMs + 1000); // longer than a transcript waits
+    QVERIFY(!contentOf(notes).contains(QStringLiteral("draft")));
+    QVERIFY(editor->textEdit->document()->isModified());
+    editor->textEdit->document()->setModified(false);
 }
 
 void tst_TextEdit::theGuideIsNeverWritten()

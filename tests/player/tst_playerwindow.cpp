@@ -25,12 +25,14 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -38,6 +40,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QTimer>
 #include <QUrl>
@@ -80,6 +83,8 @@ private slots:
     void checkDictation();
     void typedLinesBelongToTheirSentences();
     void wholeTextCheckCountsWhatWasTyped();
+    void referenceTextFromTheRecordingsFolder();
+    void editorBesideItsRecording();
     void recentFiles();
     void dropsOnTheWindow_data();
     void dropsOnTheWindow();
@@ -197,6 +202,8 @@ void tst_PlayerWindow::init()
     QSettings().remove(QStringLiteral("player/recent"));   // nothing opened yet
     QSettings().remove(QStringLiteral("player/waveform")); // the strip shown
     QSettings().remove(QStringLiteral("player/openFolder")); // the Open dialog in the home folder
+    QSettings().remove(QStringLiteral("editor/geometry"));   // the editor at its first place,
+    QSettings().setValue(QStringLiteral("editor/shown"), false); // shown only where a test shows it
     for (const char* part : {"", "-wal", "-shm"}) // and every recording from its beginning
         QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
     startProgram();
@@ -1298,6 +1305,135 @@ void tst_PlayerWindow::wholeTextCheckCountsWhatWasTyped()
              qPrintable(shown));
     results->close();
     text->document()->setModified(false);
+}
+
+void tst_PlayerWindow::referenceTextFromTheRecordingsFolder()
+{
+    // Reference Text… opens in the recording's folder, wherever the
+    // program was started from (here: its own folder), and takes the file.
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("beside"))));
+    const QString lesson = media.path(QStringLiteral("beside/talk.mp4"));
+    QVERIFY(QFile::exists(lesson) || QFile::copy(video, lesson));
+    const QString reference = media.write(QStringLiteral("beside/talk.txt"), "We walked home.\n");
+    QVERIFY(window->openFile(lesson));
+    window->on_actionEidtor();
+    auto* pane = window->editor->findChild<checking::CheckPane*>();
+    auto* button = pane->findChild<QToolButton*>(QStringLiteral("reference"));
+    QVERIFY(button);
+    QString shownFolder;
+    const ModalDriver::Step type = ModalDriver::typeFileName(reference);
+    ModalDriver driver({[&shownFolder, type](QWidget* modal) {
+        // The folder it came up in, then the file's name typed.
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && shownFolder.isEmpty())
+            shownFolder = dialog->directory().absolutePath();
+        return type(modal);
+    }});
+    button->click(); // returns when the dialog is done
+    QVERIFY2(driver.done(), qPrintable(driver.failure()));
+    QCOMPARE(shownFolder, QFileInfo(lesson).absolutePath());
+    QCOMPARE(window->editor->dictationChecker()->reference(), QStringLiteral("We walked home.\n"));
+    auto* hint = pane->findChild<QLabel*>(QStringLiteral("hint"));
+    QVERIFY2(hint->text().contains(QStringLiteral("talk.txt")), qPrintable(hint->text()));
+}
+
+namespace {
+
+// The contrast of the colours in `picture` most unlike each other: its most
+// common colour (the ground) against the one furthest from it.
+double strongestContrast(const QImage& picture)
+{
+    const auto luminance = [](QRgb rgb) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+    };
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb ground = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    const double g = luminance(ground);
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = luminance(it.key());
+        best = std::max(best, (std::max(l, g) + 0.05) / (std::min(l, g) + 0.05));
+    }
+    return best;
+}
+
+} // namespace
+
+void tst_PlayerWindow::editorBesideItsRecording()
+{
+    // Opened with a recording, the editor shows beside the player, neither
+    // covering the other on the 1280-pixel screen; the check pane keeps it
+    // on the screen and the line checked in sight, under a title one can
+    // read; hidden or placed by the learner, it stays so over a restart.
+    QSettings().remove(QStringLiteral("editor/shown"));
+    window.reset();
+    startProgram(); // the player centred, as at a first start
+    const QRect screen = window->screen()->availableGeometry();
+    const QString lesson = drillLesson();
+    QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(window->openFile(lesson));
+    TextEdit* editor = window->editor;
+    QTRY_VERIFY(editor->isVisible());
+    QTRY_VERIFY2(!editor->frameGeometry().intersects(window->frameGeometry()) && screen.contains(editor->frameGeometry())
+                     && screen.contains(window->frameGeometry()),
+                 qPrintable(QStringLiteral("player %1,%2 %3x%4, editor %5,%6 %7x%8")
+                                .arg(window->frameGeometry().x())
+                                .arg(window->frameGeometry().y())
+                                .arg(window->frameGeometry().width())
+                                .arg(window->frameGeometry().height())
+                                .arg(editor->frameGeometry().x())
+                                .arg(editor->frameGeometry().y())
+                                .arg(editor->frameGeometry().width())
+                                .arg(editor->frameGeometry().height())));
+    const int width = editor->frameGeometry().width();
+
+    // Twenty lines, the last one checked: the pane opens without pushing
+    // the editor off the screen or the line out of sight.
+    QTRY_COMPARE(window->lesson->drill()->count(), 4);
+    auto* text = qobject_cast<QTextEdit*>(editor->centralWidget());
+    text->setFocus();
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClicks(text, QStringLiteral("line %1").arg(i));
+        QTest::keyClick(text, Qt::Key_Return);
+    }
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClicks(text, QStringLiteral("one"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    auto* dock = editor->findChild<QDockWidget*>(QStringLiteral("checkDock"));
+    QTRY_VERIFY(dock->isVisible());
+    QTRY_VERIFY2(screen.contains(editor->frameGeometry()) && editor->frameGeometry().width() <= width,
+                 qPrintable(QStringLiteral("%1 px wide at %2").arg(editor->frameGeometry().width()).arg(editor->frameGeometry().x())));
+    QTRY_VERIFY(text->viewport()->rect().contains(text->cursorRect()));
+    const QImage title = dock->grab(QRect(0, 0, dock->width(), dock->fontMetrics().height() + 4)).toImage();
+    QVERIFY2(strongestContrast(title) >= 4.5, qPrintable(QString::number(strongestContrast(title))));
+    text->document()->setModified(false);
+
+    // Hidden by the learner: hidden at the next start too, with a recording.
+    window->on_actionEidtor();
+    QVERIFY(editor->isHidden());
+    window.reset();
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QTest::qWait(300);
+    QVERIFY(window->editor->isHidden());
+    // Shown and moved: there at the next start.
+    window->on_actionEidtor();
+    window->editor->move(window->editor->pos() + QPoint(0, 40));
+    const QPoint moved = window->editor->pos();
+    window.reset();
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QTRY_VERIFY(window->editor->isVisible());
+    QTRY_COMPARE(window->editor->pos(), moved);
 }
 
 void tst_PlayerWindow::recentFiles()

@@ -14,7 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -43,16 +43,6 @@ bool quitsWithin(const std::function<void()>& action, int ms = 1500)
     timeout.start(ms);
     return QCoreApplication::exec() == 0;
 }
-
-// Opens the URLs given to QDesktopServices instead of a browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 } // namespace
 
@@ -132,6 +122,7 @@ void tst_PlayerWindowDesktop::init()
     // Each test starts with the windows at their first places.
     QSettings().remove(QStringLiteral("player/geometry"));
     QSettings().remove(QStringLiteral("editor/geometry"));
+    QSettings().setValue(QStringLiteral("editor/shown"), false); // shown only where a test shows it
     window = std::make_unique<PlayerWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
@@ -166,8 +157,8 @@ void tst_PlayerWindowDesktop::helpWithoutAHandlerDoesNotBlock()
     // Nothing can open the help here (the PATH is empty): the program shows
     // it in a window of its own, which does not hold up the player.
     window->loadHelp();
+    QTRY_VERIFY(window->helpWindow); // once the opener was not found
     QPointer<QTextBrowser> help = window->helpWindow;
-    QVERIFY(help);
     QTRY_VERIFY(help->isVisible());
     QVERIFY(!help->isModal());
     QVERIFY(!QApplication::activeModalWidget());
@@ -182,14 +173,36 @@ void tst_PlayerWindowDesktop::helpWithoutAHandlerDoesNotBlock()
 
 void tst_PlayerWindowDesktop::helpOpensTheRightFile()
 {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    // The desktop's opener (a stand-in for xdg-open on the PATH) is handed
+    // the shipped help by its absolute path; where it fails (no browser
+    // installed: it says so only by its exit code) our own window shows
+    // the help instead.
+    const QString opened = emptyPath.filePath(QStringLiteral("opened.txt"));
+    const QString opener = emptyPath.filePath(QStringLiteral("xdg-open"));
+    {
+        QFile script(opener);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$LENMOSS_OPENED\"\nexit ${LENMOSS_OPENER_EXIT:-0}\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const auto removeOpener = qScopeGuard([opener, opened] {
+        QFile::remove(opener);
+        QFile::remove(opened);
+        qunsetenv("LENMOSS_OPENER_EXIT");
+    });
+    qputenv("LENMOSS_OPENED", opened.toLocal8Bit());
+    const auto openedUrls = [opened] {
+        QFile file(opened);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
     // The shipped help: HTML beside the program, with what a learner looks for.
-    // By its absolute path: a relative one means nothing to a browser.
     const QString html = QStringLiteral(LENMOSS_PROGRAM_DIR "/help_lenmoss.html");
     QCOMPARE(PlayerWindow::helpFile(), html);
     window->loadHelp();
-    QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(html)});
+    QTRY_COMPARE(openedUrls(), QStringList{QUrl::fromLocalFile(html).toString()});
+    QTest::qWait(500); // the opener's success shows nothing of ours
     QVERIFY(!window->helpWindow);
     QFile help(QStringLiteral("help_lenmoss.html"));
     QVERIFY(help.open(QIODevice::ReadOnly));
@@ -197,6 +210,15 @@ void tst_PlayerWindowDesktop::helpOpensTheRightFile()
     for (const char* needed : {"F1", "F5", "F9", "Space", "Set loop start", "Cancel loop", "Volume",
                                "Spell check", "听音查词", "文本比较", ".html", "tray"})
         QVERIFY2(text.contains(QString::fromUtf8(needed)), needed);
+
+    // The opener fails: our window, with the same page.
+    qputenv("LENMOSS_OPENER_EXIT", "3");
+    window->loadHelp();
+    QTRY_COMPARE(openedUrls().size(), 2);
+    QTRY_VERIFY(window->helpWindow && window->helpWindow->isVisible());
+    QCOMPARE(window->helpWindow->source(), QUrl::fromLocalFile(html));
+    window->helpWindow->close();
+    qunsetenv("LENMOSS_OPENER_EXIT");
 
     // Where a Windows help file lies beside the program, that one is opened.
     QTemporaryDir other;
@@ -207,10 +229,9 @@ void tst_PlayerWindowDesktop::helpOpensTheRightFile()
     const QString chmPath = QFileInfo(chm).absoluteFilePath();
     QCOMPARE(PlayerWindow::helpFile(), chmPath);
     window->actionHelp->trigger();
-    QCOMPARE(recorder.urls.size(), 2);
-    QCOMPARE(recorder.urls.last(), QUrl::fromLocalFile(chmPath));
+    QTRY_COMPARE(openedUrls().size(), 3);
+    QCOMPARE(openedUrls().last(), QUrl::fromLocalFile(chmPath).toString());
     QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 void tst_PlayerWindowDesktop::trayMenu()

@@ -7,38 +7,55 @@ class tst_WindowPlacement : public QObject
 {
     Q_OBJECT
 private slots:
-    void besideThePlayer_data();
-    void besideThePlayer();
+    void bothSeenWhole_data();
+    void bothSeenWhole();
 };
 
-void tst_WindowPlacement::besideThePlayer_data()
+void tst_WindowPlacement::bothSeenWhole_data()
 {
     QTest::addColumn<QRect>("player");
     QTest::addColumn<QSize>("editor");
     QTest::addColumn<QRect>("screen");
-    QTest::addColumn<QRect>("placed");
-    const QRect screen(0, 0, 1920, 1080);
-    QTest::newRow("room on the right") << QRect(100, 100, 640, 480) << QSize(610, 400) << screen
-                                       << QRect(740, 100, 610, 400);
-    QTest::newRow("room on the left only") << QRect(1200, 200, 640, 480) << QSize(610, 400) << screen
-                                           << QRect(590, 200, 610, 400);
-    QTest::newRow("no room on either side") << QRect(500, 300, 1000, 600) << QSize(610, 400) << screen
-                                            << QRect(1310, 300, 610, 400);
-    QTest::newRow("low on the screen: moved up to fit") << QRect(0, 900, 640, 480) << QSize(610, 400) << screen
-                                                        << QRect(640, 680, 610, 400);
+    QTest::addColumn<QRect>("placedPlayer");
+    QTest::addColumn<QRect>("placedEditor");
+    const QRect wide(0, 0, 1920, 1080);
+    const QRect laptop(0, 0, 1280, 800);
+    QTest::newRow("room on the right") << QRect(100, 100, 640, 480) << QSize(610, 400) << wide
+                                       << QRect(100, 100, 640, 480) << QRect(740, 100, 610, 400);
+    QTest::newRow("room on the left only") << QRect(1200, 200, 640, 480) << QSize(610, 400) << wide
+                                           << QRect(1200, 200, 640, 480) << QRect(590, 200, 610, 400);
+    QTest::newRow("low on the screen: moved up to fit") << QRect(0, 900, 640, 480) << QSize(610, 400) << wide
+                                                        << QRect(0, 600, 640, 480) << QRect(640, 600, 610, 400);
+    // The player centred on a 1280 screen: it moves over, the pair side by side.
+    QTest::newRow("centred on a laptop") << QRect(320, 160, 640, 480) << QSize(610, 400) << laptop
+                                         << QRect(15, 160, 640, 480) << QRect(655, 160, 610, 400);
+    QTest::newRow("a wide player: the editor narrowed") << QRect(100, 0, 800, 600) << QSize(610, 400) << laptop
+                                                        << QRect(0, 0, 800, 600) << QRect(800, 0, 480, 400);
+    QTest::newRow("too wide for both: stacked") << QRect(0, 100, 1000, 500) << QSize(610, 400) << laptop
+                                                << QRect(0, 0, 1000, 500) << QRect(0, 500, 610, 300);
+    QTest::newRow("stacked on a short screen: the player lower") << QRect(0, 0, 1000, 700) << QSize(610, 400)
+                                                                 << laptop << QRect(0, 0, 1000, 540)
+                                                                 << QRect(0, 540, 610, 260);
     QTest::newRow("larger than the screen") << QRect(0, 0, 640, 480) << QSize(3000, 2000) << QRect(0, 0, 1280, 1024)
-                                            << QRect(0, 0, 1280, 1024);
-    QTest::newRow("a second screen to the right")
-        << QRect(2000, 50, 640, 480) << QSize(610, 400) << QRect(1920, 0, 1920, 1080) << QRect(2640, 50, 610, 400);
+                                            << QRect(0, 0, 640, 480) << QRect(640, 0, 640, 1024);
+    QTest::newRow("a second screen to the right") << QRect(2000, 50, 640, 480) << QSize(610, 400)
+                                                  << QRect(1920, 0, 1920, 1080) << QRect(2000, 50, 640, 480)
+                                                  << QRect(2640, 50, 610, 400);
 }
 
-void tst_WindowPlacement::besideThePlayer()
+void tst_WindowPlacement::bothSeenWhole()
 {
     QFETCH(QRect, player);
     QFETCH(QSize, editor);
     QFETCH(QRect, screen);
-    QFETCH(QRect, placed);
-    QCOMPARE(editorPlacement(player, editor, screen), placed);
+    QFETCH(QRect, placedPlayer);
+    QFETCH(QRect, placedEditor);
+    const PairPlacement placed = pairPlacement(player, editor, screen);
+    QCOMPARE(placed.player, placedPlayer);
+    QCOMPARE(placed.editor, placedEditor);
+    // Whatever the case: both on the screen, side by side or stacked, never over each other.
+    QVERIFY(screen.contains(placed.player) && screen.contains(placed.editor));
+    QVERIFY(!placed.player.intersects(placed.editor));
 }
 
 LENMOSS_TEST_APPLESS_MAIN(tst_WindowPlacement)

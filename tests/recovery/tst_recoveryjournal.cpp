@@ -20,6 +20,8 @@ class tst_RecoveryJournal : public QObject
     Q_OBJECT
 private slots:
     void roundTrip();
+    void unsavedLines_data();
+    void unsavedLines();
     void damagedFilesAreRefused_data();
     void damagedFilesAreRefused();
     void followsTheDocument();
@@ -79,6 +81,37 @@ void tst_RecoveryJournal::roundTrip()
     // no lines are shown, nothing is laid out.
     journal.html = QStringLiteral("<table><tr><td>").repeated(20000) + QStringLiteral("deep text");
     QCOMPARE(journal.firstLines(3), QString());
+}
+
+void tst_RecoveryJournal::unsavedLines_data()
+{
+    // What the recovery offer shows: the lines the transcript's file does
+    // not hold yet, not the first lines the learner saved long ago.
+    QTest::addColumn<QByteArray>("saved"); // the transcript's file; empty: none
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("saved the first three") << QByteArray("<html><body><p>one</p><p>two</p><p>three</p></body></html>")
+                                           << QStringLiteral("four, new\ntwo\nfive, new");
+    QTest::newRow("nothing saved yet") << QByteArray() << QStringLiteral("one\ntwo\nthree");
+    QTest::newRow("saved all of it") << QByteArray("<p>one</p><p>two</p><p>three</p><p>four, new</p><p>two</p><p>five, new</p>")
+                                     << QStringLiteral("one\ntwo\nthree");
+    QTest::newRow("a page the engine would take minutes over")
+        << (QByteArray("<table><tr><td>").repeated(20000) + "one") << QStringLiteral("one\ntwo\nthree");
+}
+
+void tst_RecoveryJournal::unsavedLines()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    Journal journal;
+    journal.transcript = dir.filePath(QStringLiteral("lesson.mp3.html"));
+    journal.html = QStringLiteral("<p>one</p><p>two</p><p>three</p><p>four, new</p><p>two</p><p>five, new</p>");
+    if (!saved.isEmpty()) {
+        QFile file(journal.transcript);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(saved);
+    }
+    QCOMPARE(journal.unsavedLines(3), shown);
 }
 
 void tst_RecoveryJournal::damagedFilesAreRefused_data()
