@@ -9,6 +9,7 @@
 #include "lessonstore.h"
 #include "media.h"
 #include "idlescreen.h"
+#include "keytable.h"
 #include "segmentslider.h"
 #include "skinframe.h"
 #include "waveformview.h"
@@ -572,66 +573,44 @@ void PlayerWindow::pauseAfterFrame()
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event)
 {
-    // The speed keys, here and in the editor.
-    if (event->modifiers() == Qt::ControlModifier && speedKey(event->key() | int(Qt::ControlModifier)))
-        return;
-    // The drill's keys, here and in the editor.
-    if (event->modifiers() == Qt::AltModifier && drillKey(event->key() | int(Qt::AltModifier)))
-        return;
-    // Other keys with any modifier belong to the system and to other windows.
-    if (event->modifiers() != Qt::NoModifier)
-        return;
-    switch (event->key()) {
-    case Qt::Key_Escape:
+    // Keys that are not in the table belong to the system and to other windows.
+    if (const auto command = keytable::commandFor(event->key() | int(event->modifiers()), false))
+        runCommand(*command);
+}
+
+void PlayerWindow::runCommand(keytable::Command command)
+{
+    using C = keytable::Command;
+    switch (command) {
+    case C::PlayStop: on_actionPlayPause(); break;
+    case C::Back30: on_actionBackward(); break;
+    case C::Forward30: on_actionForward(); break;
+    case C::FromBeginning: on_actionFromBeginning(); break;
+    case C::LeaveFullScreen:
         if (actionFullscreen->isChecked())
             actionFullscreen->setChecked(false);
         break;
-    case Qt::Key_Space: on_actionPlayPause(); break;
-    case Qt::Key_Left:
-        if (media)
-            media->seekSeconds(-30.0);
-        break;
-    case Qt::Key_Right: on_actionForward(); break;
-    case Qt::Key_Home: on_actionFromBeginning(); break;
-    case Qt::Key_F1: on_actionMarkInSharpL(); break;
-    case Qt::Key_F2: on_actionMarkInSharpR(); break;
-    case Qt::Key_F3: on_actionMarkOutSharpL(); break;
-    case Qt::Key_F4: on_actionMarkOutSharpR(); break;
-    case Qt::Key_F5: on_actionPlayPause(); break;
-    case Qt::Key_F6: on_actionMarkInReset(); break;
-    case Qt::Key_F7: on_actionMarkInSeek(); break;
-    case Qt::Key_F8: on_actionMarkOutSeek(); break;
-    case Qt::Key_F9: on_actionMarkOutReset(); break;
-    default: break;
+    case C::MarkInEarlier: on_actionMarkInSharpL(); break;
+    case C::MarkInLater: on_actionMarkInSharpR(); break;
+    case C::MarkOutEarlier: on_actionMarkOutSharpL(); break;
+    case C::MarkOutLater: on_actionMarkOutSharpR(); break;
+    case C::LoopToMarkIn: on_actionMarkInReset(); break;
+    case C::MarkInHere: on_actionMarkInSeek(); break;
+    case C::MarkOutHere: on_actionMarkOutSeek(); break;
+    case C::LoopFromMarkOut: on_actionMarkOutReset(); break;
+    case C::Slower: slower(); break;
+    case C::Faster: faster(); break;
+    case C::NormalSpeed: normalSpeed(); break;
+    case C::NextSentence:
+    case C::PreviousSentence:
+    case C::SentenceAgain: stepSentence(command); break;
     }
-}
-
-bool PlayerWindow::speedKey(int combination)
-{
-    const int control = int(Qt::ControlModifier);
-    if (combination == (control | Qt::Key_BracketLeft))
-        slower();
-    else if (combination == (control | Qt::Key_BracketRight))
-        faster();
-    else if (combination == (control | Qt::Key_Backslash))
-        normalSpeed();
-    else
-        return false;
-    return true;
 }
 
 void PlayerWindow::keyDelegateTrigger(int key)
 {
-    // Only F1 to F5, the speed keys and the drill's reach the player from the editor:
-    // typing never moves it.
-    if (speedKey(key) || drillKey(key))
-        return;
-    switch (key) {
-    case Qt::Key_F1: on_actionMarkInSharpL(); break;
-    case Qt::Key_F2: on_actionMarkInSharpR(); break;
-    case Qt::Key_F3: on_actionMarkOutSharpL(); break;
-    case Qt::Key_F4: on_actionMarkOutSharpR(); break;
-    case Qt::Key_F5: on_actionPlayPause(); break;
-    default: break;
-    }
+    // From the editor only the keys the table gives it: typing never
+    // moves the player.
+    if (const auto command = keytable::commandFor(key, true))
+        runCommand(*command);
 }

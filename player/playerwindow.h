@@ -1,6 +1,8 @@
 #ifndef PLAYERWINDOW_H
 #define PLAYERWINDOW_H
 
+#include "keytable.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -117,6 +119,8 @@ public slots:
     void loadHelp();
     // The help in a window of our own (where nothing else can show it).
     void showHelpWindow();
+    // A key the editor's text left alone: its command, where the key table
+    // lets it work from the editor.
     void keyDelegateTrigger(int key);
     // "&Quit" of the tray menu: ends the program once the editor's
     // transcript is saved or given up; Cancel keeps it running.
@@ -134,6 +138,8 @@ protected:
 
 private:
     void buildLayout();
+    // What a key of the key table does.
+    void runCommand(keytable::Command command);
     // Puts the editor beside the player when it has no place yet.
     void placeEditor();
     // Shows the editor with a recording just opened, unless the learner
@@ -162,7 +168,7 @@ private:
     // Alt+Up previous, Alt+Left again; also from the editor), the "12 / 48"
     // beside the time, and its part of the right-click menu.
     void setUpDrill();
-    bool drillKey(int combination);
+    void stepSentence(keytable::Command step);
     void updateSentenceLabel();
     void addDrillMenu(QMenu& menu);
     // The waveform strip (playerwindowwaveform.cpp).
@@ -201,9 +207,6 @@ private:
     QPointer<TextEdit> editor; // the dictation editor, a window of its own
     QPointer<QMessageBox> errorBox; // the last report shown
     QPointer<QTextBrowser> helpWindow; // the help, where no browser shows it
-    // Ctrl+[ slower, Ctrl+] faster, Ctrl+\\ normal (key | modifier); true
-    // when `combination` is one of them.
-    bool speedKey(int combination);
     // The speed menu of the control strip, at `where`.
     void showSpeedMenu(const QPoint& where);
 

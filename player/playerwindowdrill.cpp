@@ -4,6 +4,7 @@
 #include "playerwindow.h"
 
 #include "dictationchecker.h"
+#include "keytable.h"
 #include "lessoncontroller.h"
 #include "media.h"
 #include "sentencedrill.h"
@@ -78,31 +79,24 @@ void PlayerWindow::updateSentenceLabel()
                                         : tr("– / %1").arg(count));
 }
 
-bool PlayerWindow::drillKey(int combination)
+void PlayerWindow::stepSentence(keytable::Command step)
 {
-    const int alt = int(Qt::AltModifier);
-    if (combination != (alt | Qt::Key_Down) && combination != (alt | Qt::Key_Up)
-        && combination != (alt | Qt::Key_Left))
-        return false;
     if (lesson->drill()->count() == 0) {
         // Nothing to step through: say why, and change nothing.
         if (!media)
-            return true;
+            return;
         if (lesson->drill()->isFinding())
             showNotice(tr("The sentences are still being found in the recording's sound."));
         else if (!lesson->drill()->problem().isEmpty())
             showNotice(lesson->drill()->problem());
-        return true;
+        return;
     }
-    if (combination == (alt | Qt::Key_Down))
+    if (step == keytable::Command::NextSentence)
         lesson->nextSentence();
-    else if (combination == (alt | Qt::Key_Up))
+    else if (step == keytable::Command::PreviousSentence)
         lesson->previousSentence();
-    else if (combination == (alt | Qt::Key_Left))
-        lesson->sentenceAgain();
     else
-        return false;
-    return true;
+        lesson->sentenceAgain();
 }
 
 void PlayerWindow::saveDrillSettings()

@@ -1,0 +1,49 @@
+#include "keytable.h"
+
+#include <Qt>
+
+namespace keytable {
+
+const QVector<Binding>& bindings()
+{
+    using S = Scope;
+    using C = Command;
+    const int ctrl = int(Qt::ControlModifier);
+    const int alt = int(Qt::AltModifier);
+    static const QVector<Binding> table{
+        {Qt::Key_F1, S::PlayerAndEditor, C::MarkInEarlier},
+        {Qt::Key_F2, S::PlayerAndEditor, C::MarkInLater},
+        {Qt::Key_F3, S::PlayerAndEditor, C::MarkOutEarlier},
+        {Qt::Key_F4, S::PlayerAndEditor, C::MarkOutLater},
+        {Qt::Key_F5, S::PlayerAndEditor, C::PlayStop},
+        {Qt::Key_F6, S::Player, C::LoopToMarkIn},
+        {Qt::Key_F7, S::Player, C::MarkInHere},
+        {Qt::Key_F8, S::Player, C::MarkOutHere},
+        {Qt::Key_F9, S::Player, C::LoopFromMarkOut},
+        {Qt::Key_Space, S::Player, C::PlayStop},
+        {Qt::Key_Left, S::Player, C::Back30},
+        {Qt::Key_Right, S::Player, C::Forward30},
+        {Qt::Key_Home, S::Player, C::FromBeginning},
+        {Qt::Key_Escape, S::Player, C::LeaveFullScreen},
+        {ctrl | Qt::Key_BracketLeft, S::PlayerAndEditor, C::Slower},
+        {ctrl | Qt::Key_BracketRight, S::PlayerAndEditor, C::Faster},
+        {ctrl | Qt::Key_Backslash, S::PlayerAndEditor, C::NormalSpeed},
+        {alt | Qt::Key_Down, S::PlayerAndEditor, C::NextSentence},
+        {alt | Qt::Key_Up, S::PlayerAndEditor, C::PreviousSentence},
+        {alt | Qt::Key_Left, S::PlayerAndEditor, C::SentenceAgain},
+    };
+    return table;
+}
+
+std::optional<Command> commandFor(int key, bool fromEditor)
+{
+    // Modifiers count in full: a key with one the table does not name
+    // (the keypad's too) belongs to the system and to other windows.
+    for (const Binding& binding : bindings()) {
+        if (binding.key == key && (!fromEditor || binding.scope == Scope::PlayerAndEditor))
+            return binding.command;
+    }
+    return std::nullopt;
+}
+
+} // namespace keytable

@@ -1,0 +1,56 @@
+#ifndef KEYTABLE_H
+#define KEYTABLE_H
+
+#include <QVector>
+
+#include <optional>
+
+// The player's keys in one table: which key, where it works (in the player
+// only, or also while typing in the editor, which passes on the keys its
+// text leaves alone) and what it does. The window runs the commands; the
+// help's table of keys is checked against this one.
+namespace keytable {
+
+enum class Command {
+    PlayStop,
+    Back30,
+    Forward30,
+    FromBeginning,
+    LeaveFullScreen,
+    MarkInEarlier,
+    MarkInLater,
+    MarkOutEarlier,
+    MarkOutLater,
+    LoopToMarkIn,
+    MarkInHere,
+    MarkOutHere,
+    LoopFromMarkOut,
+    Slower,
+    Faster,
+    NormalSpeed,
+    NextSentence,
+    PreviousSentence,
+    SentenceAgain,
+};
+
+enum class Scope {
+    Player,          // the player's window has the keyboard
+    PlayerAndEditor, // also passed on by the editor
+};
+
+struct Binding {
+    int key; // Qt::Key | Qt::KeyboardModifiers
+    Scope scope;
+    Command command;
+};
+
+const QVector<Binding>& bindings();
+
+// The command of `key` (with its modifiers) pressed in the player, or
+// passed on by the editor (`fromEditor`); none when the key is not ours
+// there.
+std::optional<Command> commandFor(int key, bool fromEditor);
+
+} // namespace keytable
+
+#endif // KEYTABLE_H

@@ -1,0 +1,133 @@
+#include "keytable.h"
+#include "testmain.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+// The key table against the keys the help tells the learner of, and the
+// commands a key gives in the player and from the editor.
+class tst_KeyTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commands_data();
+    void commands();
+    void helpTellsTheTable_data();
+    void helpTellsTheTable();
+};
+
+using keytable::Command;
+Q_DECLARE_METATYPE(std::optional<keytable::Command>)
+
+void tst_KeyTable::commands_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("fromEditor");
+    QTest::addColumn<std::optional<Command>>("command");
+    const int ctrl = int(Qt::ControlModifier);
+    const int alt = int(Qt::AltModifier);
+    QTest::newRow("F5 in the player") << int(Qt::Key_F5) << false << std::optional(Command::PlayStop);
+    QTest::newRow("F5 from the editor") << int(Qt::Key_F5) << true << std::optional(Command::PlayStop);
+    QTest::newRow("F7 from the editor: typing never sets a mark") << int(Qt::Key_F7) << true
+                                                                   << std::optional<Command>();
+    QTest::newRow("Space from the editor is a space") << int(Qt::Key_Space) << true << std::optional<Command>();
+    QTest::newRow("Space in the player") << int(Qt::Key_Space) << false << std::optional(Command::PlayStop);
+    QTest::newRow("Shift+F1 is not F1") << (int(Qt::ShiftModifier) | Qt::Key_F1) << false << std::optional<Command>();
+    QTest::newRow("the keypad's left arrow") << (int(Qt::KeypadModifier) | Qt::Key_Left) << false
+                                             << std::optional<Command>();
+    QTest::newRow("Ctrl+] from the editor") << (ctrl | Qt::Key_BracketRight) << true << std::optional(Command::Faster);
+    QTest::newRow("Alt+Down from the editor") << (alt | Qt::Key_Down) << true
+                                              << std::optional(Command::NextSentence);
+    QTest::newRow("Alt+Right is no step") << (alt | Qt::Key_Right) << false << std::optional<Command>();
+}
+
+void tst_KeyTable::commands()
+{
+    QFETCH(int, key);
+    QFETCH(bool, fromEditor);
+    QFETCH(std::optional<Command>, command);
+    QCOMPARE(keytable::commandFor(key, fromEditor), command);
+}
+
+void tst_KeyTable::helpTellsTheTable_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("English") << QStringLiteral(LENMOSS_PROGRAM_DIR "/help_lenmoss.html");
+    QTest::newRow("Chinese") << QStringLiteral(LENMOSS_PROGRAM_DIR "/help_lenmoss_zh_CN.html");
+}
+
+namespace {
+
+// "Ctrl+[" as the help writes it (its <kbd> elements) as a key and modifiers.
+int keyOf(const QStringList& names)
+{
+    static const QHash<QString, int> named{
+        {QStringLiteral("Ctrl"), int(Qt::ControlModifier)}, {QStringLiteral("Alt"), int(Qt::AltModifier)},
+        {QStringLiteral("Space"), Qt::Key_Space},           {QStringLiteral("空格"), Qt::Key_Space},
+        {QStringLiteral("←"), Qt::Key_Left},                {QStringLiteral("→"), Qt::Key_Right},
+        {QStringLiteral("↑"), Qt::Key_Up},                  {QStringLiteral("↓"), Qt::Key_Down},
+        {QStringLiteral("Esc"), Qt::Key_Escape},            {QStringLiteral("Home"), Qt::Key_Home},
+        {QStringLiteral("["), Qt::Key_BracketLeft},         {QStringLiteral("]"), Qt::Key_BracketRight},
+        {QStringLiteral("\\"), Qt::Key_Backslash},
+    };
+    int key = 0;
+    for (const QString& name : names) {
+        if (named.contains(name))
+            key |= named.value(name);
+        else if (name.startsWith(QLatin1Char('F')) && name.mid(1).toInt() > 0)
+            key |= Qt::Key_F1 + name.mid(1).toInt() - 1;
+        else
+            return -1;
+    }
+    return key;
+}
+
+} // namespace
+
+void tst_KeyTable::helpTellsTheTable()
+{
+    QFETCH(QString, page);
+    QFile file(page);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(page));
+    const QString html = QString::fromUtf8(file.readAll());
+    const qsizetype start = html.indexOf(QLatin1String("id=\"keys\""));
+    QVERIFY(start > 0);
+    const QString table = html.mid(start, html.indexOf(QLatin1String("</table>"), start) - start);
+
+    // Every row the player has a word in: its keys, and whether the
+    // editor's column shares it (one cell over both).
+    static const QRegularExpression row(QStringLiteral("<tr><td>(.*?)</td><td( colspan=\"2\")?>(.*?)</td>"));
+    static const QRegularExpression kbd(QStringLiteral("<kbd>(.*?)</kbd>"));
+    QSet<QPair<int, bool>> told;
+    for (auto rows = row.globalMatch(table); rows.hasNext();) {
+        const QRegularExpressionMatch match = rows.next();
+        if (match.captured(3) == QStringLiteral("—"))
+            continue; // the editor's own keys
+        const bool both = !match.captured(2).isEmpty();
+        for (const QString& part : match.captured(1).split(QStringLiteral(" / "))) {
+            QStringList names;
+            for (auto keys = kbd.globalMatch(part); keys.hasNext();)
+                names << keys.next().captured(1);
+            const int key = keyOf(names);
+            QVERIFY2(key > 0, qPrintable(QStringLiteral("a key the test cannot read: ") + part));
+            told.insert({key, both});
+        }
+    }
+    QSet<QPair<int, bool>> tabled;
+    for (const keytable::Binding& binding : keytable::bindings())
+        tabled.insert({binding.key, binding.scope == keytable::Scope::PlayerAndEditor});
+    const auto describe = [](const QSet<QPair<int, bool>>& keys) {
+        QStringList names;
+        for (const auto& [key, both] : keys)
+            names << QKeySequence(key).toString() + (both ? QStringLiteral(" (also editor)") : QString());
+        names.sort();
+        return names.join(QStringLiteral(", "));
+    };
+    QVERIFY2(told == tabled, qPrintable(QStringLiteral("the help has, the table has not: %1; the table has, the "
+                                                       "help has not: %2")
+                                            .arg(describe(told - tabled), describe(tabled - told))));
+}
+
+LENMOSS_TEST_APPLESS_MAIN(tst_KeyTable)
+#include "tst_keytable.moc"
