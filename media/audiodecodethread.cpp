@@ -327,7 +327,7 @@ void AudioDecodeThread::replayPiece(const QAudioFormat& out)
         }
     }
     replayOffset += length;
-    decodedClock = (in + static_cast<double>(replayOffset) / bytesPerSecond) / segment.speed;
+    decodedClock = in + static_cast<double>(replayOffset) / bytesPerSecond;
     if (replayOffset >= round.size())
         startNextRound(roundStillFits());
 }
@@ -441,7 +441,7 @@ void AudioDecodeThread::run()
                 av_packet_unref(packet.get());
                 continue;
             }
-            decodedClock = static_cast<double>(dts) * perUnit / segment.speed;
+            decodedClock = static_cast<double>(dts) * perUnit;
             if (dts >= inAudioUnits(segment.out) - 1 || !packet->data) {
                 // The sound ends the round, with or without pictures.
                 av_packet_unref(packet.get());

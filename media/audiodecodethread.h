@@ -76,7 +76,7 @@ public:
     void setOutput(const QAudioDevice& device, int rate, int channels);
     // Any thread: the output applies it under its own lock.
     void setVolume(double left, double right);
-    // Playback seconds of the last sound decoded: the position where no
+    // The file's second of the last sound decoded: the position where no
     // device plays. Any thread.
     double decodedSeconds() const { return decodedClock.load(); }
     void resetClock() { decodedClock = 0.0; }

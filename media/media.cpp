@@ -389,6 +389,7 @@ void Media::resetClocks()
     audioThread->resetClock();
     pictureQueue.reset();
     pictureSchedule.reset(av_gettime());
+    shownFileSeconds = 0.0;
     seeks.clear();
 }
 

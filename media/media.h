@@ -226,6 +226,9 @@ private:
     // and since when a picture waits for its round's sound.
     QTimer* refreshTimer = nullptr;
     PictureSchedule pictureSchedule;
+    // The file's second of the picture shown last: the place while nothing
+    // sounds (stopped), whatever the speed was when it was shown.
+    std::atomic<double> shownFileSeconds{0.0};
     int64_t waitingForSoundSince = 0;
 };
 

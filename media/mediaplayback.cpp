@@ -259,7 +259,7 @@ double Media::clock() const
     if (heardNow(heardSeconds, generation))
         return heardSeconds / segment.speed;
     if (!hasPictures())
-        return audioThread->decodedSeconds();
+        return audioThread->decodedSeconds() / segment.speed;
     return pictureSchedule.position(av_gettime(), segment.paused);
 }
 
@@ -283,8 +283,11 @@ int64_t Media::positionUnits() const
             return seeks.target();
         return static_cast<int64_t>(std::llround(heardSeconds / av_q2d(stream->time_base)));
     }
-    const double seconds = hasPictures() ? pictureSchedule.shownPosition() : audioThread->decodedSeconds();
-    return static_cast<int64_t>(segment.speed * seconds / av_q2d(stream->time_base));
+    // Nothing sounds (stopped, or not yet): the picture shown last, else the
+    // sound decoded last, both in the file's seconds. (Through the playing
+    // time they would be scaled by a speed changed since.)
+    const double seconds = hasPictures() ? shownFileSeconds.load() : audioThread->decodedSeconds();
+    return static_cast<int64_t>(seconds / av_q2d(stream->time_base));
 }
 
 QString Media::formatTime(int64_t microseconds)
@@ -337,6 +340,7 @@ void Media::video_refresh_timer()
 
     const VideoPicture& shown = pictureQueue.front();
     double wait = pictureSchedule.show(shown.pts, shown.afterSeek, av_gettime());
+    shownFileSeconds = shown.streamSeconds;
     double heardSeconds = 0.0;
     int heardGeneration = 0;
     if (heardNow(heardSeconds, heardGeneration) && shown.generation == heardGeneration) {

@@ -351,7 +351,10 @@ void tst_Media::damagedFilesNeverCrash_data()
                                    1 << 20);
     add("stereo MP3 and mono MP3 joined", QStringLiteral("joined.mp3"), stereo + mono + stereo, true);
     add("MP3, only its tag", QStringLiteral("tagonly.mp3"), {});
-    add("MP3, first 700 bytes", QStringLiteral("cut.mp3"), head(mp3, 700), true);
+    // Its header promises a second, its bytes hold two thirds of one, and a
+    // jump by the header's bit rate lands at their end: it plays from the
+    // start, then has nothing left to play.
+    add("MP3, first 700 bytes", QStringLiteral("cut.mp3"), head(mp3, 700));
     add("MP3 with cover art and a garbage tail", QStringLiteral("covertail.mp3"),
         head(cover, 3000) + garbage(5000, 7), true);
 
@@ -400,9 +403,13 @@ void tst_Media::damagedFilesNeverCrash()
     // Files of the longer sweep play if they can for up to a second after
     // each command, so that the engine's threads work through their damage.
     const bool swept = QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String(", round "));
+    // Playing: the place moves, or pictures keep coming (a segment of one
+    // picture that decodes shows it again each round at the same place).
+    QSignalSpy pictures(m.get(), &Media::frameReady);
     const auto playsOn = [&](const QString& after) {
         const int64_t at = m->currentPosition();
-        const auto moved = [&] { return m->currentPosition() != at; };
+        pictures.clear();
+        const auto moved = [&] { return m->currentPosition() != at || pictures.size() > 1; };
         if (swept)
             static_cast<void>(QTest::qWaitFor(moved, 1000)); // it may not play at all
         else if (plays && stalled.isEmpty() && !QTest::qWaitFor(moved, 5000))

@@ -119,6 +119,8 @@ private slots:
     void jumpIsHeardAtOnce_data();
     void jumpIsHeardAtOnce();
     void learnersSeekDuringLoopJump();
+    void stoppedPlaceHoldsOverASpeedChange_data();
+    void stoppedPlaceHoldsOverASpeedChange();
     void soundThreadIsRealTimeWhereAllowed();
 
 private:
@@ -1109,6 +1111,45 @@ void tst_Playback::jumpIsHeardAtOnce()
     qDebug().noquote() << text;
     QVERIFY2(heard.allHeard, qPrintable(text));
     QVERIFY2(heard.worstStaleMs <= 30 && heard.worstFirstMs <= 60, qPrintable(text));
+}
+
+void tst_Playback::stoppedPlaceHoldsOverASpeedChange_data()
+{
+    // Stopped, then slowed down (as before quitting): the place stays where
+    // playing stopped, and play goes on from there. It was read through the
+    // new speed (stopped at 2 s, then 0.7x: 1.4 s), so the lesson was kept,
+    // and played on, from a place before the segment.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("before");
+    QTest::addColumn<double>("after");
+    QTest::newRow("WAV, slowed") << toneFile << 1.0 << 0.7;
+    QTest::newRow("WAV, sped up") << toneFile << 0.7 << 1.3;
+    QTest::newRow("H.264, slowed") << video << 1.0 << 0.5;
+}
+
+void tst_Playback::stoppedPlaceHoldsOverASpeedChange()
+{
+    QFETCH(QString, file);
+    QFETCH(double, before);
+    QFETCH(double, after);
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    m->setSpeed(before);
+    m->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > fileTime(1.2), 10000);
+    m->stop();
+    const int64_t stopped = m->currentPosition();
+    QVERIFY2(stopped > fileTime(1.0), qPrintable(QString::number(stopped)));
+    m->setSpeed(after);
+    QVERIFY2(std::abs(m->currentPosition() - stopped) < 1000,
+             qPrintable(QStringLiteral("stopped at %1 µs, read %2 µs after the change")
+                            .arg(stopped)
+                            .arg(m->currentPosition())));
+    m->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > stopped, 10000);
+    QVERIFY2(m->currentPosition() < stopped + fileTime(0.5),
+             qPrintable(QStringLiteral("on from %1 µs, at %2 µs").arg(stopped).arg(m->currentPosition())));
+    m->stop();
 }
 
 void tst_Playback::learnersSeekDuringLoopJump()
