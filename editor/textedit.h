@@ -157,6 +157,8 @@ private:
     std::unique_ptr<QTextDocument> printableCopy() const;
     void tellSaveFailed(const QString& path, const QString& reason);
     void tellJournalFailed(const QString& reason);
+    // A warning beside the text (the keyboard stays there), named `name`.
+    void tellAside(const QString& name, const QString& text);
     // A recording's transcript is written a few seconds after a change
     // (the journal keeps every keystroke before that).
     void autoSave();

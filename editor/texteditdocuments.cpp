@@ -492,27 +492,25 @@ void TextEdit::autoSave()
     if (autoSaveFailedFor == fileName)
         return; // told already; the journal keeps the text meanwhile
     autoSaveFailedFor = fileName;
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Lenmoss"),
-                                tr("Lenmoss cannot save your transcript in\n%1\n\n%2\n\nNothing is lost: it is kept in "
-                                   "a recovery file. Save it elsewhere with \"Save as\".")
-                                    .arg(QDir::toNativeSeparators(fileName), reason),
-                                QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("autoSaveFailed"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setAttribute(Qt::WA_ShowWithoutActivating);
-    box->setModal(false);
-    box->show();
+    tellAside(QStringLiteral("autoSaveFailed"),
+              tr("Lenmoss cannot save your transcript in\n%1\n\n%2\n\nNothing is lost: it is kept in a recovery "
+                 "file. Save it elsewhere with \"Save as\".")
+                  .arg(QDir::toNativeSeparators(fileName), reason));
 }
 
 void TextEdit::tellJournalFailed(const QString& reason)
 {
-    // Told once, without taking the keyboard from the text.
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Lenmoss"),
-                                tr("Lenmoss cannot keep a recovery copy of your text in\n%1\n\n%2\n\nYou can go on "
-                                   "typing; save your text to keep it.")
-                                    .arg(QDir::toNativeSeparators(journal->folder()), reason),
-                                QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("journalFailed"));
+    tellAside(QStringLiteral("journalFailed"),
+              tr("Lenmoss cannot keep a recovery copy of your text in\n%1\n\n%2\n\nYou can go on typing; save your "
+                 "text to keep it.")
+                  .arg(QDir::toNativeSeparators(journal->folder()), reason));
+}
+
+void TextEdit::tellAside(const QString& name, const QString& text)
+{
+    // Told without taking the keyboard from the text.
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Lenmoss"), text, QMessageBox::Ok, this);
+    box->setObjectName(name);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setModal(false);

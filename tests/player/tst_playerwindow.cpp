@@ -1334,6 +1334,10 @@ void tst_PlayerWindow::referenceTextFromTheRecordingsFolder()
     QCOMPARE(window->editor->dictationChecker()->reference(), QStringLiteral("We walked home.\n"));
     auto* hint = pane->findChild<QLabel*>(QStringLiteral("hint"));
     QVERIFY2(hint->text().contains(QStringLiteral("talk.txt")), qPrintable(hint->text()));
+    // The confirmation is read whole: on the screen, to its last word.
+    const QRect shown(hint->mapToGlobal(QPoint(0, 0)), hint->size());
+    QTRY_VERIFY2(window->screen()->availableGeometry().contains(shown),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
 }
 
 namespace {
