@@ -172,7 +172,7 @@ Subtitles readSubtitleFile(const QString& path)
     bool lossy = false;
     const QByteArray raw = file.readAll();
     file.close();
-    const QByteArray clean = subtitleText(raw, &lossy);
+    const QByteArray clean = withoutWebVttBlocks(subtitleText(raw, &lossy));
     if (lossy)
         result.notice = tr("Some lines of %1 are not UTF-8 text: they were read as Windows-1252.")
                             .arg(QFileInfo(path).fileName());
@@ -190,6 +190,10 @@ Subtitles readSubtitleFile(const QString& path)
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         if (isTextSubtitle(format->streams[i])) {
             result.cues = decodeStream(format.get(), static_cast<int>(i), nullptr, nullptr, &result.error);
+            // Read, but nothing in it: said, so that the drill's falling
+            // back to the pauses is not a mystery.
+            if (result.cues.isEmpty() && result.error.isEmpty())
+                result.error = tr("No cue in it could be read.");
             return result;
         }
     }
@@ -292,6 +296,41 @@ QByteArray subtitleText(const QByteArray& bytes, bool* lossy)
         }
     }
     return clean;
+}
+
+QByteArray withoutWebVttBlocks(const QByteArray& text)
+{
+    // FFmpeg's WebVTT reader stops at a STYLE or REGION block (web players
+    // save captions with them): those blocks, and comments, are left out.
+    // A block runs from its first line to the next empty line.
+    if (!text.startsWith("WEBVTT") && !text.startsWith("\xEF\xBB\xBFWEBVTT"))
+        return text;
+    QByteArray kept;
+    kept.reserve(text.size());
+    bool skipping = false;
+    bool blockStart = false; // the line after an empty one (the header's block counts as one)
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype end = text.indexOf('\n', from);
+        end = end < 0 ? text.size() : end + 1;
+        const QByteArray line = text.mid(from, end - from);
+        from = end;
+        const QByteArray bare = line.trimmed();
+        if (bare.isEmpty()) {
+            skipping = false;
+            blockStart = true;
+            kept += line;
+            continue;
+        }
+        if (blockStart) {
+            const QByteArray word = bare.left(bare.indexOf(' ') < 0 ? bare.size() : bare.indexOf(' '));
+            skipping = word == "STYLE" || word == "REGION" || word == "NOTE";
+        }
+        blockStart = false;
+        if (!skipping)
+            kept += line;
+    }
+    return kept;
 }
 
 QString plainCueText(const QString& assEvent)

@@ -53,6 +53,9 @@ QString plainCueText(const QString& assEvent);
 // order mark; otherwise each line as UTF-8 where it is that, else as
 // Windows-1252. `lossy` tells whether any line was not clean UTF-8.
 QByteArray subtitleText(const QByteArray& bytes, bool* lossy);
+// A WebVTT file's text without its STYLE, REGION and NOTE blocks, which the
+// reader does not get past; any other text as it is.
+QByteArray withoutWebVttBlocks(const QByteArray& text);
 
 } // namespace drill
 

@@ -25,6 +25,8 @@ private slots:
     void sidecarOrder();
     void badFiles_data();
     void badFiles();
+    void webVttAsWebPlayersWriteIt_data();
+    void webVttAsWebPlayersWriteIt();
     void textAsWritten_data();
     void textAsWritten();
 
@@ -186,7 +188,7 @@ void tst_Subtitles::badFiles_data()
     QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe\x00garbage\x00", 15).repeated(200) << 0 << QString()
                             << true;
     QTest::newRow("times backwards") << QByteArray("1\n00:00:05,000 --> 00:00:01,000\nBackwards\n\n") << 0
-                                     << QString() << false;
+                                     << QString() << true;
     QTest::newRow("cut in the middle") << srt.left(srt.indexOf("make")) << 2 << QStringLiteral("The first sentence.")
                                        << false;
     QTest::newRow("Latin-1 text") << QByteArray("1\n00:00:00,500 --> 00:00:01,000\nCaf\xe9 cr\xe8me\n\n") << 1
@@ -205,6 +207,46 @@ void tst_Subtitles::badFiles()
     if (cues > 0)
         QCOMPARE(read.cues.first().text, firstText);
     QCOMPARE(!read.error.isEmpty(), reason);
+}
+
+void tst_Subtitles::webVttAsWebPlayersWriteIt_data()
+{
+    // Captions saved from web players and caption editors: the blocks the
+    // format allows before and between cues, cue names and settings, tags.
+    // Each file holds the same three cues.
+    QTest::addColumn<QByteArray>("head");  // after the line "WEBVTT"
+    QTest::addColumn<QByteArray>("first"); // the first cue's lines
+    const QByteArray plain = "00:00:00.500 --> 00:00:00.900\nOne loud.\n";
+    QTest::newRow("a STYLE block") << QByteArray("\nSTYLE\n::cue {\n  color: yellow;\n}\n\n") << plain;
+    QTest::newRow("a REGION block") << QByteArray("\nREGION\nid:fred\nwidth:40%\nlines:3\n\n") << plain;
+    QTest::newRow("a NOTE over lines") << QByteArray("\nNOTE made by hand,\nchecked twice\n\n") << plain;
+    QTest::newRow("all of them, with a header line")
+        << QByteArray("Kind: captions\nLanguage: en\n\nSTYLE\n::cue(.loud) { font-weight: bold }\n\nREGION\nid:r1\n\n"
+                      "NOTE\nthe end\n\n")
+        << plain;
+    QTest::newRow("a cue name and settings")
+        << QByteArray("\n") << QByteArray("intro-1\n00:00:00.500 --> 00:00:00.900 align:start position:10% line:0\nOne loud.\n");
+    QTest::newRow("voice and class tags, an inline time")
+        << QByteArray("\n") << QByteArray("00:00:00.500 --> 00:00:00.900\n<v Roger>One <c.loud>lo<00:00:00.700>ud</c>.</v>\n");
+    QTest::newRow("minutes without hours") << QByteArray("\n") << QByteArray("00:00.500 --> 00:00.900\nOne loud.\n");
+}
+
+void tst_Subtitles::webVttAsWebPlayersWriteIt()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, first);
+    const QByteArray bytes = "WEBVTT\n" + head + first + "\nsecond\n00:00:01.200 --> 00:00:01.600\nTwo.\n\n"
+                             "NOTE between\n\n00:00:01.700 --> 00:00:02.100\nThree \u2014 at last.\n";
+    const drill::Subtitles read = drill::readSubtitleFile(write(QStringLiteral("captions.vtt"), bytes));
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.cues.size(), 3);
+    const int64_t times[3][2] = {{500000, 900000}, {1200000, 1600000}, {1700000, 2100000}};
+    const QStringList texts{QStringLiteral("One loud."), QStringLiteral("Two."), QStringLiteral("Three \u2014 at last.")};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(read.cues[i].start, times[i][0]);
+        QCOMPARE(read.cues[i].end, times[i][1]);
+        QCOMPARE(read.cues[i].text, texts[i]);
+    }
 }
 
 void tst_Subtitles::textAsWritten_data()
