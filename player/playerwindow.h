@@ -27,6 +27,7 @@ class SegmentSlider;
 class QMenu;
 class SkinFrame;
 class QTimer;
+class QProcess;
 class QTextBrowser;
 class TextEdit;
 namespace practice {
@@ -207,6 +208,7 @@ private:
     QPointer<TextEdit> editor; // the dictation editor, a window of its own
     QPointer<QMessageBox> errorBox; // the last report shown
     QPointer<QTextBrowser> helpWindow; // the help, where no browser shows it
+    QPointer<QProcess> helpOpener;     // the desktop's opener of the help, until it ends
     // The speed menu of the control strip, at `where`.
     void showSpeedMenu(const QPoint& where);
 

@@ -95,6 +95,7 @@ void PlayerWindow::loadHelp()
     // the help in our own window. Not a child: a browser it starts
     // outlives the player.
     auto* opener = new QProcess;
+    helpOpener = opener;
     connect(opener, &QProcess::finished, this, [this, opener](int code, QProcess::ExitStatus status) {
         opener->deleteLater();
         if (status != QProcess::NormalExit || code != 0)

@@ -452,7 +452,9 @@ void tst_TextEdit::transcriptSavesItself()
     QVERIFY(editor->saveDocumentAs(notes));
     QVERIFY(editor->loadDocument(notes, QString()));
     QTest::keyClicks(editor->textEdit, QStringLiteral("draft"));
-    QTest::qWait(TextEdit::autoSaveDelayMs + 1000); // longer than a transcript waits
+    // The automatic save's moment comes and goes.
+    QVERIFY(editor->autoSaveTimer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->autoSaveTimer->isActive(), TextEdit::autoSaveDelayMs + 5000);
     QVERIFY(!contentOf(notes).contains(QStringLiteral("draft")));
     QVERIFY(editor->textEdit->document()->isModified());
     editor->textEdit->document()->setModified(false);

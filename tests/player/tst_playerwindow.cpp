@@ -26,7 +26,6 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,11 +225,7 @@ bool tst_PlayerWindow::openAndPlayTo(const QString& file, double seconds)
     if (!window->openFile(file))
         return false;
     const int64_t target = window->media->startPosition() + fileTime(seconds);
-    QElapsedTimer waited;
-    waited.start();
-    while (window->media->currentPosition() < target && waited.elapsed() < 10000)
-        QTest::qWait(20);
-    return window->media->currentPosition() >= target;
+    return QTest::qWaitFor([&] { return window->media->currentPosition() >= target; }, 10000);
 }
 
 void tst_PlayerWindow::openIgnoresWhatIsNoFile()
@@ -593,10 +588,20 @@ void tst_PlayerWindow::wholeExerciseThroughTheDialog()
     // Recorded from the first time round the loop on.
     QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() > fileTime(1.6), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() < fileTime(1.5), 10000);
-    // The monitor may hand over some of what it played before the
-    // recording began: the first half second is not looked at.
-    const QByteArray sound =
-        SoundRecorder::record([] { QTest::qWait(2600); }).mid(SoundRecorder::rate * 4 / 2);
+    // Three times round the loop. The monitor may hand over some of what it
+    // played before the recording began: the first half second is not
+    // looked at.
+    int64_t last = m->currentPosition();
+    int rounds = 0;
+    const auto thirdRound = [&] {
+        const int64_t now = m->currentPosition();
+        rounds += now < last - fileTime(0.3);
+        last = now;
+        return rounds >= 3;
+    };
+    bool looped = false;
+    const QByteArray sound = SoundRecorder::recordUntil([] {}, thirdRound, 10000, &looped).mid(SoundRecorder::rate * 4 / 2);
+    QVERIFY2(looped, qPrintable(QStringLiteral("%1 rounds in 10 s").arg(rounds)));
     QVector<int> runs;
     for (int f : SoundRecorder::dominantFrequencies(sound, 0, 50, tones)) {
         if (f != 0 && (runs.isEmpty() || runs.last() != f))
@@ -905,12 +910,18 @@ void tst_PlayerWindow::drillGoesOnFromWhereTheLearnerIs()
         QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() < fileTime(0.5), 5000);
     }
     QCOMPARE(sentence->text(), QStringLiteral("– / 4"));
-    const QByteArray sound = SoundRecorder::record([&] {
-        QTest::keyClick(window.get(), Qt::Key(key), Qt::AltModifier);
-        QTest::qWait(1000);
-    });
+    // Recorded until the new sentence has been heard to its end.
+    bool heardOut = false;
+    const QByteArray sound = SoundRecorder::recordUntil(
+        [&] { QTest::keyClick(window.get(), Qt::Key(key), Qt::AltModifier); },
+        [&] { return sentence->text() == label && m->currentPosition() >= m->markOut() - fileTime(0.1); }, 5000,
+        &heardOut);
     QVERIFY2(!sound.isEmpty(), "nothing recorded");
     QCOMPARE(sentence->text(), label);
+    QVERIFY2(heardOut, qPrintable(QStringLiteral("at %1 µs of %2-%3 µs after 5 s")
+                                      .arg(m->currentPosition())
+                                      .arg(m->markIn())
+                                      .arg(m->markOut())));
     const QVector<int> heard = tonesHeard(sound);
     for (int f : wanted)
         QVERIFY2(heard.contains(f), qPrintable(trace(heard)));
@@ -997,26 +1008,24 @@ void tst_PlayerWindow::lessonEndsAndPlayGoesOn()
     QVERIFY(window->notice->isVisible());
     QVERIFY2(window->notice->text().startsWith(QStringLiteral("End of the lesson: 0 of 4 sentences")),
              qPrintable(window->notice->text()));
-    QTest::qWait(300);
-    // Held: nothing more plays by itself.
-    const QByteArray quiet = SoundRecorder::record([] { QTest::qWait(600); });
+    // Held: nothing more plays by itself. (Silence is watched for a while;
+    // its first 0.3 s may still hold the sentence's last sound.)
+    const QByteArray quiet = SoundRecorder::record([] { QTest::qWait(900); });
     QVERIFY2(!quiet.isEmpty(), "nothing recorded");
-    QVERIFY2(tonesHeard(quiet, 200).isEmpty(), qPrintable(trace(tonesHeard(quiet, 200))));
-    // Play: the last sentence (2.25-2.95 s) again.
-    const QByteArray again = SoundRecorder::record([&] {
-        QTest::keyClick(window.get(), Qt::Key_F5);
-        QTest::qWait(900);
-    });
+    QVERIFY2(tonesHeard(quiet, 300).isEmpty(), qPrintable(trace(tonesHeard(quiet, 300))));
+    // Play: the last sentence (2.25-2.95 s) again, heard to its end.
+    bool endedAgain = false;
+    const QByteArray again = SoundRecorder::recordUntil([&] { QTest::keyClick(window.get(), Qt::Key_F5); },
+                                                        [&] { return ended.size() == 2; }, 8000, &endedAgain);
+    QVERIFY2(endedAgain, "play did not play the last sentence through");
     const QVector<int> heard = tonesHeard(again);
     QVERIFY2(heard.contains(tones[5]) && !heard.contains(tones[0]) && !heard.contains(tones[1]),
              qPrintable(trace(heard)));
     QCOMPARE(sentence->text(), QStringLiteral("4 / 4"));
-    // And Space, on that sentence's end once more, the same.
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 8000);
-    const QByteArray spaced = SoundRecorder::record([&] {
-        QTest::keyClick(window.get(), Qt::Key_Space);
-        QTest::qWait(900);
-    });
+    // And Space, the same.
+    const QByteArray spaced = SoundRecorder::recordUntil([&] { QTest::keyClick(window.get(), Qt::Key_Space); },
+                                                         [&] { return ended.size() == 3; }, 8000, &endedAgain);
+    QVERIFY2(endedAgain, "Space did not play the last sentence through");
     QVERIFY2(tonesHeard(spaced).contains(tones[5]), qPrintable(trace(tonesHeard(spaced))));
 }
 
@@ -1036,11 +1045,13 @@ void tst_PlayerWindow::lessonResumesWithinItsSegment()
         kept.position = fileTime(0.2); // outside
         QVERIFY(LessonStore().save(lesson, kept));
     }
-    const QByteArray sound = SoundRecorder::record([&] {
-        QVERIFY(window->openFile(lesson));
-        QTest::qWait(1000);
-    });
+    // Recorded from the open until half a second of the segment was heard.
+    bool heardSegment = false;
+    const QByteArray sound = SoundRecorder::recordUntil(
+        [&] { QVERIFY(window->openFile(lesson)); },
+        [&] { return window->media && window->media->currentPosition() >= fileTime(2.1); }, 5000, &heardSegment);
     QVERIFY2(!sound.isEmpty(), "nothing recorded");
+    QVERIFY2(heardSegment, "the segment was not played within 5 s");
     QCOMPARE(window->media->markIn(), fileTime(1.6));
     const QVector<int> heard = tonesHeard(sound, 0);
     QVERIFY2(heard.contains(tones[3]) && !heard.contains(tones[0]) && !heard.contains(tones[1])
@@ -1426,8 +1437,7 @@ void tst_PlayerWindow::editorBesideItsRecording()
     QVERIFY(editor->isHidden());
     window.reset();
     startProgram();
-    QVERIFY(window->openFile(lesson));
-    QTest::qWait(300);
+    QVERIFY(window->openFile(lesson)); // shown, if at all, before it returns
     QVERIFY(window->editor->isHidden());
     // Shown and moved: there at the next start.
     window->on_actionEidtor();
@@ -1636,8 +1646,7 @@ void tst_PlayerWindow::waveformStrip()
     const QString picture = media.make(QStringLiteral("mute.mp4"), TestMedia::testVideo(160, 120, 1.0),
                                        {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
                                         QStringLiteral("yuv420p")});
-    QVERIFY(window->openFile(picture));
-    QTest::qWait(200);
+    QVERIFY(window->openFile(picture)); // the strip is shown or hidden before it returns
     QVERIFY(!strip->isVisible());
 }
 

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QMenu>
 #include <QMessageBox>
@@ -202,7 +203,7 @@ void tst_PlayerWindowDesktop::helpOpensTheRightFile()
     QCOMPARE(PlayerWindow::helpFile(), html);
     window->loadHelp();
     QTRY_COMPARE(openedUrls(), QStringList{QUrl::fromLocalFile(html).toString()});
-    QTest::qWait(500); // the opener's success shows nothing of ours
+    QTRY_VERIFY2(!window->helpOpener, "the opener did not end"); // its success shows nothing of ours
     QVERIFY(!window->helpWindow);
     QFile help(QStringLiteral("help_lenmoss.html"));
     QVERIFY(help.open(QIODevice::ReadOnly));
@@ -295,8 +296,9 @@ void tst_PlayerWindowDesktop::minimizeKeepsPlaying()
     QTRY_VERIFY(!window->media->isStopped());
     window->trayMinimize->trigger();
     QVERIFY(window->isHidden());
-    QTest::qWait(100);
-    QVERIFY(!window->media->isStopped()); // sound would go on with the window hidden
+    const int64_t hiddenAt = window->media->currentPosition(); // sound goes on with the window hidden
+    QTRY_VERIFY2(window->media->currentPosition() > hiddenAt + 200000, "not playing with the window hidden");
+    QVERIFY(!window->media->isStopped());
     window->trayRestore->trigger();
     QVERIFY(window->isVisible());
     QVERIFY(!window->isMinimized());

@@ -60,6 +60,16 @@ QByteArray SoundRecorder::record(const std::function<void()>& scene)
     return recorder.stop();
 }
 
+QByteArray SoundRecorder::recordUntil(const std::function<void()>& scene, const std::function<bool()>& done,
+                                      int deadlineMs, bool* reached)
+{
+    *reached = false;
+    return record([&] {
+        scene();
+        *reached = QTest::qWaitFor(done, deadlineMs);
+    });
+}
+
 QVector<int> SoundRecorder::dominantFrequencies(const QByteArray& samples, int channel, int windowMs,
                                                 const QVector<int>& candidates)
 {

@@ -25,6 +25,10 @@ public:
     // Records while `scene` runs; empty when the recording did not start
     // (then the scene does not run).
     static QByteArray record(const std::function<void()>& scene);
+    // Records while `scene` runs and then until `done` holds, for at most
+    // `deadlineMs`; `*reached` says whether it held in time.
+    static QByteArray recordUntil(const std::function<void()>& scene, const std::function<bool()>& done,
+                                  int deadlineMs, bool* reached);
     // Records while `player` (anything with start() and stop()) plays for
     // `playMs` and for `afterMs` once stopped: what the device still held.
     template <class Player>
