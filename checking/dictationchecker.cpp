@@ -26,6 +26,14 @@ const Switch switches[] = {
     {"check/numbersAsWords", &Normalisation::numbers},
 };
 
+// The answer of sentence `i` of the lesson; empty where it has none.
+QString sentenceAnswer(const Answer& lesson, int i)
+{
+    if (i >= 0 && i < lesson.sentences.size())
+        return lesson.sentences[i];
+    return i >= 0 && i == lesson.sentence ? lesson.text : QString();
+}
+
 } // namespace
 
 DictationChecker::DictationChecker(QObject* parent)
@@ -125,11 +133,7 @@ bool DictationChecker::target(const QString& paragraph, int typedFor, bool forHi
     const Answer lesson = answerSource ? answerSource() : Answer();
     *answer = lesson;
     *whole = false;
-    const auto answerOf = [&lesson](int i) -> QString {
-        if (i >= 0 && i < lesson.sentences.size())
-            return lesson.sentences[i];
-        return i >= 0 && i == lesson.sentence ? lesson.text : QString();
-    };
+    const auto answerOf = [&lesson](int i) { return sentenceAnswer(lesson, i); };
     if (typedFor < 0 && forHint)
         typedFor = lesson.sentence;
     if (const QString text = answerOf(typedFor); !text.isEmpty()) {
@@ -171,7 +175,7 @@ int DictationChecker::bestMatch(const QString& paragraph, const QVector<int>& ca
     int best = -1;
     double bestShare = 0.0;
     for (int i : candidates) {
-        const QString text = i < lesson.sentences.size() ? lesson.sentences[i] : lesson.text;
+        const QString text = sentenceAnswer(lesson, i);
         if (text.isEmpty())
             continue;
         const CheckResult tried = checkSentence(paragraph, text, chosen, knowledge());

@@ -268,9 +268,14 @@ void SentenceDrill::replay()
         return;
     // The learner's own segment, from its start.
     pauseTimer.stop();
+    playFrom(media->markIn());
+}
+
+void SentenceDrill::playFrom(int64_t position)
+{
     if (media->isStopped())
         media->start();
-    media->seek(media->markIn());
+    media->seek(position);
     media->pause(false);
 }
 
@@ -324,10 +329,7 @@ void SentenceDrill::go(int sentence)
     }
     applying = false;
     media->setLoop(chosen.repeats == 0);
-    if (media->isStopped())
-        media->start();
-    media->seek(in);
-    media->pause(false);
+    playFrom(in);
     emit changed();
 }
 

@@ -128,6 +128,8 @@ private:
     void segmentEnded();
     void resumeAfterPause();
     int64_t mediaEndMicroseconds() const;
+    // Plays from `position` of the media, started or paused as it was.
+    void playFrom(int64_t position);
     // Where a step goes on from after the sentence was left: the start of
     // the sentence left while the place is still near it, else the place.
     int64_t stepFrom() const;
