@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace drill {
 namespace {
@@ -38,6 +39,27 @@ bool isTextSubtitle(const AVStream* stream)
         return false;
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
     return descriptor && (descriptor->props & AV_CODEC_PROP_TEXT_SUB);
+}
+
+// UTF-16 written without a byte order mark: in a subtitle file's first
+// kilobytes (numbers, times, mostly one script) the NULs stand on one side
+// of the pairs only.
+std::optional<QStringConverter::Encoding> utf16WithoutMark(const QByteArray& bytes)
+{
+    const qsizetype pairs = std::min<qsizetype>(bytes.size(), 4096) / 2;
+    qsizetype evenNuls = 0;
+    qsizetype oddNuls = 0;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        evenNuls += bytes[2 * i] == '\0';
+        oddNuls += bytes[2 * i + 1] == '\0';
+    }
+    if (pairs < 8)
+        return std::nullopt;
+    if (oddNuls * 10 >= pairs * 3 && evenNuls * 20 < pairs)
+        return QStringConverter::Utf16LE;
+    if (evenNuls * 10 >= pairs * 3 && oddNuls * 20 < pairs)
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
 }
 
 // Every cue of one subtitle stream, decoded, in microseconds of the
@@ -265,9 +287,12 @@ QByteArray subtitleText(const QByteArray& bytes, bool* lossy)
         }
         return text;
     };
-    // A byte order mark says which Unicode it is.
-    if (auto encoding = QStringConverter::encodingForData(bytes);
-        encoding && *encoding != QStringConverter::Utf8) {
+    // A byte order mark says which Unicode it is; without one, UTF-16 shows
+    // itself by its NULs (every time line is ASCII).
+    auto encoding = QStringConverter::encodingForData(bytes);
+    if (!encoding)
+        encoding = utf16WithoutMark(bytes);
+    if (encoding && *encoding != QStringConverter::Utf8) {
         QStringDecoder decode(*encoding);
         QString text = decode(bytes);
         *lossy = decode.hasError();

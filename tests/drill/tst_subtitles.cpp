@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTest>
 
 using drill::Cue;
@@ -29,6 +30,9 @@ private slots:
     void webVttAsWebPlayersWriteIt();
     void textAsWritten_data();
     void textAsWritten();
+    void filesAsToolsWriteThem_data();
+    void filesAsToolsWriteThem();
+    void embeddedTextKeepsItsLetters();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) { return media.write(name, bytes); }
@@ -301,6 +305,145 @@ void tst_Subtitles::textAsWritten()
     QCOMPARE(!read.notice.isEmpty(), noticed);
     if (noticed)
         QVERIFY2(read.notice.contains(QStringLiteral("written.srt")), qPrintable(read.notice));
+}
+
+namespace {
+
+// "start end text", the times in milliseconds: a whole cue in one line of a
+// failure message.
+QStringList described(const QVector<Cue>& cues)
+{
+    QStringList lines;
+    for (const Cue& cue : cues)
+        lines << QStringLiteral("%1 %2 %3").arg(cue.start / 1000).arg(cue.end / 1000).arg(cue.text);
+    return lines;
+}
+
+QByteArray encoded(const QByteArray& utf8, QStringConverter::Encoding encoding, bool bom)
+{
+    QStringEncoder encode(encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encode(QString::fromUtf8(utf8));
+}
+
+} // namespace
+
+void tst_Subtitles::filesAsToolsWriteThem_data()
+{
+    // Files as editors, converters and web players save them, not as we
+    // would: the encodings Windows tools pick, Windows line ends, the
+    // optional parts of each format. Every cue's times and text exact.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("cues");
+    const QString bridge = QStringLiteral("It\u2019s over there \u2014 by the old bridge.");
+    const QString cafe = QStringLiteral("Caf\u00e9 cr\u00e8me, s\u2019il vous pla\u00eet.");
+    const QStringList three{QStringLiteral("1500 3250 ") + bridge, QStringLiteral("4000 5500 ") + cafe,
+                            QStringLiteral("6000 7000 Two lines make one.")};
+    const QByteArray srt = "1\n00:00:01,500 --> 00:00:03,250\n" + bridge.toUtf8() + "\n\n2\n00:00:04,000 --> 00:00:05,500\n"
+                           + cafe.toUtf8() + "\n\n3\n00:00:06,000 --> 00:00:07,000\nTwo lines\nmake one.\n\n";
+    const QByteArray crlf = QByteArray(srt).replace("\n", "\r\n");
+
+    QTest::newRow("SRT, UTF-8 without a byte order mark") << "a.srt" << srt << three;
+    QTest::newRow("SRT, UTF-8 with a byte order mark, CR LF (Notepad's UTF-8)")
+        << "a.srt" << "\xEF\xBB\xBF" + crlf << three;
+    QTest::newRow("SRT, UTF-16 LE with a byte order mark, CR LF (Notepad's Unicode)")
+        << "a.srt" << encoded(crlf, QStringConverter::Utf16LE, true) << three;
+    QTest::newRow("SRT, UTF-16 BE with a byte order mark")
+        << "a.srt" << encoded(srt, QStringConverter::Utf16BE, true) << three;
+    QTest::newRow("SRT, UTF-16 LE without a byte order mark")
+        << "a.srt" << encoded(crlf, QStringConverter::Utf16LE, false) << three;
+    QTest::newRow("SRT, UTF-16 BE without a byte order mark")
+        << "a.srt" << encoded(srt, QStringConverter::Utf16BE, false) << three;
+    QTest::newRow("SRT, Windows-1252, CR LF")
+        << "a.srt"
+        << QByteArray("1\r\n00:00:01,500 --> 00:00:03,250\r\nIt\x92s over there \x97 by the old bridge.\r\n\r\n"
+                      "2\r\n00:00:04,000 --> 00:00:05,500\r\nCaf\xe9 cr\xe8me, s\x92il vous pla\xeet.\r\n\r\n"
+                      "3\r\n00:00:06,000 --> 00:00:07,000\r\nTwo lines\r\nmake one.\r\n")
+        << three;
+    QTest::newRow("SRT, dots for commas, positions, tags, loose blank lines")
+        << "a.srt"
+        << "1  \n00:00:01.500 --> 00:00:03.250 X1:100 X2:600 Y1:420 Y2:470\n{\\an8}<font color=\"#ffff00\">"
+               + bridge.toUtf8() + "</font>\n\n\n\n2\n00:00:04.000 --> 00:00:05.500  \n<i>" + cafe.toUtf8()
+               + "</i>\n\n3\n00:00:06,000 --> 00:00:07,000\n<b>Two lines</b>\n{\\i1}make one.{\\i0}"
+        << three;
+    QTest::newRow("WebVTT, byte order mark, CR LF, HLS header, style and notes")
+        << "a.vtt"
+        << QByteArray("\xEF\xBB\xBFWEBVTT - saved captions\r\nX-TIMESTAMP-MAP=MPEGTS:900000,LOCAL:00:00:00.000\r\n\r\n"
+                      "STYLE\r\n::cue { color: #fff }\r\n\r\nNOTE\r\nchecked\r\n\r\n1\r\n"
+                      "00:00:01.500 --> 00:00:03.250 line:85%\r\n<v.first Ann>")
+               + bridge.toUtf8() + "</v>\r\n\r\n00:04.000 --> 00:05.500\r\n<c.yellow>" + cafe.toUtf8()
+               + "</c>\r\n\r\n00:00:06.000 --> 00:00:07.000\r\nTwo <00:00:06.500>lines\r\nmake one.\r\n"
+        << three;
+    QTest::newRow("WebVTT, UTF-16 LE with a byte order mark")
+        << "a.vtt"
+        << encoded("WEBVTT\n\n00:00:01.500 --> 00:00:03.250\n" + bridge.toUtf8() + "\n\n00:00:04.000 --> 00:00:05.500\n"
+                       + cafe.toUtf8() + "\n\n00:00:06.000 --> 00:00:07.000\nTwo lines\nmake one.\n",
+                   QStringConverter::Utf16LE, true)
+        << three;
+    const QByteArray assHead =
+        "[Script Info]\n; Script generated by Aegisub 3.2.2\n; http://www.aegisub.org/\nTitle: Lesson\n"
+        "ScriptType: v4.00+\nWrapStyle: 0\nPlayResX: 1920\nPlayResY: 1080\nScaledBorderAndShadow: yes\n\n"
+        "[Aegisub Project Garbage]\nLast Style Storage: Default\nActive Line: 3\n\n"
+        "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
+        "Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, "
+        "MarginL, MarginR, MarginV, Encoding\n"
+        "Style: Default,Arial,48,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,2,2,10,10,10,1\n\n"
+        "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+    const QByteArray assEvents =
+        "Comment: 0,0:00:00.00,0:00:01.00,Default,,0,0,0,,a translator's note, never shown\n"
+        "Dialogue: 0,0:00:01.50,0:00:03.25,Default,Ann,0,0,0,,{\\pos(960,900)\\fad(150,150)}" + bridge.toUtf8() + "\n"
+        "Comment: 0,0:00:03.30,0:00:03.90,Default,,0,0,0,,{TODO: check the timing}\n"
+        "Dialogue: 0,0:00:06.00,0:00:07.00,Default,,0,0,0,,Two lines\\Nmake one.\n"
+        "Dialogue: 0,0:00:04.00,0:00:05.50,Default,,0,0,0,,{\\i1}" + cafe.toUtf8() + "{\\i0}\n";
+    QTest::newRow("ASS from Aegisub: comments, its own section, events out of order")
+        << "a.ass" << assHead + assEvents << three;
+    QTest::newRow("ASS, UTF-16 LE with a byte order mark, CR LF")
+        << "a.ass" << encoded(QByteArray(assHead + assEvents).replace("\n", "\r\n"), QStringConverter::Utf16LE, true)
+        << three;
+    QTest::newRow("SSA v4 with Marked")
+        << "a.ssa"
+        << "[Script Info]\nScriptType: v4.00\n\n[V4 Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, "
+           "SecondaryColour, TertiaryColour, BackColour, Bold, Italic, BorderStyle, Outline, Shadow, Alignment, "
+           "MarginL, MarginR, MarginV, AlphaLevel, Encoding\nStyle: Default,Arial,20,16777215,65535,65535,-2147483640,"
+           "-1,0,1,3,0,2,30,30,30,0,0\n\n[Events]\nFormat: Marked, Start, End, Style, Name, MarginL, MarginR, "
+           "MarginV, Effect, Text\nDialogue: Marked=0,0:00:01.50,0:00:03.25,Default,,0000,0000,0000,,"
+               + bridge.toUtf8() + "\nDialogue: Marked=0,0:00:04.00,0:00:05.50,Default,,0000,0000,0000,," + cafe.toUtf8()
+               + "\nDialogue: Marked=0,0:00:06.00,0:00:07.00,Default,,0000,0000,0000,,Two lines\\Nmake one.\n"
+        << three;
+}
+
+void tst_Subtitles::filesAsToolsWriteThem()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, cues);
+    const drill::Subtitles read = drill::readSubtitleFile(write(name, bytes));
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(described(read.cues), cues);
+}
+
+void tst_Subtitles::embeddedTextKeepsItsLetters()
+{
+    // Cues inside a film are UTF-8 by the container's rules and come out
+    // letter for letter (decoded as another encoding once more, every
+    // non-ASCII letter would be two or three).
+    const QString bridge = QStringLiteral("It\u2019s over there \u2014 by the old bridge.");
+    const QString file = write(QStringLiteral("letters.srt"),
+                               "1\n00:00:01,500 --> 00:00:03,250\n" + bridge.toUtf8() + "\n\n2\n00:00:04,000 --> "
+                               "00:00:05,500\nCaf\xc3\xa9 \xe4\xbd\xa0\xe5\xa5\xbd\n");
+    for (const QString& container : {QStringLiteral("mkv"), QStringLiteral("mp4")}) {
+        const QString film = media.make(
+            QStringLiteral("letters.") + container, TestMedia::sineAudio(6.0, 48000) + QStringList{QStringLiteral("-i"), file},
+            {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-c:s"),
+             container == QLatin1String("mkv") ? QStringLiteral("srt") : QStringLiteral("mov_text")});
+        QVERIFY2(!film.isEmpty(), qPrintable(media.lastError()));
+        const drill::Subtitles read = drill::readEmbeddedSubtitles(film);
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QStringList texts;
+        for (const Cue& cue : read.cues)
+            texts << cue.text;
+        QCOMPARE(texts, (QStringList{bridge, QStringLiteral("Caf\u00e9 \u4f60\u597d")}));
+    }
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_Subtitles)
