@@ -30,6 +30,61 @@ QString tr(const char* text)
     return QCoreApplication::translate("drill", text);
 }
 
+constexpr double pi = 3.14159265358979323846;
+
+// One second-order section (direct form II transposed).
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double z1 = 0.0;
+    double z2 = 0.0;
+
+    double operator()(double x)
+    {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// Butterworth sections at `hz` with quality `q`, after the audio EQ cookbook.
+Biquad highPass(double hz, double q)
+{
+    const double w = 2.0 * pi * hz / analysisRate;
+    const double alpha = std::sin(w) / (2.0 * q);
+    const double c = std::cos(w);
+    const double a0 = 1.0 + alpha;
+    return {(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+}
+
+Biquad lowPass(double hz, double q)
+{
+    const double w = 2.0 * pi * hz / analysisRate;
+    const double alpha = std::sin(w) / (2.0 * q);
+    const double c = std::cos(w);
+    const double a0 = 1.0 + alpha;
+    return {(1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+}
+
+// Loudness as speech is heard: the band of about 150-4000 Hz, where a
+// voice's energy is and a room's rumble, a hum's fundamental and most of a
+// hiss are not. Fourth order below (50 Hz hum loses about 38 dB), second
+// above.
+class SpeechBand
+{
+public:
+    float operator()(float sample)
+    {
+        double x = sample;
+        for (Biquad& section : sections)
+            x = section(x);
+        return static_cast<float>(x);
+    }
+
+private:
+    Biquad sections[3] = {highPass(150.0, 0.5412), highPass(150.0, 1.3066), lowPass(4000.0, 0.7071)};
+};
+
 struct Pause {
     int first; // frames
     int last;  // one past
@@ -41,9 +96,12 @@ struct Piece {
     int last;
 };
 
-// The cache: a line "in out" (microseconds) a phrase, in order, then
-// "sum <checksum of the lines before>".
+// The cache: the line of how the loudness was measured, a line "in out"
+// (microseconds) a phrase, in order, then "sum <checksum of the lines
+// before>". A cache of another measure (before the speech band, the whole
+// band's) is found anew.
 constexpr int64_t farthestTime = int64_t(1) << 50;
+const QByteArray measure = "speech band 150-4000 Hz\n";
 
 QVector<Phrase> readCache(const QString& path)
 {
@@ -55,8 +113,10 @@ QVector<Phrase> readCache(const QString& path)
         return {};
     if (bytes->mid(sumAt) != "sum " + QByteArray::number(storage::checksum(bytes->left(sumAt)), 16) + '\n')
         return {}; // a damaged cache is found anew
+    if (!bytes->startsWith(measure))
+        return {};
     QVector<Phrase> phrases;
-    for (const QByteArray& line : bytes->left(sumAt).split('\n')) {
+    for (const QByteArray& line : bytes->mid(measure.size(), sumAt - measure.size()).split('\n')) {
         if (line.isEmpty())
             continue;
         const QList<QByteArray> fields = line.split(' ');
@@ -75,7 +135,7 @@ QVector<Phrase> readCache(const QString& path)
 
 void writeCache(const QString& path, const QVector<Phrase>& phrases)
 {
-    QByteArray bytes;
+    QByteArray bytes = measure;
     for (const Phrase& phrase : phrases)
         bytes += QByteArray::number(static_cast<qlonglong>(phrase.in)) + ' '
                  + QByteArray::number(static_cast<qlonglong>(phrase.out)) + '\n';
@@ -203,6 +263,7 @@ QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::
     converter.setOutput(1, AV_SAMPLE_FMT_FLT, analysisRate);
     const int64_t duration = format->duration > 0 ? format->duration : 0;
     QVector<float> levels;
+    SpeechBand band;
     double sum = 0.0;
     int inFrame = 0;
     *start = AV_NOPTS_VALUE;
@@ -220,7 +281,8 @@ QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::
         const auto* samples = reinterpret_cast<const float*>(converter.data());
         const int got = converter.frames();
         for (int i = 0; i < got; ++i) {
-            sum += static_cast<double>(samples[i]) * samples[i];
+            const float heard = band(samples[i]);
+            sum += static_cast<double>(heard) * heard;
             if (++inFrame == frameSamples) {
                 levels.append(static_cast<float>(10.0 * std::log10(sum / frameSamples + 1e-12)));
                 sum = 0.0;

@@ -20,10 +20,10 @@ struct Phrase {
     int64_t out = 0;
 };
 
-// Where the pauses are: the loudness of every 10 ms of a recording's sound
-// and the phrases cut from it. The pause threshold follows the recording's
-// own noise floor (a fixed level fails on real recordings: a quiet room
-// hums at -60 dB, a lecture hall at -35 dB).
+// Where the pauses are: the loudness of every 10 ms of a recording's speech
+// band and the phrases cut from it. The pause threshold follows the
+// recording's own noise floor (a fixed level fails on real recordings: a
+// quiet room hums at -60 dB, a lecture hall at -35 dB).
 class Pauses
 {
 public:
@@ -69,8 +69,8 @@ private:
     std::shared_ptr<std::atomic<bool>> cancelled;
 };
 
-// The loudness of each 10 ms of the sound of `mediaPath`, decoded with
-// FFmpeg; `progress` gets 0-100, `cancelled` stops it. Empty with `error`
+// The loudness of each 10 ms of the sound of `mediaPath` in the band of
+// speech (about 150-4000 Hz), decoded with FFmpeg; `progress` gets 0-100, `cancelled` stops it. Empty with `error`
 // set when there is no sound to read.
 QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::atomic<bool>& cancelled,
                            const std::function<void(int)>& progress, QString* error);

@@ -1,7 +1,9 @@
 #include "phrasefinder.h"
 #include "hostilefiles.h"
+#include "safefile.h"
 #include "testmain.h"
 
+#include "spokenlesson.h"
 #include "testmedia.h"
 
 #include <QDir>
@@ -45,6 +47,8 @@ private slots:
     void phrasesAtThePauses_data();
     void phrasesAtThePauses();
     void realSpeech();
+    void pausesUnderNoise_data();
+    void pausesUnderNoise();
     void foundInTheBackgroundAndCached();
     void nothingToFind_data();
     void nothingToFind();
@@ -62,6 +66,7 @@ private:
     static QVector<Phrase> find(const QString& file);
 
     TestMedia media;
+    SpokenLesson spoken;
 };
 
 
@@ -221,6 +226,79 @@ void tst_PhraseFinder::realSpeech()
     }
 }
 
+void tst_PhraseFinder::pausesUnderNoise_data()
+{
+    // Nine sentences in three voices, pauses of 0.6-1 s between them, under
+    // the noises real recordings have, each at a level it is met at under a
+    // voice; encoded as MP3 at 44.1 kHz, as learners have their files.
+    QTest::addColumn<QString>("file");
+    LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("espeak-ng")));
+    const QStringList sentences{
+        QStringLiteral("Good morning everyone, and welcome to the lesson."),
+        QStringLiteral("Today we are going to talk about the weather in spring."),
+        QStringLiteral("It will rain in the morning, and the sun will come out later."),
+        QStringLiteral("Please open your books at page twelve."),
+        QStringLiteral("The train to the city leaves every half an hour."),
+        QStringLiteral("She has lived in this town since she was a child."),
+        QStringLiteral("Could you tell me the way to the station?"),
+        QStringLiteral("We had dinner with our friends on Saturday evening."),
+        QStringLiteral("Learning a language takes time, patience and practice.")};
+    if (!spoken.speak(media, sentences, {QStringLiteral("en-gb"), QStringLiteral("en-us+f3"), QStringLiteral("en-029")},
+                      {0.6, 0.9, 0.7, 1.0, 0.6, 0.8, 0.7, 0.9})) {
+        QTest::newRow("speech") << QString();
+        return;
+    }
+    using Noise = SpokenLesson::Noise;
+    const struct {
+        const char* name;
+        Noise kind;
+        double belowDb;
+    } rooms[] = {
+        {"a quiet room (hiss 50 dB under)", Noise::Hiss, 50},
+        {"rumble 22 dB under", Noise::Rumble, 22},
+        {"rumble 10 dB under", Noise::Rumble, 10},
+        {"mains hum 8 dB under", Noise::Hum, 8},
+        {"hiss 20 dB under", Noise::Hiss, 20},
+        {"a room of talkers 15 dB under", Noise::Babble, 15},
+        {"a music bed 15 dB under", Noise::Music, 15},
+    };
+    for (const auto& room : rooms) {
+        const QVector<float> noise = spoken.noise(media, room.kind, spoken.samples().size());
+        const QString name = QString::fromLatin1(room.name).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString wav = noise.isEmpty() ? QString()
+                                            : SpokenLesson::writeWav(media, name + QStringLiteral(".wav"),
+                                                                     spoken.withNoise(noise, room.belowDb));
+        QTest::newRow(room.name) << (wav.isEmpty() ? QString()
+                                                   : media.make(name + QStringLiteral(".mp3"), {QStringLiteral("-i"), wav},
+                                                                {QStringLiteral("-ar"), QStringLiteral("44100"),
+                                                                 QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+                                                                 QStringLiteral("-b:a"), QStringLiteral("96k")}));
+    }
+}
+
+void tst_PhraseFinder::pausesUnderNoise()
+{
+    // One phrase a sentence: every sentence pause cut, no cut inside a
+    // sentence, each phrase holding its whole sentence give or take 150 ms.
+    QFETCH(QString, file);
+    QVERIFY2(!file.isEmpty(), qPrintable(spoken.error() + media.lastError()));
+    const QVector<Phrase> found = find(file);
+    QStringList trace{QStringLiteral("found:")};
+    for (const Phrase& p : found)
+        trace << QStringLiteral("%1-%2").arg(p.in / 1000).arg(p.out / 1000);
+    trace << QStringLiteral("\nspoken:");
+    for (const SpokenLesson::Sentence& s : spoken.sentences())
+        trace << QStringLiteral("%1-%2").arg(std::lround(s.from * 1000)).arg(std::lround(s.to * 1000));
+    const QByteArray message = trace.join(QLatin1Char(' ')).toUtf8();
+    QVERIFY2(found.size() == spoken.sentences().size(), message.constData());
+    constexpr double margin = 0.15;
+    for (int i = 0; i < found.size(); ++i) {
+        const SpokenLesson::Sentence& sentence = spoken.sentences()[i];
+        QVERIFY2(found[i].in / 1e6 <= sentence.from + margin && found[i].out / 1e6 >= sentence.to - margin,
+                 message.constData());
+    }
+}
+
 void tst_PhraseFinder::foundInTheBackgroundAndCached()
 {
     const QString file = speech(QStringLiteral("cached.flac"), {{0.5, 3.0}, {4.0, 6.0}}, 0.002, 7);
@@ -251,13 +329,24 @@ void tst_PhraseFinder::foundInTheBackgroundAndCached()
     QCOMPARE(found.size(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(found.size(), 3, 10000);
 
+    // A cache of the phrases as found before the speech band was measured
+    // (one phrase over both sentences, whole in itself): found anew.
+    const QByteArray before = "500000 6000000\n";
+    QFile old(drill::PhraseFinder::cacheFile(file));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(before + "sum " + QByteArray::number(storage::checksum(before), 16) + '\n');
+    old.close();
+    finder.find(file);
+    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 4, 10000);
+    QCOMPARE(found.last().at(1).value<QVector<Phrase>>().size(), 2);
+
     // A damaged cache is found anew too.
     QFile cache(drill::PhraseFinder::cacheFile(file));
     QVERIFY(cache.open(QIODevice::WriteOnly));
     cache.write("not a cache\n\x01\x02");
     cache.close();
     finder.find(file);
-    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 5, 10000);
     QCOMPARE(found.last().at(1).value<QVector<Phrase>>().size(), 2);
 }
 
