@@ -33,6 +33,9 @@ QString styled(const CheckedWord& word)
     case WordClass::WrongForm:
         return QStringLiteral("<span style=\"color:#1f5fa8; text-decoration:underline\" title=\"%2\">%1</span>")
             .arg(typed, answer);
+    case WordClass::WrongWord:
+        return QStringLiteral("<span style=\"color:#b03a2e; text-decoration:underline\" title=\"%2\">%1</span>")
+            .arg(typed, answer);
     }
     return typed;
 }
@@ -43,8 +46,19 @@ QString CheckPane::outcomeHtml(const Outcome& outcome)
 {
     const CheckResult& result = outcome.result;
     QStringList counts;
-    counts << tr("%1 of %2 words right").arg(result.count(WordClass::Correct)).arg(result.answerWords());
+    // The score's two numbers: the words right, and the words that count
+    // (the answer's, and the extra ones a teacher counts as mistakes).
+    const int extra = result.count(WordClass::Extra);
+    if (extra == 0)
+        counts << tr("%1 of %2 words right").arg(result.count(WordClass::Correct)).arg(result.answerWords());
+    else
+        counts << tr("%1 of %2 words right (the answer's %3 and the %4 extra)")
+                      .arg(result.count(WordClass::Correct))
+                      .arg(result.answerWords() + extra)
+                      .arg(result.answerWords())
+                      .arg(extra);
     const std::pair<WordClass, const char*> kinds[] = {
+        {WordClass::WrongWord, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 wrong")},
         {WordClass::Missing, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 missing")},
         {WordClass::Misspelt, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 misspelt")},
         {WordClass::SoundsAlike, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 sounding alike")},

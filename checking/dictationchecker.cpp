@@ -180,8 +180,9 @@ int DictationChecker::bestMatch(const QString& paragraph, const QVector<int>& ca
             continue;
         const CheckResult tried = checkSentence(paragraph, text, chosen, knowledge());
         // The words both have, of the words of both (1: the same words).
-        const int shared = tried.answerWords() - tried.count(WordClass::Missing);
-        const int typedWords = shared + tried.count(WordClass::Extra);
+        const int shared =
+            tried.answerWords() - tried.count(WordClass::Missing) - tried.count(WordClass::WrongWord);
+        const int typedWords = shared + tried.count(WordClass::Extra) + tried.count(WordClass::WrongWord);
         const double share = 2.0 * shared / std::max(1, tried.answerWords() + typedWords);
         const bool nearer = best >= 0 && std::abs(i - lesson.sentence) < std::abs(best - lesson.sentence);
         if (share > bestShare + 1e-9 || (std::abs(share - bestShare) <= 1e-9 && nearer)) {
@@ -241,6 +242,7 @@ bool DictationChecker::check(const QString& paragraph, int typedFor, const QStri
         attempt.misspelt = outcome.result.count(WordClass::Misspelt);
         attempt.soundsAlike = outcome.result.count(WordClass::SoundsAlike);
         attempt.wrongForm = outcome.result.count(WordClass::WrongForm);
+        attempt.wrongWord = outcome.result.count(WordClass::WrongWord);
         attempt.hints = outcome.hints;
         attempt.missed = outcome.result.missed();
         LessonStore* lessonStore = store();
@@ -310,9 +312,9 @@ TypedPart typedPart(const QString& transcript, const QString& reference, const N
         ends << words;
     }
     const CheckResult all = checkSentence(transcript, sentences.join(QLatin1Char(' ')), normalisation, knowledge);
-    int last = -1; // the last word of the reference the learner typed
+    int last = -1; // the last word of the reference the learner typed (or nearly)
     for (const CheckedWord& word : all.words) {
-        if (word.answerIndex >= 0 && word.kind != WordClass::Missing)
+        if (word.answerIndex >= 0 && word.kind != WordClass::Missing && word.kind != WordClass::WrongWord)
             last = std::max(last, word.answerIndex);
     }
     if (last < 0)

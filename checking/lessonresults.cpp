@@ -37,7 +37,7 @@ LessonSummary summarise(const QVector<Attempt>& attempts)
     int words = 0;
     for (const Attempt& attempt : latest) {
         correct += attempt.correct;
-        words += attempt.answerWords;
+        words += attempt.answerWords + attempt.extra; // an extra word counts as a mistake
     }
     if (!latest.isEmpty())
         summary.total = words > 0 ? static_cast<int>((200LL * correct + words) / (2LL * words)) : 100;
@@ -62,8 +62,10 @@ QString LessonResultsDialog::summaryHtml(const LessonSummary& summary)
     QString html = QStringLiteral("<h3>%1</h3><p>%2</p>")
                        .arg(tr("The lesson: %1 %").arg(summary.total),
                             summary.sentences.size() == 1
-                                ? tr("The words right in your latest check of the sentence you checked.")
-                                : tr("The words right in your latest check of each of the %1 sentences you checked.")
+                                ? tr("The words right in your latest check of the sentence you checked, of its "
+                                     "words and the extra ones you typed.")
+                                : tr("The words right in your latest check of each of the %1 sentences you checked, "
+                                     "of their words and the extra ones you typed.")
                                       .arg(summary.sentences.size()));
     html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"4\" border=\"1\"><tr><th>%1</th><th>%2</th>"
                            "<th>%3</th><th>%4</th><th>%5</th></tr>")

@@ -55,6 +55,41 @@ const QHash<QString, long long>& numberWords()
     return words;
 }
 
+// The written ending of an ordinal: 1st, 2nd, 3rd, 4th, 11th, 21st.
+QString ordinalKey(long long value)
+{
+    const long long lastTwo = value % 100;
+    const long long last = value % 10;
+    const char* ending = lastTwo >= 11 && lastTwo <= 13 ? "th" : last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+    return QString::number(value) + QLatin1String(ending);
+}
+
+// An ordinal word's number: "first" 1, "twelfth" 12, "twentieth" 20,
+// "twenty-first" 21, "hundredth" 100; -1 for any other word.
+long long ordinalWordValue(const QString& word)
+{
+    static const QHash<QString, long long> irregular{
+        {QStringLiteral("first"), 1}, {QStringLiteral("second"), 2}, {QStringLiteral("third"), 3},
+        {QStringLiteral("fifth"), 5}, {QStringLiteral("eighth"), 8}, {QStringLiteral("ninth"), 9},
+        {QStringLiteral("twelfth"), 12}};
+    const auto found = irregular.constFind(word);
+    if (found != irregular.constEnd())
+        return *found;
+    const int dash = static_cast<int>(word.indexOf(QLatin1Char('-')));
+    if (dash > 0) {
+        const long long tens = numberWordValue(word.left(dash));
+        const long long unit = ordinalWordValue(word.mid(dash + 1));
+        return tens >= 20 && tens <= 90 && tens % 10 == 0 && unit >= 1 && unit <= 9 ? tens + unit : -1;
+    }
+    if (word.endsWith(QLatin1String("ieth"))) // twentieth
+        return numberWordValue(word.chopped(4) + QLatin1Char('y'));
+    if (word.endsWith(QLatin1String("th"))) {
+        const long long value = numberWordValue(word.chopped(2));
+        return value >= 4 ? value : -1;
+    }
+    return -1;
+}
+
 // Digits as a number: "7", "1,000", "2024"; not "3.5", "1st" or "007".
 long long digitsValue(const QString& word)
 {
@@ -66,26 +101,49 @@ long long digitsValue(const QString& word)
     return plain.toLongLong();
 }
 
+// Digits with an ordinal's ending: "1st", "22nd", "103rd"; -1 otherwise
+// (and for an ending that is not its own: "1th").
+long long digitsOrdinalValue(const QString& word)
+{
+    static const QRegularExpression ordinal(QStringLiteral("^([1-9][0-9]{0,11})(st|nd|rd|th)$"));
+    const QRegularExpressionMatch match = ordinal.match(word);
+    if (!match.hasMatch())
+        return -1;
+    const long long value = match.captured(1).toLongLong();
+    return ordinalKey(value) == word ? value : -1;
+}
+
 // The words from `at` that make one number ("one hundred and five",
-// "two thousand and twenty", "twenty five"): its value and how many words
-// it took, or -1. "and" is taken only inside a number.
-long long numberAt(const QStringList& words, int at, int* taken)
+// "two thousand and twenty", "twenty five", "twenty first"): its value and
+// how many words it took, or -1. "and" is taken only inside a number; an
+// ordinal word ends it (`ordinal` says so).
+long long numberAt(const QStringList& words, int at, int* taken, bool* ordinal)
 {
     long long total = 0;
     long long group = 0;
     long long lastScale = 0; // the last "thousand" or "million"
     int used = 0;
-    for (int i = at; i < words.size(); ++i) {
+    *ordinal = false;
+    const auto anyValue = [](const QString& word) {
+        const long long value = numberWordValue(word);
+        return value >= 0 ? value : ordinalWordValue(word);
+    };
+    for (int i = at; i < words.size() && !*ordinal; ++i) {
         if (words[i] == QLatin1String("and") && used > 0 && (group >= 100 || total > 0) && group % 100 == 0
             && i + 1 < words.size()) {
-            const long long next = numberWordValue(words[i + 1]);
+            const long long next = anyValue(words[i + 1]);
             if (next > 0 && next < 100)
                 continue; // "one hundred and five"
             break;
         }
-        const long long value = numberWordValue(words[i]);
-        if (value < 0)
-            break;
+        long long value = numberWordValue(words[i]);
+        bool wordIsOrdinal = false;
+        if (value < 0) {
+            value = ordinalWordValue(words[i]);
+            if (value < 0)
+                break;
+            wordIsOrdinal = true;
+        }
         if (value == 100) {
             if (group >= 100)
                 break;
@@ -110,6 +168,7 @@ long long numberAt(const QStringList& words, int at, int* taken)
             group += value;
         }
         used = i - at + 1;
+        *ordinal = wordIsOrdinal;
     }
     *taken = used;
     return used > 0 ? total + group : -1;
@@ -166,10 +225,17 @@ QVector<Token> tokens(const QString& text, const Normalisation& normalisation)
                 ++i;
                 continue;
             }
+            if (const long long ordinal = digitsOrdinalValue(lower[i]); ordinal >= 0) {
+                result.append({shown[i], ordinalKey(ordinal)});
+                ++i;
+                continue;
+            }
             int taken = 0;
-            const long long value = numberAt(lower, i, &taken);
+            bool isOrdinal = false;
+            const long long value = numberAt(lower, i, &taken, &isOrdinal);
             if (value >= 0 && taken > 0) {
-                result.append({shown.mid(i, taken).join(QLatin1Char(' ')), QString::number(value)});
+                result.append({shown.mid(i, taken).join(QLatin1Char(' ')),
+                               isOrdinal ? ordinalKey(value) : QString::number(value)});
                 i += taken;
                 continue;
             }

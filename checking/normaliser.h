@@ -14,7 +14,8 @@ struct Normalisation {
     bool punctuation = true; // "sat." = "sat", "(yes)" = "yes"
     bool quotes = true;      // it’s = it's, “a” = "a"
     bool dashes = true;      // well‐known = well–known = well-known
-    bool numbers = true;     // "7" = "seven", "21" = "twenty-one", "105" = "one hundred and five"
+    bool numbers = true;     // "7" = "seven", "21" = "twenty-one", "105" = "one hundred and five",
+                             // "3rd" = "third", "21st" = "twenty-first"
 };
 
 // One word of a text: as written, and as compared. Number words that make

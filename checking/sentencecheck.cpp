@@ -48,6 +48,8 @@ bool sameStem(const QString& a, const QString& b, const WordKnowledge& knowledge
 {
     if (a.size() < 3 || b.size() < 3)
         return false;
+    if (knowledge.isWord && !(knowledge.isWord(a) && knowledge.isWord(b)))
+        return false;
     const Stemmed sa = stemmed(a);
     const Stemmed sb = stemmed(b);
     if ((sa.ending || sb.ending) && sa.stem == sb.stem)
@@ -69,17 +71,38 @@ bool soundAlike(const QString& a, const QString& b, const WordKnowledge& knowled
 {
     if (!knowledge.pronunciations)
         return false;
-    const QStringList saidA = knowledge.pronunciations(a);
+    // The database writes the apostrophe straight: they’re is they're.
+    const auto straight = [](QString word) { return word.replace(QChar(0x2019), QLatin1Char('\'')); };
+    const QStringList saidA = knowledge.pronunciations(straight(a));
     if (saidA.isEmpty())
         return false;
-    const QStringList saidB = knowledge.pronunciations(b);
+    const QStringList saidB = knowledge.pronunciations(straight(b));
     for (const QString& x : saidA) {
         for (const QString& y : saidB) {
-            if (x == y || (std::min(x.size(), y.size()) >= 3 && editDistance(x, y, 1) <= 1))
+            if (pronouncedAlike(x, y))
                 return true;
         }
     }
     return false;
+}
+
+// A pronunciation's sounds: a length mark belongs to the sound before it.
+QStringList sounds(const QString& said)
+{
+    QStringList out;
+    for (const QChar c : said) {
+        if (c == QChar(0x02D0) && !out.isEmpty())
+            out.last() += c;
+        else
+            out << QString(c);
+    }
+    return out;
+}
+
+bool isVowel(const QString& sound)
+{
+    static const QString vowels = QStringLiteral("aeiouyæɑɒɔəɛɜɪʊʌɐᵻ");
+    return vowels.contains(sound.front());
 }
 
 // How many edits a misspelling of `answer` may hold.
@@ -105,13 +128,19 @@ void alignChange(const QVector<Token>& typed, int typedFrom, int typedCount, con
             extra(typedFrom + t);
         return;
     }
-    // Fewest unpaired words; a related pair costs less than leaving both.
+    // The fewest mistakes: a typed word paired with an answer word where
+    // they are related, or as another word in its place.
     std::vector<WordClass> related(static_cast<size_t>(n) * m);
     for (int t = 0; t < n; ++t) {
         for (int a = 0; a < m; ++a)
             related[static_cast<size_t>(t) * m + a] = relation(typed[typedFrom + t], answer[answerFrom + a], knowledge);
     }
     const auto at = [m](int t, int a) { return static_cast<size_t>(t) * (m + 1) + a; };
+    // A related pair costs less than another word in the place of one,
+    // and that less than leaving both (a word missing and one extra).
+    const auto pairCost = [&](int t, int a) {
+        return related[static_cast<size_t>(t) * m + a] == WordClass::Missing ? 3 : 1;
+    };
     std::vector<int> cost(static_cast<size_t>(n + 1) * (m + 1));
     for (int t = 0; t <= n; ++t) {
         for (int a = 0; a <= m; ++a) {
@@ -120,8 +149,7 @@ void alignChange(const QVector<Token>& typed, int typedFrom, int typedCount, con
                 continue;
             }
             int best = std::min(cost[at(t - 1, a)], cost[at(t, a - 1)]) + 2;
-            if (related[static_cast<size_t>(t - 1) * m + (a - 1)] != WordClass::Missing)
-                best = std::min(best, cost[at(t - 1, a - 1)] + 1);
+            best = std::min(best, cost[at(t - 1, a - 1)] + pairCost(t - 1, a - 1));
             cost[at(t, a)] = best;
         }
     }
@@ -131,9 +159,9 @@ void alignChange(const QVector<Token>& typed, int typedFrom, int typedCount, con
     while (t > 0 || a > 0) {
         if (t > 0 && a > 0) {
             const WordClass kind = related[static_cast<size_t>(t - 1) * m + (a - 1)];
-            if (kind != WordClass::Missing && cost[at(t, a)] == cost[at(t - 1, a - 1)] + 1) {
-                reversed.append({kind, typed[typedFrom + t - 1].text, answer[answerFrom + a - 1].text,
-                                 answerFrom + a - 1});
+            if (cost[at(t, a)] == cost[at(t - 1, a - 1)] + pairCost(t - 1, a - 1)) {
+                reversed.append({kind == WordClass::Missing ? WordClass::WrongWord : kind, typed[typedFrom + t - 1].text,
+                                 answer[answerFrom + a - 1].text, answerFrom + a - 1});
                 --t;
                 --a;
                 continue;
@@ -161,9 +189,10 @@ int CheckResult::count(WordClass kind) const
 
 int CheckResult::score() const
 {
-    if (answer.isEmpty())
+    const long long counted = answerWords() + count(WordClass::Extra);
+    if (counted == 0)
         return 100;
-    return static_cast<int>((200LL * count(WordClass::Correct) + answerWords()) / (2LL * answerWords()));
+    return static_cast<int>((200LL * count(WordClass::Correct) + counted) / (2LL * counted));
 }
 
 QStringList CheckResult::missed() const
@@ -228,6 +257,33 @@ QString plainStem(const QString& word)
     return stemmed(word).stem;
 }
 
+bool pronouncedAlike(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QStringList x = sounds(a);
+    const QStringList y = sounds(b);
+    if (std::min(x.size(), y.size()) < 5)
+        return false; // one sound of four is another word: bought / brought
+    const QStringList& longer = x.size() >= y.size() ? x : y;
+    const QStringList& shorter = x.size() >= y.size() ? y : x;
+    if (longer.size() - shorter.size() > 1)
+        return false;
+    qsizetype i = 0;
+    while (i < shorter.size() && longer[i] == shorter[i])
+        ++i;
+    if (longer.size() == shorter.size()) // one sound for another
+        return std::equal(longer.begin() + i + 1, longer.end(), shorter.begin() + i + 1);
+    // One sound more: not a consonant beside another (a cluster grown).
+    if (!std::equal(longer.begin() + i + 1, longer.end(), shorter.begin() + i))
+        return false;
+    if (isVowel(longer[i]))
+        return true;
+    const bool consonantBefore = i > 0 && !isVowel(longer[i - 1]);
+    const bool consonantAfter = i + 1 < longer.size() && !isVowel(longer[i + 1]);
+    return !consonantBefore && !consonantAfter;
+}
+
 WordClass relation(const Token& typed, const Token& answer, const WordKnowledge& knowledge)
 {
     if (typed.key == answer.key)
@@ -243,9 +299,21 @@ WordClass relation(const Token& typed, const Token& answer, const WordKnowledge&
         return letters;
     };
     // Only the case, the punctuation, a quote or a dash differs, and the
-    // learner has chosen to count it: a slip of the pen.
-    if (t == a || lettersOf(t) == lettersOf(a))
+    // learner has chosen to count it: a slip of the pen. Unless the
+    // apostrophe makes another word said the same: its / it's.
+    if (t == a || lettersOf(t) == lettersOf(a)) {
+        const auto apostrophes = [](const QString& word) {
+            return word.count(QLatin1Char('\'')) + word.count(QChar(0x2019));
+        };
+        if (apostrophes(t) != apostrophes(a) && knowledge.isWord && knowledge.isWord(t) && knowledge.isWord(a)
+            && soundAlike(t, a, knowledge))
+            return WordClass::SoundsAlike;
         return WordClass::Misspelt;
+    }
+    // Numbers (in digits once normalised) are right or another number:
+    // 13th for 30th is not a slip of the pen.
+    if (t.front().isDigit() && a.front().isDigit())
+        return WordClass::Missing;
     if (sameStem(t, a, knowledge))
         return WordClass::WrongForm;
     if (soundAlike(t, a, knowledge))

@@ -20,6 +20,7 @@ enum class WordClass {
     Misspelt,    // typed close to the answer's word (a letter or two)
     SoundsAlike, // another word said the same or nearly: their / there
     WrongForm,   // the same word with another ending: walk / walked
+    WrongWord,   // another word in its place, not related to it: dog / cat
 };
 
 // One step through the two texts, in reading order: an answer word with
@@ -36,7 +37,9 @@ struct CheckResult {
     QVector<Token> answer; // the answer's words
     int count(WordClass kind) const;
     int answerWords() const { return static_cast<int>(answer.size()); }
-    // Correct words of the answer's, in whole per cent (100 for an empty answer).
+    // Correct words of the answer's words and the extra ones, as a teacher
+    // counts an inserted word as a mistake, in whole per cent (100 for
+    // nothing against nothing).
     int score() const;
     // The answer's words not typed right, in the answer's order, without
     // the punctuation around them.
@@ -50,6 +53,9 @@ struct WordKnowledge {
     std::function<QStringList(const QString&)> stems;
     // Pronunciations of a word, in one notation, stress marks left out.
     std::function<QStringList(const QString&)> pronunciations;
+    // Whether a word is a real one (the dictionary knows it): another form
+    // is one only between real words ("absolutly" is misspelt).
+    std::function<bool(const QString&)> isWord;
 };
 
 // Word by word, on the diff engine: the typed sentence against its answer.
@@ -67,6 +73,12 @@ int editDistance(const QString& a, const QString& b, int limit);
 
 // Stems by the usual English endings, for when no dictionary is at hand.
 QString plainStem(const QString& word);
+
+// Whether two pronunciations (in the word database's notation) are heard
+// as the same word: the same, or, for words of five sounds or more, one
+// sound apart where that sound is not a consonant added to a cluster
+// (accept / except, quite / quiet; not bought / brought, contact / contract).
+bool pronouncedAlike(const QString& a, const QString& b);
 
 } // namespace checking
 

@@ -29,9 +29,15 @@ const Pronunciations& Pronunciations::shared()
 WordKnowledge englishKnowledge(Speller* speller)
 {
     WordKnowledge knowledge;
-    if (speller && speller->hasDictionary())
+    const bool dictionary = speller && speller->hasDictionary();
+    if (dictionary)
         knowledge.stems = [speller](const QString& word) { return speller->stems(word); };
     knowledge.pronunciations = [](const QString& word) { return Pronunciations::shared().of(word); };
+    // A word the dictionary or the word database knows.
+    knowledge.isWord = [speller, dictionary](QString word) {
+        word.replace(QChar(0x2019), QLatin1Char('\'')); // they’re is they're
+        return (dictionary && speller->spell(word)) || !Pronunciations::shared().of(word).isEmpty();
+    };
     return knowledge;
 }
 

@@ -27,7 +27,7 @@ private:
 };
 
 // Stems from the speller's Hunspell dictionary (may be null), sounds from
-// the word database.
+// the word database, real words from either.
 WordKnowledge englishKnowledge(Speller* speller);
 
 } // namespace checking

@@ -50,6 +50,9 @@ const char* const migrations[] = {
     // the units of each recording's main stream, which only the recording
     // itself tells: they are marked and read over when it is opened.
     "ALTER TABLE lesson ADD COLUMN stream_units INTEGER NOT NULL DEFAULT 1;",
+    // 4: words typed in the place of another (counted as missing and extra
+    // before).
+    "ALTER TABLE attempt ADD COLUMN wrong_word INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(sizeof(migrations) / sizeof(migrations[0]) == LessonStore::schemaVersion,
               "one migration per schema version");
@@ -244,8 +247,8 @@ bool LessonStore::addAttempt(const QString& mediaPath, const Attempt& attempt)
     if (!db)
         return false;
     Statement insert(db, "INSERT INTO attempt (path, at, sentence, score, answer_words, correct, missing, extra, "
-                         "misspelt, sounds_alike, wrong_form, hints, missed) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13);");
+                         "misspelt, sounds_alike, wrong_form, hints, missed, wrong_word) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14);");
     if (!insert.ok()) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
@@ -263,6 +266,7 @@ bool LessonStore::addAttempt(const QString& mediaPath, const Attempt& attempt)
     insert.bind(11, qint64(attempt.wrongForm));
     insert.bind(12, qint64(attempt.hints));
     insert.bind(13, attempt.missed.join(QLatin1Char('\n')));
+    insert.bind(14, qint64(attempt.wrongWord));
     if (insert.step() != SQLITE_DONE) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
@@ -276,7 +280,7 @@ QVector<Attempt> LessonStore::attempts(const QString& mediaPath)
     if (!db)
         return found;
     Statement query(db, "SELECT at, sentence, score, answer_words, correct, missing, extra, misspelt, sounds_alike, "
-                        "wrong_form, hints, missed FROM attempt WHERE path = ?1 ORDER BY at, id;");
+                        "wrong_form, hints, missed, wrong_word FROM attempt WHERE path = ?1 ORDER BY at, id;");
     if (!query.ok())
         return found;
     query.bind(1, QFileInfo(mediaPath).absoluteFilePath());
@@ -296,6 +300,7 @@ QVector<Attempt> LessonStore::attempts(const QString& mediaPath)
         const QString missed = query.text(11);
         if (!missed.isEmpty())
             attempt.missed = missed.split(QLatin1Char('\n'));
+        attempt.wrongWord = int(query.integer(12));
         found.append(attempt);
     }
     return found;

@@ -37,7 +37,7 @@ struct Attempt
 {
     QDateTime at;
     int sentence = -1; // -1: the whole transcript against a reference
-    int score = 0;     // per cent of the answer's words typed right
+    int score = 0;     // per cent: the words right of the answer's and the extra ones
     int answerWords = 0;
     int correct = 0;
     int missing = 0;
@@ -45,6 +45,7 @@ struct Attempt
     int misspelt = 0;
     int soundsAlike = 0;
     int wrongForm = 0;
+    int wrongWord = 0;
     int hints = 0;
     QStringList missed; // the answer's words not typed right
 };
@@ -52,7 +53,7 @@ struct Attempt
 class LessonStore
 {
 public:
-    static constexpr int schemaVersion = 3;
+    static constexpr int schemaVersion = 4;
     // How long a write waits for another program that holds the database.
     static constexpr int busyWaitMs = 150;
 

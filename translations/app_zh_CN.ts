@@ -1037,6 +1037,14 @@ Last change: %3
         <translation>%2 个词中对了 %1 个</translation>
     </message>
     <message>
+        <source>%1 of %2 words right (the answer&apos;s %3 and the %4 extra)</source>
+        <translation>%2 个词中对了 %1 个（答案的 %3 个词和多写的 %4 个）</translation>
+    </message>
+    <message>
+        <source>%1 wrong</source>
+        <translation>%1 个写成了别的词</translation>
+    </message>
+    <message>
         <source>hints: %1</source>
         <translation>提示：%1 次</translation>
     </message>
@@ -1101,6 +1109,14 @@ Last change: %3
     <message>
         <source>The lesson: %1 %</source>
         <translation>本课：%1 %</translation>
+    </message>
+    <message>
+        <source>The words right in your latest check of the sentence you checked, of its words and the extra ones you typed.</source>
+        <translation>你最近一次检查这一句时写对的词，占这一句的词和你多写的词的比例。</translation>
+    </message>
+    <message>
+        <source>The words right in your latest check of each of the %1 sentences you checked, of their words and the extra ones you typed.</source>
+        <translation>你检查过的 %1 个句子中，每句最近一次检查写对的词，占这些句子的词和你多写的词的比例。</translation>
     </message>
     <message>
         <source>Sentence</source>

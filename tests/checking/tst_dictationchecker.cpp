@@ -29,6 +29,7 @@ private slots:
     void referenceSentences();
     void wholeTextCountsOnlyWhatWasTyped();
     void aBrokenDatabaseDoesNotStopTheCheck();
+    void extraWordsAreMistakes();
     void lessonSummary();
 
 private:
@@ -264,17 +265,48 @@ void tst_DictationChecker::aBrokenDatabaseDoesNotStopTheCheck()
     QVERIFY(outcome.notKept.contains(QStringLiteral("not kept")));
 }
 
+void tst_DictationChecker::extraWordsAreMistakes()
+{
+    // A word typed twice and another word in the place of one: each one
+    // mistake, said in the pane with the figures the score is made of, and
+    // kept as such.
+    const QString database = dir.filePath(QStringLiteral("extra.sqlite"));
+    const QString recording = file(QStringLiteral("extra.mp3"), "x");
+    checking::DictationChecker checker;
+    checker.setDatabase(database);
+    checker.setAnswerSource(
+        [recording] { return checking::Answer{QStringLiteral("Please close the door."), 0, recording, {}}; });
+    QSignalSpy checked(&checker, &checking::DictationChecker::checked);
+    QVERIFY(checker.check(QStringLiteral("Please shut the the door."), QString()));
+    const auto outcome = checked.last().at(0).value<checking::Outcome>();
+    QCOMPARE(outcome.result.score(), 60); // 3 right of the answer's 4 and 1 extra
+    const QString html = checking::CheckPane::outcomeHtml(outcome);
+    for (const QString& said : {QStringLiteral("Sentence 1: 60 %"),
+                                QStringLiteral("3 of 5 words right (the answer's 4 and the 1 extra)"),
+                                QStringLiteral("1 wrong"), QStringLiteral("1 extra")})
+        QVERIFY2(html.contains(said), qPrintable(html));
+    QVERIFY2(!html.contains(QStringLiteral("missing")), qPrintable(html));
+    const Attempt kept = LessonStore(database).attempts(recording).last();
+    QCOMPARE(kept.score, 60);
+    QCOMPARE(kept.extra, 1);
+    QCOMPARE(kept.wrongWord, 1);
+    QCOMPARE(kept.missing, 0);
+    QCOMPARE(kept.missed, QStringList{QStringLiteral("close")});
+}
+
 void tst_DictationChecker::lessonSummary()
 {
-    // Sentence 2 twice (60 then 100), sentence 0 once (50), over two days:
-    // the lesson counts each sentence's latest check, word-weighted.
-    const auto attempt = [](int day, int sentence, int correct, int words, const QStringList& missed) {
+    // Sentence 2 twice (60 then 83: all its words and one extra), sentence 0
+    // once (50), over two days: the lesson counts each sentence's latest
+    // check, word-weighted, an extra word as a mistake.
+    const auto attempt = [](int day, int sentence, int correct, int words, const QStringList& missed, int extra = 0) {
         Attempt a;
         a.at = QDateTime(QDate(2026, 12, day), QTime(12, 0)).toUTC();
         a.sentence = sentence;
         a.correct = correct;
         a.answerWords = words;
-        a.score = (200 * correct + words) / (2 * words);
+        a.extra = extra;
+        a.score = (200 * correct + words + extra) / (2 * (words + extra));
         a.missed = missed;
         a.hints = 1;
         return a;
@@ -282,26 +314,26 @@ void tst_DictationChecker::lessonSummary()
     const QVector<Attempt> attempts{
         attempt(1, 2, 3, 5, {QStringLiteral("there"), QStringLiteral("walked")}),
         attempt(1, 0, 2, 4, {QStringLiteral("There"), QStringLiteral("city")}),
-        attempt(3, 2, 5, 5, {}),
+        attempt(3, 2, 5, 5, {}, 1),
     };
     const checking::LessonSummary summary = checking::summarise(attempts);
     QCOMPARE(summary.sentences.size(), 2);
     QCOMPARE(summary.sentences[0].sentence, 0);
     QCOMPARE(summary.sentences[0].last, 50);
     QCOMPARE(summary.sentences[1].sentence, 2);
-    QCOMPARE(summary.sentences[1].last, 100);
-    QCOMPARE(summary.sentences[1].best, 100);
+    QCOMPARE(summary.sentences[1].last, 83);
+    QCOMPARE(summary.sentences[1].best, 83);
     QCOMPARE(summary.sentences[1].tries, 2);
     QCOMPARE(summary.sentences[1].hints, 2);
-    QCOMPARE(summary.total, 78); // 7 of 9 words
+    QCOMPARE(summary.total, 70); // 7 right of 9 words and 1 extra
     QCOMPARE(summary.missedMost.first(), qMakePair(QStringLiteral("there"), 2));
     QCOMPARE(summary.missedMost.size(), 3);
     QCOMPARE(summary.days.size(), 2);
     QCOMPARE(summary.days[0].checks, 2);
     QCOMPARE(summary.days[0].meanScore, 55);
-    QCOMPARE(summary.days[1].meanScore, 100);
+    QCOMPARE(summary.days[1].meanScore, 83);
     const QString html = checking::LessonResultsDialog::summaryHtml(summary);
-    QVERIFY(html.contains(QStringLiteral("78 %")));
+    QVERIFY(html.contains(QStringLiteral("The lesson: 70 %")));
     // The lesson's figure and the days' means differ; each says what it is.
     QVERIFY(html.contains(QStringLiteral("latest check of each of the 2 sentences")));
     QVERIFY(html.contains(QStringLiteral("Mean of the day's checks")));

@@ -24,6 +24,12 @@ private slots:
     void normalised();
     void classes_data();
     void classes();
+    void teacherMarked_data();
+    void teacherMarked() { classes(); }
+    void soundsAlike_data();
+    void soundsAlike();
+    void confusions_data();
+    void confusions();
     void switchedOff_data();
     void switchedOff();
     void hints();
@@ -39,7 +45,8 @@ private:
 namespace {
 
 // "=word" correct, "-word" missing, "+word" extra, "~typed/answer"
-// misspelt, "%typed/answer" sounds alike, ">typed/answer" wrong form.
+// misspelt, "%typed/answer" sounds alike, ">typed/answer" wrong form,
+// "!typed/answer" another word in its place.
 QString described(const checking::CheckResult& result)
 {
     QStringList words;
@@ -62,6 +69,9 @@ QString described(const checking::CheckResult& result)
             break;
         case WordClass::WrongForm:
             words << QStringLiteral(">%1/%2").arg(word.typed, word.answer);
+            break;
+        case WordClass::WrongWord:
+            words << QStringLiteral("!%1/%2").arg(word.typed, word.answer);
             break;
         }
     }
@@ -125,7 +135,12 @@ void tst_SentenceCheck::normalised_data()
     QTest::newRow("a larger scale after a group") << "one hundred thousand million" << "100000000000";
     QTest::newRow("a smaller scale after a larger") << "two million three thousand" << "2003000";
     QTest::newRow("digits") << "7 1,000 2024" << "7|1000|2024";
-    QTest::newRow("not plain numbers") << "3.5 007 1st" << "3.5|007|1st";
+    QTest::newRow("not plain numbers") << "3.5 007 1th" << "3.5|007|1th";
+    QTest::newRow("ordinals") << "first 1st twenty-first 21st Twenty First third 3rd twelfth eleventh 11th"
+                              << "1st|1st|21st|21st|21st|3rd|3rd|12th|11th|11th";
+    QTest::newRow("ordinals of several words") << "one hundred and first, the hundredth, ninetieth 90th 103rd"
+                                               << "101st|the|100th|90th|90th|103rd";
+    QTest::newRow("a number then an ordinal") << "five sixth" << "5|6th";
     QTest::newRow("and outside a number") << "bread and butter and one" << "bread|and|butter|and|1";
     QTest::newRow("another script") << "你好，世界" << "你好，世界";
     QTest::newRow("nothing") << " \n " << "";
@@ -160,14 +175,16 @@ void tst_SentenceCheck::classes_data()
     QTest::newRow("letters swapped") << "teh cat" << "the cat" << "~teh/the =cat" << 50;
     QTest::newRow("missing at both ends") << "cat sat" << "the cat sat down" << "-the =cat =sat -down" << 50;
     QTest::newRow("extra at both ends") << "oh the cat sat well" << "the cat sat" << "+oh =the =cat =sat +well"
-                                        << 100;
-    QTest::newRow("another word: missing and extra") << "the dog sat" << "the cat sat" << "=the -cat +dog =sat"
-                                                     << 67;
-    QTest::newRow("words swapped") << "sat the cat" << "the cat sat" << "+sat =the =cat -sat" << 67;
-    QTest::newRow("a word repeated") << "the the cat" << "the cat" << "+the =the =cat" << 100;
+                                        << 60;
+    QTest::newRow("another word in its place") << "the dog sat" << "the cat sat" << "=the !dog/cat =sat" << 67;
+    QTest::newRow("more words than the place holds") << "the big black dog sat" << "the cat sat"
+                                                     << "=the +big +black !dog/cat =sat" << 40;
+    QTest::newRow("words swapped") << "sat the cat" << "the cat sat" << "+sat =the =cat -sat" << 50;
+    QTest::newRow("a word repeated") << "the the cat" << "the cat" << "+the =the =cat" << 67;
     QTest::newRow("empty attempt") << "" << "the cat" << "-the -cat" << 0;
-    QTest::newRow("another script") << "你好世界" << "hello world" << "-hello -world +你好世界" << 0;
-    QTest::newRow("empty answer") << "hello" << "" << "+hello" << 100;
+    QTest::newRow("another script") << "你好世界" << "hello world" << "-hello !你好世界/world" << 0;
+    QTest::newRow("empty answer") << "hello" << "" << "+hello" << 0;
+    QTest::newRow("nothing against nothing") << "" << "" << "" << 100;
 }
 
 void tst_SentenceCheck::classes()
@@ -181,6 +198,127 @@ void tst_SentenceCheck::classes()
     QCOMPARE(result.score(), score);
 }
 
+void tst_SentenceCheck::teacherMarked_data()
+{
+    // Sentences as learners type them, marked as a teacher marks them: a
+    // word written for the word said like it, a misspelling that is no
+    // word at all, a word typed twice, a number heard wrong. The score
+    // counts each extra word as a mistake.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("score");
+    QTest::newRow("their for they're") << "Their going home." << "They're going home."
+                                       << "%Their/They're =going =home." << 67;
+    QTest::newRow("they're and their for their and there")
+        << "They're car is over their." << "Their car is over there." << "%They're/Their =car =is =over %their./there."
+        << 60;
+    QTest::newRow("your for you're, a curly apostrophe") << "Your right." << "You\u2019re right."
+                                                         << "%Your/You\u2019re =right." << 50;
+    QTest::newRow("it's for its") << "The dog wagged it's tail." << "The dog wagged its tail."
+                                  << "=The =dog =wagged %it's/its =tail." << 80;
+    QTest::newRow("its for it's") << "Its raining." << "It's raining." << "%Its/It's =raining." << 50;
+    QTest::newRow("who's for whose") << "Who's coat is this?" << "Whose coat is this?"
+                                     << "%Who's/Whose =coat =is =this?" << 75;
+    QTest::newRow("we'll for wheel") << "The we'll came off." << "The wheel came off."
+                                     << "=The %we'll/wheel =came =off." << 75;
+    QTest::newRow("a misspelling near another form") << "It was absolutly fine." << "It was absolutely fine."
+                                                     << "=It =was ~absolutly/absolutely =fine." << 75;
+    QTest::newRow("an ending no word has") << "She walkd home." << "She walked home."
+                                           << "=She ~walkd/walked =home." << 67;
+    QTest::newRow("a plural misspelt") << "The citys are big." << "The cities are big."
+                                       << "=The ~citys/cities =are =big." << 75;
+    QTest::newRow("another form, both words") << "We walk home." << "We walked home." << "=We >walk/walked =home."
+                                              << 67;
+    QTest::newRow("except for accept") << "Please except my apology." << "Please accept my apology."
+                                       << "=Please %except/accept =my =apology." << 75;
+    QTest::newRow("quite for quiet") << "It is quite here." << "It is quiet here." << "=It =is %quite/quiet =here."
+                                     << 75;
+    QTest::newRow("whether for weather") << "The whether is fine." << "The weather is fine."
+                                         << "=The %whether/weather =is =fine." << 75;
+    QTest::newRow("brought for bought: not said alike") << "I brought bread." << "I bought bread."
+                                                        << "=I ~brought/bought =bread." << 67;
+    QTest::newRow("a word typed twice") << "Please close the the door." << "Please close the door."
+                                        << "=Please =close =the +the =door." << 80;
+    QTest::newRow("words typed twice, twice") << "I went to to the the shop." << "I went to the shop."
+                                              << "=I =went =to +to +the =the =shop." << 71;
+    QTest::newRow("a word put in") << "Please do close the door." << "Please close the door."
+                                   << "=Please +do =close =the =door." << 80;
+    QTest::newRow("a word left out") << "Please close door." << "Please close the door."
+                                     << "=Please =close -the =door." << 75;
+    QTest::newRow("fifteen heard for fifty") << "I have 15 books." << "I have fifty books."
+                                             << "=I =have !15/fifty =books." << 75;
+    QTest::newRow("a number in words or digits") << "It costs twenty-five pounds." << "It costs 25 pounds."
+                                                 << "=It =costs =twenty-five =pounds." << 100;
+    QTest::newRow("an ordinal in digits") << "She came 3rd on the 21st." << "She came third on the twenty-first."
+                                          << "=She =came =3rd =on =the =21st." << 100;
+    QTest::newRow("an ordinal heard wrong") << "the thirteenth floor" << "the thirtieth floor"
+                                            << "=the !thirteenth/thirtieth =floor" << 67;
+}
+
+void tst_SentenceCheck::soundsAlike_data()
+{
+    // Pairs of pronunciations in the word database's notation: the same,
+    // one sound apart in long words, not a consonant added to a cluster.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("alike");
+    QTest::newRow("the same") << QStringLiteral("ðɛə") << QStringLiteral("ðɛə") << true;
+    QTest::newRow("a vowel for another, long words") << QStringLiteral("əksept") << QStringLiteral("iksept") << true;
+    QTest::newRow("a vowel more") << QStringLiteral("kwait") << QStringLiteral("kwaiət") << true;
+    QTest::newRow("a length mark is part of its sound") << QStringLiteral("spɔːt") << QStringLiteral("spɔt") << false;
+    QTest::newRow("a consonant added to a cluster") << QStringLiteral("bɔːt") << QStringLiteral("brɔːt") << false;
+    QTest::newRow("a cluster grown in a long word") << QStringLiteral("kɔntækt") << QStringLiteral("kɔntrækt")
+                                                    << false;
+    QTest::newRow("a consonant between vowels") << QStringLiteral("ədæpt") << QStringLiteral("ədæpət") << true;
+    QTest::newRow("short words one sound apart") << QStringLiteral("ʃip") << QStringLiteral("ʃiːp") << false;
+    QTest::newRow("a consonant added at the end") << QStringLiteral("prinsəpəl") << QStringLiteral("prinsəpəlz")
+                                                  << false;
+    QTest::newRow("two sounds apart") << QStringLiteral("kəlekt") << QStringLiteral("kərekts") << false;
+}
+
+void tst_SentenceCheck::soundsAlike()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, alike);
+    QCOMPARE(checking::pronouncedAlike(first, second), alike);
+    QCOMPARE(checking::pronouncedAlike(second, first), alike);
+}
+
+void tst_SentenceCheck::confusions_data()
+{
+    // Words learners write for each other, through the shipped word
+    // database and dictionary: the ones said alike, and the ones a teacher
+    // would not call so however close their letters or sounds.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("alike");
+    const char* const alike[][2] = {
+        {"their", "there"},   {"they're", "their"}, {"there", "they're"},  {"your", "you're"},  {"its", "it's"},
+        {"whose", "who's"},   {"accept", "except"}, {"quite", "quiet"},    {"weather", "whether"},
+        {"hear", "here"},     {"write", "right"},   {"principal", "principle"}, {"break", "brake"},
+        {"peace", "piece"},   {"we'll", "wheel"},   {"he'll", "heal"},     {"there's", "theirs"}};
+    for (const auto& pair : alike)
+        QTest::addRow("%s / %s", pair[0], pair[1]) << QString::fromUtf8(pair[0]) << QString::fromUtf8(pair[1]) << true;
+    const char* const notAlike[][2] = {
+        {"brought", "bought"}, {"contract", "contact"}, {"ship", "sheep"}, {"live", "leave"},
+        {"sport", "spot"},     {"bed", "bad"},          {"full", "fool"},  {"string", "sting"},
+        {"were", "we're"},     {"cloths", "clothes"}};
+    for (const auto& pair : notAlike)
+        QTest::addRow("not %s / %s", pair[0], pair[1]) << QString::fromUtf8(pair[0]) << QString::fromUtf8(pair[1]) << false;
+}
+
+void tst_SentenceCheck::confusions()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(bool, alike);
+    const checking::Token t{typed, typed};
+    const checking::Token a{answer, answer};
+    QCOMPARE(checking::relation(t, a, knowledge) == WordClass::SoundsAlike, alike);
+}
+
 void tst_SentenceCheck::switchedOff_data()
 {
     QTest::addColumn<QString>("typed");
@@ -191,7 +329,7 @@ void tst_SentenceCheck::switchedOff_data()
     QTest::newRow("punctuation counts") << "the cat sat" << "the cat sat." << "punctuation" << "=the =cat ~sat/sat.";
     QTest::newRow("quotes count") << "it’s" << "it's" << "quotes" << "~it’s/it's";
     QTest::newRow("dashes count") << "well–known" << "well-known" << "dashes" << "~well–known/well-known";
-    QTest::newRow("digits are not words") << "7 cats" << "seven cats" << "numbers" << "-seven +7 =cats";
+    QTest::newRow("digits are not words") << "7 cats" << "seven cats" << "numbers" << "!7/seven =cats";
 }
 
 void tst_SentenceCheck::switchedOff()

@@ -49,6 +49,28 @@ QString toUnits(QString ipa)
     return ipa;
 }
 
+// Of the words with an apostrophe, the contractions (they're, I'll,
+// can't, it's), which learners write for the words said like them; not
+// the possessives (Tom's, the dog's), which are the plural's sound.
+bool isContraction(const QString& word)
+{
+    static const QSet<QString> withIs{
+        QStringLiteral("it's"),    QStringLiteral("he's"),   QStringLiteral("she's"),  QStringLiteral("that's"),
+        QStringLiteral("there's"), QStringLiteral("here's"), QStringLiteral("what's"), QStringLiteral("who's"),
+        QStringLiteral("where's"), QStringLiteral("let's"),  QStringLiteral("how's"),  QStringLiteral("when's"),
+        QStringLiteral("why's")};
+    if (word.endsWith(QLatin1String("'s")))
+        return withIs.contains(word.toLower());
+    return word.front().isLower() || word.startsWith(QLatin1String("I'"));
+}
+
+// Where espeak-ng says a contraction as nobody does: they're is said as
+// their and there are.
+QString spokenAs(const QString& word)
+{
+    return word == QLatin1String("they're") ? QStringLiteral("their") : word;
+}
+
 struct Glosses {
     QHash<QString, QStringList> byLemma; // lemma → "n. gloss" …
 };
@@ -113,7 +135,7 @@ int main(int argc, char* argv[])
     QSet<QString> seen;
     for (const QByteArray& line : list.readAll().split('\n')) {
         const QString w = QString::fromUtf8(line).trimmed();
-        if (w.isEmpty() || w.contains(QLatin1Char('\'')) || seen.contains(w))
+        if (w.isEmpty() || seen.contains(w) || (w.contains(QLatin1Char('\'')) && !isContraction(w)))
             continue;
         seen.insert(w);
         words.append(w);
@@ -142,7 +164,8 @@ int main(int argc, char* argv[])
     int explained = 0;
     for (const QString& word : words) {
         const QByteArray utf8 = word.toUtf8();
-        const void* text = utf8.constData();
+        const QByteArray said = spokenAs(word).toUtf8();
+        const void* text = said.constData();
         const char* phonemes = espeak_TextToPhonemes(&text, espeakCHARS_UTF8, 0x02);
         const QByteArray stored = phonetic::storedForm(toUnits(QString::fromUtf8(phonemes ? phonemes : "")));
         QStringList senses = glosses.byLemma.value(word.toLower());
