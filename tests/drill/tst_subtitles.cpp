@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -400,6 +401,22 @@ void tst_Subtitles::filesAsToolsWriteThem_data()
     QTest::newRow("ASS, UTF-16 LE with a byte order mark, CR LF")
         << "a.ass" << encoded(QByteArray(assHead + assEvents).replace("\n", "\r\n"), QStringConverter::Utf16LE, true)
         << three;
+    // Written by the tools themselves: iconv's UTF-16 (a byte order mark,
+    // then the machine's order) and FFmpeg's own WebVTT and ASS writers.
+    const QString source = write(QStringLiteral("source.srt"), crlf);
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                                          QStringLiteral("UTF-16"), source});
+    const bool converted = iconv.waitForFinished(10000) && iconv.exitCode() == 0;
+    QTest::newRow("SRT through iconv -t UTF-16")
+        << "a.srt" << (converted ? iconv.readAllStandardOutput() : QByteArray("iconv failed")) << three;
+    for (const char* kind : {"vtt", "ass"}) {
+        const QString made = media.make(QStringLiteral("by-ffmpeg.") + QLatin1String(kind), {QStringLiteral("-i"), source}, {});
+        QFile file(made);
+        QTest::addRow("SRT made %s by ffmpeg", kind)
+            << QStringLiteral("a.") + QLatin1String(kind)
+            << (!made.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("ffmpeg failed")) << three;
+    }
     QTest::newRow("SSA v4 with Marked")
         << "a.ssa"
         << "[Script Info]\nScriptType: v4.00\n\n[V4 Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, "
