@@ -17,6 +17,8 @@ packages=(
   # and Qt's own buttons in Chinese
   fonts-wqy-microhei qt6-translations-l10n
   libespeak-ng-dev wbritish wordnet-base
+  # aligning a transcript to its recording, and real read speech to test it on
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata
   # running it and testing it headless
   xvfb xauth libgl1-mesa-dri pulseaudio pulseaudio-utils ffmpeg xdotool imagemagick poppler-utils
   # real speech for the tests of the pause finder

@@ -1,0 +1,64 @@
+#ifndef RECOGNISER_H
+#define RECOGNISER_H
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <atomic>
+#include <cstdint>
+
+struct ps_decoder_s;
+struct cmd_ln_s;
+
+namespace align {
+
+// A word of the transcript where it was heard.
+struct AlignedWord {
+    int sentence = 0; // of the sentences given
+    int word = 0;     // of that sentence's words
+    int64_t start = 0; // microseconds from the first sample
+    int64_t end = 0;
+};
+
+// pocketsphinx with Debian's American model, aligning known words to the
+// speech that says them: a grammar of the sentences in their order, each
+// of which may be missing from the sound, is decoded over the sound.
+class Recogniser
+{
+public:
+    static constexpr int rate = 16000; // mono, 16-bit
+
+    Recogniser();
+    ~Recogniser();
+    Recogniser(const Recogniser&) = delete;
+    Recogniser& operator=(const Recogniser&) = delete;
+
+    bool isValid() const { return decoder != nullptr; }
+    QString error() const { return failure; }
+    // Where the model is looked for (the pocketsphinx-en-us package's).
+    static QString modelFolder();
+
+    // The words of `sentences` found in `samples`, in order: the first
+    // sentence from the start (or not at all), any of them missing, the
+    // sound ending after any of them. Empty when none could be placed or
+    // `cancelled` was set.
+    QVector<AlignedWord> align(const int16_t* samples, qsizetype count, const QVector<QStringList>& sentences,
+                               const std::atomic<bool>* cancelled = nullptr);
+
+    // The dictionary's word for `word`, added with espeak-ng's sounds when
+    // the dictionary lacks it; empty when it cannot be said.
+    QString dictionaryWord(const QString& word);
+
+private:
+    ps_decoder_s* decoder = nullptr;
+    cmd_ln_s* config = nullptr;
+    QHash<QString, QString> words; // asked → the dictionary's word ("" when none)
+    int grammars = 0;
+    QString failure;
+};
+
+} // namespace align
+
+#endif // RECOGNISER_H
