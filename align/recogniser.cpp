@@ -128,6 +128,10 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
                 fsg_model_null_trans_add(grammar, state, total, logmath_log(math, 1.0));
         }
     }
+    // The search follows one null transition at a time: passing over two
+    // sentences, or one and then ending, needs their closure.
+    glist_t closure = fsg_model_null_trans_closure(grammar, nullptr);
+    glist_free(closure);
     if (ps_set_fsg(decoder, name.constData(), grammar) < 0 || ps_set_search(decoder, name.constData()) < 0) {
         fsg_model_free(grammar);
         return {};
@@ -152,16 +156,31 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
         QString word;
         int64_t start;
         int64_t end;
+        double score;
     };
     QVector<Heard> heard;
+    // Its frames count on from utterance to utterance: the first segment
+    // (a word or a silence) starts this one.
+    int firstFrame = -1;
     for (ps_seg_t* seg = ps_seg_iter(decoder); seg; seg = ps_seg_next(seg)) {
         const char* word = ps_seg_word(seg);
-        if (!word || word[0] == '<' || word[0] == '[' || word[0] == '+')
-            continue; // silence, noise, breath
+        if (firstFrame < 0) {
+            int to = 0;
+            ps_seg_frames(seg, &firstFrame, &to);
+        }
+        if (!word || word[0] == '<' || word[0] == '[' || word[0] == '+' || word[0] == '(')
+            continue; // silence, noise, breath, a sentence passed over
         int from = 0;
         int to = 0;
         ps_seg_frames(seg, &from, &to);
-        heard.append({baseWord(word), from * frameUs, (to + 1) * frameUs});
+        int32 acoustic = 0;
+        int32 language = 0;
+        int32 backoff = 0;
+        ps_seg_prob(seg, &acoustic, &language, &backoff);
+        from -= firstFrame;
+        to -= firstFrame;
+        heard.append({baseWord(word), from * frameUs, (to + 1) * frameUs,
+                      static_cast<double>(acoustic) / std::max(1, to - from + 1)});
     }
     // The grammar passes over whole sentences only: each sentence is
     // either there word for word, next, or not at all.
@@ -176,7 +195,7 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
         if (!there)
             continue;
         for (const Spoken& word : sentence) {
-            placed.append({word.sentence, word.word, heard[at].start, heard[at].end});
+            placed.append({word.sentence, word.word, heard[at].start, heard[at].end, heard[at].score});
             ++at;
         }
     }

@@ -20,6 +20,7 @@ struct AlignedWord {
     int word = 0;     // of that sentence's words
     int64_t start = 0; // microseconds from the first sample
     int64_t end = 0;
+    double score = 0.0; // the acoustic model's log score a frame: how well the sound fits the word
 };
 
 // pocketsphinx with Debian's American model, aligning known words to the

@@ -21,7 +21,7 @@ extern "C" {
 namespace drill {
 namespace {
 
-constexpr int analysisRate = 16000;
+constexpr int analysisRate = SpeechLoudness::rate;
 constexpr int frameSamples = analysisRate * Pauses::frameMs / 1000;
 constexpr int64_t frameUs = Pauses::frameMs * 1000;
 
@@ -32,58 +32,24 @@ QString tr(const char* text)
 
 constexpr double pi = 3.14159265358979323846;
 
-// One second-order section (direct form II transposed).
-struct Biquad {
-    double b0, b1, b2, a1, a2;
-    double z1 = 0.0;
-    double z2 = 0.0;
-
-    double operator()(double x)
-    {
-        const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        return y;
-    }
-};
-
 // Butterworth sections at `hz` with quality `q`, after the audio EQ cookbook.
-Biquad highPass(double hz, double q)
+SpeechLoudness::Section highPass(double hz, double q)
 {
     const double w = 2.0 * pi * hz / analysisRate;
     const double alpha = std::sin(w) / (2.0 * q);
     const double c = std::cos(w);
     const double a0 = 1.0 + alpha;
-    return {(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+    return {(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0, 0.0, 0.0};
 }
 
-Biquad lowPass(double hz, double q)
+SpeechLoudness::Section lowPass(double hz, double q)
 {
     const double w = 2.0 * pi * hz / analysisRate;
     const double alpha = std::sin(w) / (2.0 * q);
     const double c = std::cos(w);
     const double a0 = 1.0 + alpha;
-    return {(1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+    return {(1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0, 0.0, 0.0};
 }
-
-// Loudness as speech is heard: the band of about 150-4000 Hz, where a
-// voice's energy is and a room's rumble, a hum's fundamental and most of a
-// hiss are not. Fourth order below (50 Hz hum loses about 38 dB), second
-// above.
-class SpeechBand
-{
-public:
-    float operator()(float sample)
-    {
-        double x = sample;
-        for (Biquad& section : sections)
-            x = section(x);
-        return static_cast<float>(x);
-    }
-
-private:
-    Biquad sections[3] = {highPass(150.0, 0.5412), highPass(150.0, 1.3066), lowPass(4000.0, 0.7071)};
-};
 
 struct Pause {
     int first; // frames
@@ -145,6 +111,30 @@ void writeCache(const QString& path, const QVector<Phrase>& phrases)
 }
 
 } // namespace
+
+SpeechLoudness::SpeechLoudness()
+    : sections{highPass(150.0, 0.5412), highPass(150.0, 1.3066), lowPass(4000.0, 0.7071)}
+{
+}
+
+void SpeechLoudness::add(const float* samples, qsizetype count, QVector<float>* levels)
+{
+    for (qsizetype i = 0; i < count; ++i) {
+        double x = samples[i];
+        for (Section& s : sections) { // direct form II transposed
+            const double y = s.b0 * x + s.z1;
+            s.z1 = s.b1 * x - s.a1 * y + s.z2;
+            s.z2 = s.b2 * x - s.a2 * y;
+            x = y;
+        }
+        sum += x * x;
+        if (++inFrame == frameSamples) {
+            levels->append(static_cast<float>(10.0 * std::log10(sum / frameSamples + 1e-12)));
+            sum = 0.0;
+            inFrame = 0;
+        }
+    }
+}
 
 float Pauses::threshold(const QVector<float>& levels)
 {
@@ -263,9 +253,7 @@ QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::
     converter.setOutput(1, AV_SAMPLE_FMT_FLT, analysisRate);
     const int64_t duration = format->duration > 0 ? format->duration : 0;
     QVector<float> levels;
-    SpeechBand band;
-    double sum = 0.0;
-    int inFrame = 0;
+    SpeechLoudness loudness;
     *start = AV_NOPTS_VALUE;
     int lastPercent = -1;
 
@@ -278,17 +266,7 @@ QVector<float> soundLevels(const QString& mediaPath, int64_t* start, const std::
         }
         if (!converter.convert(decoded))
             return false;
-        const auto* samples = reinterpret_cast<const float*>(converter.data());
-        const int got = converter.frames();
-        for (int i = 0; i < got; ++i) {
-            const float heard = band(samples[i]);
-            sum += static_cast<double>(heard) * heard;
-            if (++inFrame == frameSamples) {
-                levels.append(static_cast<float>(10.0 * std::log10(sum / frameSamples + 1e-12)));
-                sum = 0.0;
-                inFrame = 0;
-            }
-        }
+        loudness.add(reinterpret_cast<const float*>(converter.data()), converter.frames(), &levels);
         return true;
     };
     while (!cancelled && av_read_frame(format, packet.get()) >= 0) {

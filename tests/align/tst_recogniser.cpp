@@ -1,72 +1,80 @@
-#include "recogniser.h"
 #include "pronouncer.h"
-#include "spokenlesson.h"
-#include "testenvironment.h"
+#include "recogniser.h"
 #include "testmain.h"
-#include "testmedia.h"
-#include "transcript.h"
 
-#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 
-#include <algorithm>
-#include <cmath>
-
+// The recogniser's words: the dictionary's, and the ones it lacks said by
+// espeak-ng in the model's phones.
 class tst_Recogniser : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void sentencesOfSpeech();
-
-private:
-    TestMedia media;
+    void phonesFromIpa_data();
+    void phonesFromIpa();
+    void wordsTheDictionaryLacks_data();
+    void wordsTheDictionaryLacks();
+    void nothingToAlign();
 };
 
-void tst_Recogniser::initTestCase()
+void tst_Recogniser::phonesFromIpa_data()
 {
-    QVERIFY(media.isValid());
+    QTest::addColumn<QString>("ipa");
+    QTest::addColumn<QString>("phones");
+    QTest::newRow("hello") << QStringLiteral("h|ə|l|ˈoʊ") << QStringLiteral("HH AH L OW");
+    QTest::newRow("long vowels and stress") << QStringLiteral("θ|ˈɜː|d") << QStringLiteral("TH ER D");
+    QTest::newRow("r-coloured vowels") << QStringLiteral("f|ˈɔːɹ|θ") << QStringLiteral("F AO R TH");
+    QTest::newRow("affricates and a flap") << QStringLiteral("tʃ|ˈɪ|ɾ|ɚ") << QStringLiteral("CH IH T ER");
+    QTest::newRow("a syllabic n, a glottal stop") << QStringLiteral("b|ˈʌ|ʔ|n̩") << QStringLiteral("B AH AH N");
+    QTest::newRow("words and clauses") << QStringLiteral("θ|ɹ|ˈiː p|ˈɔɪ|n|t f|ˈaɪ|v") << QStringLiteral("TH R IY P OY N T F AY V");
+    QTest::newRow("a sign it has no sound for") << QStringLiteral("s|ʘ|iː") << QStringLiteral("S IY");
 }
 
-void tst_Recogniser::sentencesOfSpeech()
+void tst_Recogniser::phonesFromIpa()
 {
-    LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("espeak-ng")));
-    const QStringList texts{
-        QStringLiteral("Good morning everyone, and welcome to the lesson."),
-        QStringLiteral("Today we are going to talk about the weather in spring."),
-        QStringLiteral("It will rain in the morning, and the sun will come out later."),
-        QStringLiteral("Please open your books at page 320."),
-        QStringLiteral("The train to the city leaves every half an hour."),
-        QStringLiteral("She has lived in Lenborough since she was a child."),
-        QStringLiteral("Could you tell me the way to the station?"),
-        QStringLiteral("We had dinner with our friends on the 14th of May.")};
-    SpokenLesson lesson;
-    QVERIFY2(lesson.speak(media, texts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, {0.5, 0.8, 0.6}),
-             qPrintable(lesson.error()));
-    const QVector<float> noisy = lesson.withNoise(lesson.noise(media, SpokenLesson::Noise::Hiss, lesson.samples().size()), 30);
-    QVector<int16_t> samples;
-    for (const float s : noisy)
-        samples << static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
-    QVector<QStringList> sentences;
-    for (const QString& text : texts)
-        sentences << align::spokenWords(text);
+    QFETCH(QString, ipa);
+    QFETCH(QString, phones);
+    QCOMPARE(align::arpabetFromIpa(ipa), phones);
+}
+
+void tst_Recogniser::wordsTheDictionaryLacks_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("known"); // in the model's dictionary already
+    QTest::newRow("a common word") << QStringLiteral("morning") << true;
+    QTest::newRow("a contraction") << QStringLiteral("they're") << true;
+    QTest::newRow("a made-up place") << QStringLiteral("lenborough") << false;
+    QTest::newRow("digits") << QStringLiteral("320") << false;
+    QTest::newRow("an ordinal in digits") << QStringLiteral("14th") << false;
+    QTest::newRow("a decimal") << QStringLiteral("3.5") << false;
+}
+
+void tst_Recogniser::wordsTheDictionaryLacks()
+{
+    QFETCH(QString, word);
+    QFETCH(bool, known);
     align::Recogniser recogniser;
     QVERIFY2(recogniser.isValid(), qPrintable(recogniser.error()));
-    QElapsedTimer timer;
-    timer.start();
-    const QVector<align::AlignedWord> words = recogniser.align(samples.constData(), samples.size(), sentences);
-    qInfo() << "aligned" << samples.size() / 16000.0 << "s in" << timer.elapsed() << "ms," << words.size() << "words";
-    QVERIFY(!words.isEmpty());
-    for (int s = 0; s < texts.size(); ++s) {
-        int64_t from = -1, to = -1;
-        for (const auto& w : words) {
-            if (w.sentence == s) {
-                if (from < 0) from = w.start;
-                to = w.end;
-            }
-        }
-        qInfo() << s << "truth" << lesson.sentences()[s].from << lesson.sentences()[s].to << "found" << from / 1e6 << to / 1e6;
+    QCOMPARE(recogniser.dictionaryWord(word), word);
+    if (!known) {
+        // Said in the model's phones only, and enough of them.
+        const QString phones = align::arpabetFor(word);
+        static const QRegularExpression arpabet(QStringLiteral("^([A-Z]{1,2})( [A-Z]{1,2})*$"));
+        QVERIFY2(arpabet.match(phones).hasMatch(), qPrintable(phones));
+        QVERIFY2(phones.count(QLatin1Char(' ')) >= 2, qPrintable(phones));
     }
+}
+
+void tst_Recogniser::nothingToAlign()
+{
+    align::Recogniser recogniser;
+    QVERIFY(recogniser.isValid());
+    const QVector<int16_t> silence(16000, 0);
+    QVERIFY(recogniser.align(silence.constData(), 0, {{QStringLiteral("hello")}}).isEmpty());
+    QVERIFY(recogniser.align(silence.constData(), silence.size(), {}).isEmpty());
+    // Words no one can say: nothing to place, not a crash.
+    QVERIFY(recogniser.align(silence.constData(), silence.size(), {{QString()}}).isEmpty());
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_Recogniser)

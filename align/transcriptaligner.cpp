@@ -1,0 +1,457 @@
+#include "transcriptaligner.h"
+
+#include "avhandles.h"
+#include "phrasefinder.h"
+#include "recogniser.h"
+#include "sampleconverter.h"
+#include "soundinput.h"
+#include "transcript.h"
+
+#include <QCoreApplication>
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+namespace align {
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("align", text);
+}
+
+constexpr int rate = Recogniser::rate;
+constexpr int64_t stretchSamples = int64_t(150) * rate; // one decoding: two and a half minutes
+constexpr int64_t sureBefore = int64_t(15) * rate;      // sentences ending this close to its end are taken again
+
+// A recording's sound as 16 kHz mono 16-bit samples, decoded as far as
+// asked and kept from a place on: a window that moves through the file.
+class SoundStream
+{
+public:
+    bool open(const QString& path, QString* error)
+    {
+        if (!av::openSound(path, &input, error))
+            return false;
+        converter.setOutput(1, AV_SAMPLE_FMT_S16, rate);
+        packet.reset(av_packet_alloc());
+        frame.reset(av_frame_alloc());
+        duration = input.format->duration > 0 ? input.format->duration : 0;
+        return true;
+    }
+
+    // Decodes until sample `until` (counted from the first) is in, or the
+    // sound has ended. False when it cannot be decoded.
+    bool fill(int64_t until, const std::atomic<bool>& cancelled)
+    {
+        while (!ended && end() < until && !cancelled) {
+            if (av_read_frame(input.format.get(), packet.get()) < 0) {
+                ended = true;
+                break;
+            }
+            if (packet->stream_index == input.index && avcodec_send_packet(input.codec.get(), packet.get()) >= 0) {
+                while (avcodec_receive_frame(input.codec.get(), frame.get()) >= 0) {
+                    if (start == INT64_MIN) {
+                        const int64_t pts = frame->best_effort_timestamp;
+                        start = pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, input.stream->time_base, AV_TIME_BASE_Q);
+                    }
+                    const bool ok = converter.convert(frame.get());
+                    if (ok) {
+                        const auto* samples = reinterpret_cast<const int16_t*>(converter.data());
+                        kept.insert(kept.end(), samples, samples + converter.frames());
+                    }
+                    av_frame_unref(frame.get());
+                    if (!ok)
+                        return false;
+                }
+            }
+            av_packet_unref(packet.get());
+        }
+        return true;
+    }
+
+    // Forgets the samples before `sample`.
+    void keepFrom(int64_t sample)
+    {
+        const int64_t drop = std::clamp<int64_t>(sample - first, 0, static_cast<int64_t>(kept.size()));
+        kept.erase(kept.begin(), kept.begin() + drop);
+        first += drop;
+    }
+
+    const int16_t* at(int64_t sample) const { return kept.data() + (sample - first); }
+    int64_t end() const { return first + static_cast<int64_t>(kept.size()); }
+    bool hasEnded() const { return ended; }
+    // Media time of the first sample, microseconds.
+    int64_t startTime() const { return start == INT64_MIN ? 0 : start; }
+    int64_t durationUs() const { return duration; }
+
+private:
+    av::SoundInput input;
+    av::SampleConverter converter;
+    av::PacketPtr packet;
+    av::FramePtr frame;
+    std::vector<int16_t> kept;
+    int64_t first = 0;
+    int64_t start = INT64_MIN;
+    int64_t duration = 0;
+    bool ended = false;
+};
+
+// The sentences of `window` (from sentence `first` of the transcript) the
+// words place, each with its times in media time and how well its sound
+// fits it.
+QVector<TimedSentence> sentencesOf(const QVector<AlignedWord>& words, const QVector<TranscriptSentence>& sentences,
+                                   int first, int count, int64_t offsetUs)
+{
+    QVector<TimedSentence> placed(count);
+    for (const AlignedWord& word : words) {
+        TimedSentence& sentence = placed[word.sentence];
+        const int64_t start = offsetUs + word.start;
+        const int64_t end = offsetUs + word.end;
+        if (!sentence.found) {
+            sentence.found = true;
+            sentence.start = start;
+        }
+        sentence.end = end;
+        sentence.fit += word.score * static_cast<double>(word.end - word.start);
+        sentence.words.append({sentences[first + word.sentence].words[word.word], start, end});
+    }
+    for (int s = 0; s < count; ++s) {
+        TimedSentence& sentence = placed[s];
+        sentence.text = sentences[first + s].text;
+        int64_t spoken = 0;
+        for (const TimedWord& word : sentence.words)
+            spoken += word.end - word.start;
+        if (spoken > 0)
+            sentence.fit /= static_cast<double>(spoken);
+    }
+    return placed;
+}
+
+// Stretches of speech between pauses of 250 ms or more, in samples from
+// `levels`' first frame (10 ms each).
+struct Segment {
+    int64_t from;
+    int64_t to;
+};
+
+QVector<Segment> speechSegments(const QVector<float>& levels, int firstFrame, int lastFrame, float threshold)
+{
+    constexpr int frame = rate / 100;
+    QVector<Segment> segments;
+    int quietRun = 0;
+    for (int f = std::max(0, firstFrame); f < std::min<int>(lastFrame, static_cast<int>(levels.size())); ++f) {
+        if (levels[f] < threshold) {
+            ++quietRun;
+            continue;
+        }
+        if (!segments.isEmpty() && quietRun < 25)
+            segments.last().to = int64_t(f + 1) * frame;
+        else
+            segments.append({int64_t(f) * frame, int64_t(f + 1) * frame});
+        quietRun = 0;
+    }
+    segments.erase(std::remove_if(segments.begin(), segments.end(),
+                                  [](const Segment& s) { return s.to - s.from < rate * 15 / 100; }),
+                   segments.end());
+    return segments;
+}
+
+// How far under the recording's usual fit a sentence's may be before its
+// place is doubted: said right, sentences fit within about 6 of each other
+// (log score a frame); forced onto other speech, 8 to 40 worse. The model
+// scores each frame against its best sound there, so a fit is a measure of
+// its own too: under `poorest`, no sentence is where it was placed.
+constexpr double doubtedBelow = 7.0;
+constexpr double poorest = -38.0;
+
+// The fit of sentences said as written: the median of those not far
+// under the median of all (sentences forced onto other speech pull the
+// plain median down).
+double usualFit(std::vector<double> fits)
+{
+    if (fits.empty())
+        return 0.0;
+    const auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    fits.erase(std::remove_if(fits.begin(), fits.end(), [](double fit) { return fit < poorest; }), fits.end());
+    if (fits.empty())
+        return poorest;
+    const double all = median(fits);
+    fits.erase(std::remove_if(fits.begin(), fits.end(), [all](double fit) { return fit < all - doubtedBelow; }),
+               fits.end());
+    return median(fits);
+}
+
+} // namespace
+
+int Alignment::foundCount() const
+{
+    return static_cast<int>(std::count_if(sentences.begin(), sentences.end(),
+                                          [](const TimedSentence& sentence) { return sentence.found; }));
+}
+
+Alignment alignTranscript(const QString& mediaPath, const QString& transcript, const std::atomic<bool>& cancelled,
+                          const std::function<void(int)>& progress)
+{
+    Alignment result;
+    const QVector<TranscriptSentence> sentences = transcriptSentences(transcript);
+    if (sentences.isEmpty()) {
+        result.error = tr("The transcript holds no sentence.");
+        return result;
+    }
+    Recogniser recogniser;
+    if (!recogniser.isValid()) {
+        result.error = recogniser.error();
+        return result;
+    }
+    SoundStream sound;
+    if (!sound.open(mediaPath, &result.error))
+        return result;
+    for (const TranscriptSentence& sentence : sentences)
+        result.sentences.append({sentence.text, false, 0, 0, {}, 0.0});
+
+    double secondsPerWord = 0.4; // learnt from what is placed
+    std::vector<double> fits;    // of every sentence placed, for the usual fit
+    int next = 0;                // the first sentence not placed yet
+    int64_t from = 0;            // where its stretch of sound starts, in samples
+    int lastPercent = -1;
+    while (next < sentences.size() && !cancelled) {
+        if (!sound.fill(from + stretchSamples, cancelled)) {
+            result.error = tr("The recording's sound cannot be decoded.");
+            break;
+        }
+        const int64_t to = std::min(sound.end(), from + stretchSamples);
+        const bool atEnd = sound.hasEnded() && to == sound.end();
+        if (to - from < rate / 10)
+            break;
+        // As many sentences as the stretch can hold, and more.
+        const double seconds = static_cast<double>(to - from) / rate;
+        QVector<QStringList> window;
+        double expected = 0.0;
+        for (int s = next; s < sentences.size() && (window.size() < 2 || expected < seconds * 1.6 + 10.0); ++s) {
+            window << sentences[s].words;
+            expected += secondsPerWord * static_cast<double>(sentences[s].words.size());
+        }
+        const QVector<AlignedWord> words = recogniser.align(sound.at(from), to - from, window, &cancelled);
+        if (cancelled)
+            break;
+        const int64_t offsetUs = sound.startTime() + from * 1000000 / rate;
+        QVector<TimedSentence> placed = sentencesOf(words, sentences, next, static_cast<int>(window.size()), offsetUs);
+
+        // The loudness of the stretch, for its pauses and its speech.
+        QVector<float> levels;
+        {
+            drill::SpeechLoudness loudness;
+            std::vector<float> floats(static_cast<size_t>(to - from));
+            const int16_t* samples = sound.at(from);
+            for (size_t i = 0; i < floats.size(); ++i)
+                floats[i] = samples[i] / 32768.0f;
+            loudness.add(floats.data(), static_cast<qsizetype>(floats.size()), &levels);
+        }
+        const float quietBelow = drill::Pauses::threshold(levels);
+        // And of the whole band, where /s/, /f/ and /sh/ are.
+        QVector<float> wholeBand;
+        {
+            const int16_t* samples = sound.at(from);
+            constexpr int frame = rate / 100;
+            for (int64_t f = 0; f + frame <= to - from; f += frame) {
+                double sum = 0.0;
+                for (int64_t i = f; i < f + frame; ++i)
+                    sum += double(samples[i]) * samples[i];
+                wholeBand << static_cast<float>(10.0 * std::log10(sum / frame / (32768.0 * 32768.0) + 1e-12));
+            }
+        }
+        const float wholeQuietBelow = drill::Pauses::threshold(wholeBand);
+
+        // The recording's usual fit, from the sentences placed so far.
+        for (const TimedSentence& sentence : placed) {
+            if (sentence.found)
+                fits.push_back(sentence.fit);
+        }
+        const double usual = usualFit(fits);
+        const double enough = std::max(poorest, usual - doubtedBelow);
+        const auto doubted = [&](const TimedSentence& sentence) { return !sentence.found || sentence.fit < enough; };
+        int doubts = 0;
+        for (const TimedSentence& sentence : placed)
+            doubts += doubted(sentence) ? 1 : 0;
+
+        // Sentences forced onto speech that is not theirs (the transcript
+        // lacks some of what is said) are placed again, each alone, on the
+        // stretches of speech between the sentences placed well around
+        // them, in order; what none of them fits is said to differ. Not
+        // where fewer than two sentences are placed well: that is a
+        // transcript of something else.
+        if (doubts > 0 && placed.size() - doubts >= 2) {
+            for (int s = 0; s < placed.size();) {
+                if (!doubted(placed[s])) {
+                    ++s;
+                    continue;
+                }
+                int last = s;
+                while (last + 1 < placed.size() && doubted(placed[last + 1]))
+                    ++last;
+                // The sentences on either side may have been pulled into
+                // the speech that is not theirs as well: placed again too.
+                s = std::max(0, s - 1);
+                last = std::min<int>(static_cast<int>(placed.size()) - 1, last + 1);
+                const int64_t gapFrom = s > 0 ? (placed[s - 1].end - offsetUs) * rate / 1000000 : 0;
+                const int64_t gapTo = last + 1 < placed.size() ? (placed[last + 1].start - offsetUs) * rate / 1000000
+                                                               : to - from;
+                const QVector<Segment> segments = speechSegments(levels, static_cast<int>(gapFrom / (rate / 100)),
+                                                                 static_cast<int>(gapTo / (rate / 100)), quietBelow);
+                int cursor = 0;
+                for (int d = s; d <= last; ++d) {
+                    TimedSentence best;
+                    int bestEnd = -1;
+                    for (int i = cursor; i < std::min<int>(cursor + 3, static_cast<int>(segments.size())); ++i) {
+                        for (int j = i; j < std::min<int>(i + 3, static_cast<int>(segments.size())); ++j) {
+                            const int64_t a = std::max<int64_t>(gapFrom, segments[i].from - rate / 10);
+                            const int64_t b = std::min<int64_t>(gapTo, segments[j].to + rate / 10);
+                            const QVector<AlignedWord> alone =
+                                recogniser.align(sound.at(from + a), b - a, {window[d]}, &cancelled);
+                            const TimedSentence tried =
+                                sentencesOf(alone, sentences, next + d, 1, offsetUs + a * 1000000 / rate).first();
+                            if (tried.found && (!best.found || tried.fit > best.fit)) {
+                                best = tried;
+                                bestEnd = j;
+                            }
+                        }
+                    }
+                    if (best.found && best.fit >= enough) {
+                        placed[d] = best;
+                        // On from the stretch after the sentence's own end
+                        // (a longer range may have held it as well).
+                        const int64_t ends = (best.end - offsetUs) * rate / 1000000;
+                        cursor = bestEnd + 1;
+                        while (cursor > 0 && segments[cursor - 1].from >= ends)
+                            --cursor;
+                    } else {
+                        placed[d] = {sentences[next + d].text, false, 0, 0, {}, 0.0};
+                    }
+                }
+                s = last + 2; // the one after was placed again already
+            }
+        }
+        for (TimedSentence& sentence : placed) {
+            if (doubted(sentence))
+                sentence = {sentence.text, false, 0, 0, {}, 0.0};
+        }
+
+        // The model places a sentence's hissed ends (/s/, /f/, a breathy /h/)
+        // short of where they sound: each end is moved out over the sound
+        // that goes on without a pause, never into a neighbour.
+        for (int s = 0; s < placed.size(); ++s) {
+            if (!placed[s].found)
+                continue;
+            constexpr int64_t frameUs = 10000;
+            int previous = -1;
+            for (int p = s - 1; p >= 0 && previous < 0; --p) {
+                if (placed[p].found)
+                    previous = static_cast<int>((placed[p].end - offsetUs) / frameUs);
+            }
+            int following = static_cast<int>(wholeBand.size());
+            for (int n = s + 1; n < placed.size() && following == wholeBand.size(); ++n) {
+                if (placed[n].found)
+                    following = static_cast<int>((placed[n].start - offsetUs) / frameUs);
+            }
+            int first = static_cast<int>((placed[s].start - offsetUs) / frameUs);
+            for (int grown = 0; grown < 30 && first - 1 > previous + 10 && first - 1 < wholeBand.size()
+                                && wholeBand[first - 1] >= wholeQuietBelow;
+                 ++grown)
+                --first;
+            int lastFrame = static_cast<int>((placed[s].end - offsetUs) / frameUs);
+            for (int grown = 0; grown < 40 && lastFrame + 1 < following - 10 && wholeBand[lastFrame] >= wholeQuietBelow;
+                 ++grown)
+                ++lastFrame;
+            placed[s].start = std::min(placed[s].start, offsetUs + first * frameUs);
+            placed[s].end = std::max(placed[s].end, offsetUs + lastFrame * frameUs);
+        }
+
+        // The sentences placed, in order; those ending near the stretch's
+        // end (perhaps cut short by it) are placed again with the next.
+        int placedUpTo = -1; // of the window
+        int64_t placedEnd = from;
+        double spokenSeconds = 0.0;
+        int spokenWords = 0;
+        for (int s = 0; s < placed.size(); ++s) {
+            if (!placed[s].found)
+                continue;
+            const int64_t endSample = from + (placed[s].end - offsetUs) * rate / 1000000;
+            if (!atEnd && endSample > to - sureBefore)
+                break;
+            placedUpTo = s;
+            placedEnd = endSample;
+            spokenSeconds += static_cast<double>(placed[s].end - placed[s].start) / 1e6;
+            spokenWords += static_cast<int>(placed[s].words.size());
+        }
+        // Speech between two sentences placed (or before the first) that
+        // neither holds: the recording says what the transcript does not.
+        int64_t previousEnd = placedUpTo >= 0 && next > 0 && result.sentences[next - 1].found
+                                  ? std::max<int64_t>(0, (result.sentences[next - 1].end - offsetUs) * rate / 1000000)
+                                  : 0;
+        for (int s = 0; s <= placedUpTo; ++s) {
+            if (!placed[s].found)
+                continue;
+            const int64_t start = (placed[s].start - offsetUs) * rate / 1000000;
+            const QVector<Segment> between = speechSegments(levels, static_cast<int>(previousEnd / (rate / 100)) + 5,
+                                                            static_cast<int>(start / (rate / 100)) - 5, quietBelow);
+            int64_t speech = 0;
+            for (const Segment& segment : between)
+                speech += segment.to - segment.from;
+            if (speech >= rate * 4 / 10)
+                result.differences << tr("The transcript and the recording differ near sentence %1: the recording "
+                                         "says more there than the transcript.")
+                                          .arg(next + s + 1);
+            previousEnd = (placed[s].end - offsetUs) * rate / 1000000;
+        }
+        if (placedUpTo >= 0) {
+            for (int s = 0; s <= placedUpTo; ++s) {
+                if (placed[s].found)
+                    result.sentences[next + s] = placed[s];
+            }
+            next += placedUpTo + 1;
+            from = placedEnd;
+            if (spokenWords > 0)
+                secondsPerWord = std::clamp(spokenSeconds / spokenWords, 0.2, 0.8);
+        } else if (atEnd) {
+            break; // the rest is not in the recording
+        } else {
+            // Nothing in this stretch can be placed for sure: speech the
+            // transcript does not have. Said, and passed over.
+            result.differences << tr("The transcript and the recording differ near sentence %1: the recording says "
+                                     "more than the transcript there.")
+                                      .arg(next + 1);
+            from = std::max(from + rate, to - sureBefore);
+        }
+        sound.keepFrom(from);
+        if (progress && sound.durationUs() > 0) {
+            const int percent = static_cast<int>(
+                std::clamp<int64_t>(from * 1000000 / rate * 100 / sound.durationUs(), 0, 99));
+            if (percent != lastPercent)
+                progress(lastPercent = percent);
+        }
+    }
+    if (cancelled)
+        return {};
+    // Most of it not found: a transcript of something else.
+    if (result.error.isEmpty() && result.foundCount() * 2 < result.sentences.size()) {
+        result.error = tr("The transcript does not match the recording: only %1 of its %2 sentences were found in "
+                          "the speech.")
+                           .arg(result.foundCount())
+                           .arg(result.sentences.size());
+        result.sentences.clear();
+        result.differences.clear();
+    }
+    if (progress)
+        progress(100);
+    return result;
+}
+
+} // namespace align

@@ -1,0 +1,311 @@
+#include "spokenlesson.h"
+#include "testenvironment.h"
+#include "testmain.h"
+#include "testmedia.h"
+#include "transcriptaligner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+using align::Alignment;
+
+// A plain transcript aligned to its recording: espeak-ng's speech in two
+// voices under a little hiss, and the real read speech Debian ships with
+// pocketsphinx; transcripts as people have them (a sentence the recording
+// lacks, a wrong word, numbers in digits or words) and recordings that say
+// more than their transcript (an introduction, an advertisement).
+class tst_TranscriptAligner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sentencesWhereTheyAreSaid_data();
+    void sentencesWhereTheyAreSaid();
+    void realReadSpeech();
+    void anotherTextIsRefused();
+    void cancelledAtOnce();
+    void unreadableInput_data();
+    void unreadableInput();
+
+private:
+    QString record(const QString& name, const QStringList& texts, QVector<SpokenLesson::Sentence>* truth);
+
+    TestMedia media;
+    QString plain; // the ten sentences, read
+    QString withMore; // an introduction, the ten with an advertisement after the fifth
+    QVector<SpokenLesson::Sentence> plainTruth;
+    QVector<SpokenLesson::Sentence> withMoreTruth;
+};
+
+namespace {
+
+const QStringList lessonTexts{
+    QStringLiteral("Good morning everyone, and welcome to the lesson."),
+    QStringLiteral("Today we are going to talk about the weather in spring."),
+    QStringLiteral("It will rain in the morning, and the sun will come out later."),
+    QStringLiteral("Please open your books at page 320."),
+    QStringLiteral("The train to the city leaves every half an hour."),
+    QStringLiteral("Mr. Harrow has lived in Lenborough since 1987."),
+    QStringLiteral("Could you tell me the way to the station?"),
+    QStringLiteral("We had dinner with our friends on the 14th of May."),
+    QStringLiteral("The museum is closed on Mondays and Tuesdays."),
+    QStringLiteral("Learning a language takes time, patience and practice.")};
+
+// Sentence and margins: a sentence is cut safely when its segment, with
+// the drill's margins, holds all of it and nothing of its neighbours.
+constexpr double before = 0.15;
+constexpr double after = 0.2;
+
+struct Edges {
+    QVector<double> errors; // seconds, each found sentence's start and end
+    QStringList unsafe;     // sentences not cut safely
+};
+
+Edges measured(const Alignment& alignment, const QVector<SpokenLesson::Sentence>& truth, const QVector<int>& spokenAs)
+{
+    Edges edges;
+    for (int i = 0; i < alignment.sentences.size(); ++i) {
+        const align::TimedSentence& found = alignment.sentences[i];
+        if (!found.found || spokenAs[i] < 0)
+            continue;
+        const int t = spokenAs[i];
+        const double start = found.start / 1e6;
+        const double end = found.end / 1e6;
+        edges.errors << std::abs(start - truth[t].from) << std::abs(end - truth[t].to);
+        const bool holds = start - before <= truth[t].from && end + after >= truth[t].to;
+        const bool apart = (t == 0 || start - before >= truth[t - 1].to)
+                           && (t + 1 == truth.size() || end + after <= truth[t + 1].from);
+        if (!holds || !apart)
+            edges.unsafe << QStringLiteral("%1 at %2-%3 (said %4-%5)").arg(i + 1).arg(start).arg(end).arg(truth[t].from).arg(truth[t].to);
+    }
+    std::sort(edges.errors.begin(), edges.errors.end());
+    return edges;
+}
+
+double percentile(const QVector<double>& sorted, double share)
+{
+    return sorted.isEmpty() ? 0.0 : sorted[std::min<qsizetype>(sorted.size() - 1, static_cast<qsizetype>(share * sorted.size()))];
+}
+
+} // namespace
+
+QString tst_TranscriptAligner::record(const QString& name, const QStringList& texts, QVector<SpokenLesson::Sentence>* truth)
+{
+    SpokenLesson lesson;
+    if (!lesson.speak(media, texts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, {0.5, 0.8, 0.6, 0.7}))
+        return {};
+    *truth = lesson.sentences();
+    const QVector<float> hiss = lesson.noise(media, SpokenLesson::Noise::Hiss, 60 * SpokenLesson::rate);
+    const QString wav = SpokenLesson::writeWav(media, name + QStringLiteral(".wav"), lesson.withNoise(hiss, 30));
+    // As podcasts are published: MP3 at 64 kb/s, 44.1 kHz.
+    return media.make(name + QStringLiteral(".mp3"), {QStringLiteral("-i"), wav},
+                      {QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-b:a"), QStringLiteral("64k")});
+}
+
+void tst_TranscriptAligner::initTestCase()
+{
+    QVERIFY(media.isValid());
+    LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("espeak-ng")));
+    plain = record(QStringLiteral("plain"), lessonTexts, &plainTruth);
+    QVERIFY2(!plain.isEmpty(), qPrintable(media.lastError()));
+    QStringList spoken = lessonTexts;
+    spoken.insert(0, QStringLiteral("This programme is brought to you by the Northern Bakery, fresh bread every morning."));
+    spoken.insert(6, QStringLiteral("And now a word from our sponsors: buy one coat and get the second one free."));
+    withMore = record(QStringLiteral("more"), spoken, &withMoreTruth);
+    QVERIFY2(!withMore.isEmpty(), qPrintable(media.lastError()));
+}
+
+void tst_TranscriptAligner::sentencesWhereTheyAreSaid_data()
+{
+    QTest::addColumn<bool>("more");        // the recording with an introduction and an advertisement
+    QTest::addColumn<QStringList>("text"); // the transcript's sentences
+    QTest::addColumn<QVector<int>>("spokenAs"); // each sentence's place in the recording, -1 not there
+    QTest::addColumn<QVector<int>>("differNear"); // the sentences said to differ (1 = the first)
+    const QVector<int> inOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("as read, numbers in digits") << false << lessonTexts << inOrder << QVector<int>();
+    QStringList words = lessonTexts;
+    words[3] = QStringLiteral("Please open your books at page three hundred and twenty.");
+    words[7] = QStringLiteral("We had dinner with our friends on the fourteenth of May.");
+    QTest::newRow("numbers in words") << false << words << inOrder << QVector<int>();
+    QStringList lacking = lessonTexts;
+    lacking.insert(4, QStringLiteral("This sentence was never read aloud by anyone."));
+    QTest::newRow("a sentence the recording lacks")
+        << false << lacking << QVector<int>{0, 1, 2, 3, -1, 4, 5, 6, 7, 8, 9} << QVector<int>();
+    QStringList wrong = lessonTexts;
+    wrong[2] = QStringLiteral("It will rain in the evening, and the sun will come out later.");
+    QTest::newRow("a wrong word") << false << wrong << inOrder << QVector<int>();
+    QTest::newRow("speech the transcript lacks, at the start and in the middle")
+        << true << lessonTexts << QVector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11} << QVector<int>{1, 6};
+}
+
+void tst_TranscriptAligner::sentencesWhereTheyAreSaid()
+{
+    QFETCH(bool, more);
+    QFETCH(QStringList, text);
+    QFETCH(QVector<int>, spokenAs);
+    QFETCH(QVector<int>, differNear);
+    std::atomic<bool> never{false};
+    const Alignment alignment = align::alignTranscript(more ? withMore : plain, text.join(QLatin1Char(' ')), never);
+    QVERIFY2(alignment.error.isEmpty(), qPrintable(alignment.error));
+    QCOMPARE(alignment.sentences.size(), text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        QCOMPARE(alignment.sentences[i].text, text[i]);
+        QVERIFY2(alignment.sentences[i].found == (spokenAs[i] >= 0), qPrintable(QStringLiteral("sentence %1").arg(i + 1)));
+    }
+    const Edges edges = measured(alignment, more ? withMoreTruth : plainTruth, spokenAs);
+    QVERIFY2(edges.unsafe.isEmpty(), qPrintable(edges.unsafe.join(QStringLiteral(", "))));
+    const double median = percentile(edges.errors, 0.5);
+    const double worst = percentile(edges.errors, 0.95);
+    qInfo("sentence edges: median %.0f ms, 95th percentile %.0f ms", median * 1000, worst * 1000);
+    QVERIFY2(median < 0.04, qPrintable(QString::number(median)));
+    // Each word inside its sentence, in order.
+    for (const align::TimedSentence& sentence : alignment.sentences) {
+        for (int w = 0; w < sentence.words.size(); ++w) {
+            QVERIFY(sentence.words[w].start >= sentence.start && sentence.words[w].end <= sentence.end);
+            QVERIFY(w == 0 || sentence.words[w].start >= sentence.words[w - 1].end);
+        }
+    }
+    QStringList said;
+    for (const int near : differNear)
+        said << QStringLiteral("near sentence %1:").arg(near);
+    QStringList told;
+    for (const QString& difference : alignment.differences)
+        told << difference.section(QLatin1Char(' '), 6, 8);
+    QCOMPARE(told, said);
+}
+
+void tst_TranscriptAligner::realReadSpeech()
+{
+    // Debian's only real English speech with transcripts: five sentences
+    // of a novel read by a volunteer, five card names and a command, read
+    // by others, one after another with 0.8 s between.
+    const QDir data(QStringLiteral("/usr/share/pocketsphinx/test/data"));
+    if (!data.exists(QStringLiteral("librivox/transcription")))
+        QSKIP("pocketsphinx-testdata is not installed (tools/setup.sh installs it)");
+    QStringList files;
+    QStringList texts;
+    for (const QString& list : {QStringLiteral("librivox/transcription"), QStringLiteral("cards/cards.transcription")}) {
+        QFile file(data.filePath(list));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString folder = QFileInfo(file).path();
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString id = line.section(QLatin1Char('('), -1).chopped(1);
+            QString text = line.section(QLatin1Char('('), 0, 0);
+            text.remove(QStringLiteral("<s>")).remove(QStringLiteral("</s>"));
+            text = text.simplified();
+            text[0] = text[0].toUpper();
+            texts << text + QLatin1Char('.');
+            files << folder + QLatin1Char('/') + id + QStringLiteral(".wav");
+        }
+    }
+    QVector<float> all;
+    QVector<SpokenLesson::Sentence> truth;
+    for (int i = 0; i < files.size(); ++i) {
+        const QVector<float> said = SpokenLesson::monoSamples(media, files[i]);
+        QVERIFY2(!said.isEmpty(), qPrintable(media.lastError()));
+        // Where its speech is: the frames within 25 dB of its loudest.
+        QVector<double> power;
+        for (qsizetype f = 0; f + 160 <= said.size(); f += 160) {
+            double sum = 0.0;
+            for (qsizetype k = f; k < f + 160; ++k)
+                sum += double(said[k]) * said[k];
+            power << sum / 160;
+        }
+        const double loudest = *std::max_element(power.begin(), power.end());
+        qsizetype first = 0;
+        while (power[first] < loudest * 3e-3)
+            ++first;
+        qsizetype last = power.size() - 1;
+        while (power[last] < loudest * 3e-3)
+            --last;
+        const double at = all.size() / 16000.0;
+        truth.append({texts[i], at + first * 0.01, at + (last + 1) * 0.01});
+        all += said;
+        all += QVector<float>(16000 * 8 / 10, 0.0f);
+    }
+    const QString wav = SpokenLesson::writeWav(media, QStringLiteral("real.wav"), all);
+    std::atomic<bool> never{false};
+    const Alignment alignment = align::alignTranscript(wav, texts.join(QLatin1Char(' ')), never);
+    QVERIFY2(alignment.error.isEmpty(), qPrintable(alignment.error));
+    QVector<int> inOrder;
+    for (int i = 0; i < texts.size(); ++i)
+        inOrder << i;
+    const Edges edges = measured(alignment, truth, inOrder);
+    qInfo("real speech: %d of %lld found, %lld not cut safely (%s); edges median %.0f ms", alignment.foundCount(),
+          static_cast<long long>(texts.size()), static_cast<long long>(edges.unsafe.size()),
+          qPrintable(edges.unsafe.join(QStringLiteral(", "))), percentile(edges.errors, 0.5) * 1000);
+    QVERIFY(alignment.foundCount() >= texts.size() - 1);
+    QVERIFY2(alignment.foundCount() - edges.unsafe.size() >= texts.size() - 1, qPrintable(edges.unsafe.join(QStringLiteral(", "))));
+}
+
+void tst_TranscriptAligner::anotherTextIsRefused()
+{
+    std::atomic<bool> never{false};
+    const Alignment alignment = align::alignTranscript(
+        plain,
+        QStringLiteral("Stocks fell sharply in early trading. Investors worried about rates. The bank said nothing. "
+                       "Markets closed lower on Friday."),
+        never);
+    QVERIFY2(alignment.error.contains(QStringLiteral("does not match")), qPrintable(alignment.error));
+    QVERIFY(alignment.sentences.isEmpty());
+}
+
+void tst_TranscriptAligner::cancelledAtOnce()
+{
+    // Three and a half minutes: cancelled a moment after it starts, it
+    // gives up long before the end, with nothing.
+    const QString longer = media.make(QStringLiteral("longer.mp3"),
+                                      {QStringLiteral("-stream_loop"), QStringLiteral("5"), QStringLiteral("-i"), plain},
+                                      {QStringLiteral("-c"), QStringLiteral("copy")});
+    QVERIFY2(!longer.isEmpty(), qPrintable(media.lastError()));
+    const QString text = QStringList(lessonTexts + lessonTexts + lessonTexts).join(QLatin1Char(' '));
+    std::atomic<bool> cancelled{true};
+    QVERIFY(align::alignTranscript(longer, text, cancelled).sentences.isEmpty());
+
+    cancelled = false;
+    std::atomic<bool> done{false};
+    Alignment result;
+    result.sentences.resize(1);
+    std::thread worker([&] {
+        result = align::alignTranscript(longer, text, cancelled);
+        done = true;
+    });
+    QTest::qWait(300); // under way: a stretch takes seconds
+    cancelled = true;
+    const bool stopped = QTest::qWaitFor([&] { return done.load(); }, 3000);
+    worker.join();
+    QVERIFY2(stopped, "the alignment went on for 3 s after it was cancelled");
+    QVERIFY(result.sentences.isEmpty());
+}
+
+void tst_TranscriptAligner::unreadableInput_data()
+{
+    QTest::addColumn<QString>("recording");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a transcript with no words") << QStringLiteral("plain") << QStringLiteral(" \u2014 ... \n\n ?");
+    QTest::newRow("not a recording") << QStringLiteral("notes") << lessonTexts.join(QLatin1Char(' '));
+    QTest::newRow("missing") << QStringLiteral("gone") << lessonTexts.join(QLatin1Char(' '));
+}
+
+void tst_TranscriptAligner::unreadableInput()
+{
+    QFETCH(QString, recording);
+    QFETCH(QString, text);
+    const QString path = recording == QLatin1String("plain") ? plain
+                         : recording == QLatin1String("notes")
+                             ? media.write(QStringLiteral("notes.mp3"), "these are my notes, not a recording\n")
+                             : media.path(QStringLiteral("gone.mp3"));
+    std::atomic<bool> never{false};
+    const Alignment alignment = align::alignTranscript(path, text, never);
+    QVERIFY(!alignment.error.isEmpty());
+    QVERIFY(alignment.sentences.isEmpty());
+}
+
+LENMOSS_TEST_GUILESS_MAIN(tst_TranscriptAligner)
+#include "tst_transcriptaligner.moc"
