@@ -1,7 +1,7 @@
 #include "transcriptaligner.h"
 
 #include "avhandles.h"
-#include "phrasefinder.h"
+#include "speechloudness.h"
 #include "recogniser.h"
 #include "sampleconverter.h"
 #include "soundinput.h"
@@ -248,14 +248,14 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
         // The loudness of the stretch, for its pauses and its speech.
         QVector<float> levels;
         {
-            drill::SpeechLoudness loudness;
+            SpeechLoudness loudness;
             std::vector<float> floats(static_cast<size_t>(to - from));
             const int16_t* samples = sound.at(from);
             for (size_t i = 0; i < floats.size(); ++i)
                 floats[i] = samples[i] / 32768.0f;
             loudness.add(floats.data(), static_cast<qsizetype>(floats.size()), &levels);
         }
-        const float quietBelow = drill::Pauses::threshold(levels);
+        const float quietBelow = SpeechLoudness::threshold(levels);
         // And of the whole band, where /s/, /f/ and /sh/ are.
         QVector<float> wholeBand;
         {
@@ -268,7 +268,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                 wholeBand << static_cast<float>(10.0 * std::log10(sum / frame / (32768.0 * 32768.0) + 1e-12));
             }
         }
-        const float wholeQuietBelow = drill::Pauses::threshold(wholeBand);
+        const float wholeQuietBelow = SpeechLoudness::threshold(wholeBand);
 
         // The recording's usual fit, from the sentences placed so far.
         for (const TimedSentence& sentence : placed) {

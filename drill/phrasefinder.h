@@ -1,6 +1,8 @@
 #ifndef PHRASEFINDER_H
 #define PHRASEFINDER_H
 
+#include "speechloudness.h"
+
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -39,30 +41,6 @@ public:
     static QVector<Phrase> phrases(const QVector<float>& levels, int64_t start);
     // The level below which a frame is quiet.
     static float threshold(const QVector<float>& levels);
-};
-
-// Loudness as speech is heard: of the band of about 150-4000 Hz, where a
-// voice's energy is and a room's rumble, a hum's fundamental and most of a
-// hiss are not (fourth order below: 50 Hz hum loses about 38 dB; second
-// above), in dB of full scale, of each 10 ms of a 16 kHz mono stream.
-class SpeechLoudness
-{
-public:
-    static constexpr int rate = 16000;
-
-    SpeechLoudness();
-    // Appends a level to `levels` for each 10 ms completed.
-    void add(const float* samples, qsizetype count, QVector<float>* levels);
-
-    struct Section { // one second-order section
-        double b0, b1, b2, a1, a2;
-        double z1, z2;
-    };
-
-private:
-    Section sections[3];
-    double sum = 0.0;
-    int inFrame = 0;
 };
 
 // Finds the phrases of a recording in a thread of its own: the player never
