@@ -26,6 +26,35 @@ SentenceDrill::SentenceDrill(QObject* parent)
                                 .arg(brokenFile);
         setSentences(sentencesFromPhrases(phrases, margin, mediaEndMicroseconds()), false, path);
     });
+    connect(&aligner, &align::AlignmentFinder::progress, this, &SentenceDrill::progress);
+    connect(&aligner, &align::AlignmentFinder::found, this, [this](const QString& path, const align::Alignment& found) {
+        if (path != mediaPath || !media)
+            return;
+        aligned = found;
+        QVector<Cue> cues;
+        for (const align::TimedSentence& sentence : found.sentences) {
+            if (sentence.found)
+                cues.append({sentence.start, sentence.end, sentence.text});
+        }
+        if (!found.differences.isEmpty())
+            emit noticed(found.differences.join(QLatin1Char(' ')));
+        setSentences(sentencesFromCues(cues, margin, mediaEndMicroseconds()), true, transcriptFile);
+    });
+    connect(&aligner, &align::AlignmentFinder::failed, this, [this](const QString& path, const QString& reason) {
+        if (path != mediaPath || !media)
+            return;
+        // Refused or not possible: the sentences there were stay (another
+        // transcript's); without any, the pauses, as without a transcript.
+        emit noticed(tr("The transcript %1 was not used: %2").arg(QFileInfo(transcriptFile).fileName(), reason));
+        if (fromSubtitles && !sentences.isEmpty()) {
+            transcriptFile = sourceFile;
+            looking = false;
+            emit changed();
+            return;
+        }
+        transcriptFile.clear();
+        finder.find(path);
+    });
     connect(&finder, &PhraseFinder::failed, this, [this](const QString& path, const QString& reason) {
         if (path != mediaPath || !media)
             return;
@@ -107,10 +136,36 @@ void SentenceDrill::subtitlesRead(const QString& path, const Subtitles& found, c
         return; // another recording since
     if (!broken.isEmpty())
         brokenFile = broken;
-    if (found.cues.isEmpty())
-        finder.find(path);
-    else
+    if (!found.cues.isEmpty())
         useSubtitles(found);
+    else if (!alignTranscript(chosenTranscript.isEmpty() ? align::transcriptBeside(path) : chosenTranscript))
+        finder.find(path);
+}
+
+bool SentenceDrill::alignTranscript(const QString& transcript)
+{
+    if (transcript.isEmpty())
+        return false;
+    const std::optional<QString> text = align::readTranscript(transcript);
+    if (!text) {
+        emit noticed(tr("The transcript %1 cannot be read.").arg(QFileInfo(transcript).fileName()));
+        return false;
+    }
+    transcriptFile = transcript;
+    looking = true;
+    aligner.find(mediaPath, *text);
+    return true;
+}
+
+void SentenceDrill::useTranscript(const QString& path)
+{
+    chosenTranscript = path;
+    // Subtitles come first; the pauses give way to a transcript.
+    if (!media || (fromSubtitles && transcriptFile.isEmpty()) || (reader && reader->isRunning()))
+        return;
+    finder.cancel();
+    if (alignTranscript(path))
+        emit changed();
 }
 
 void SentenceDrill::stopReading()
@@ -143,6 +198,10 @@ void SentenceDrill::detach()
 {
     stopReading();
     finder.cancel();
+    aligner.cancel();
+    aligned = {};
+    transcriptFile.clear();
+    chosenTranscript.clear();
     looking = false;
     pauseTimer.stop();
     if (media)

@@ -1,6 +1,7 @@
 #ifndef SENTENCEDRILL_H
 #define SENTENCEDRILL_H
 
+#include "alignmentfinder.h"
 #include "phrasefinder.h"
 #include "sentences.h"
 
@@ -66,9 +67,17 @@ public:
     QString answer(int i) const;
     bool hasAnswers() const { return fromSubtitles; }
     QString source() const { return sourceFile; }
-    // Still reading the subtitles inside the recording or looking for the
-    // pauses in its speech.
+    // Still reading the subtitles inside the recording, aligning its
+    // transcript or looking for the pauses in its speech.
     bool isFinding() const { return looking; }
+    // Without subtitles, a plain transcript of the recording (the file
+    // beside it with its base name and .txt, or one the learner chose) is
+    // aligned to its speech: its sentences become the drill's, with their
+    // text as the answers. The alignment, once there (word times too).
+    const align::Alignment& alignment() const { return aligned; }
+    // The learner chose `path` as the recording's transcript: aligned now
+    // unless the recording has subtitles.
+    void useTranscript(const QString& path);
     // Why the recording has no sentences (empty while they are looked for,
     // or when there are some): for the learner.
     QString problem() const { return whyNone; }
@@ -123,6 +132,8 @@ private:
     void subtitlesRead(const QString& path, const Subtitles& found, const QString& broken);
     static bool sidecarsAreSmall(const QString& path);
     void stopReading();
+    // Aligns the recording's transcript; false when it has none to align.
+    bool alignTranscript(const QString& transcript);
     void takeUp();
     void markingChanged();
     void segmentEnded();
@@ -140,6 +151,7 @@ private:
     int64_t offset = 0;          // added to subtitle files' times: the media's own start
     bool fromSubtitles = false;
     QString sourceFile;
+    QString transcriptFile; // being aligned, or aligned
     QString whyNone;
     QString brokenFile; // a subtitle file beside the recording that could not be read
     int index = -1;
@@ -154,6 +166,9 @@ private:
     QThread* reader = nullptr; // reads the subtitles inside the recording
     std::shared_ptr<std::atomic<bool>> readerCancelled;
     PhraseFinder finder;
+    align::AlignmentFinder aligner;
+    align::Alignment aligned;
+    QString chosenTranscript; // chosen by the learner for this recording
     QTimer pauseTimer;
     QElapsedTimer sinceTyped;
 };

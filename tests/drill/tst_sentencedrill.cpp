@@ -3,6 +3,8 @@
 
 #include "media.h"
 #include "soundrecorder.h"
+#include "spokenlesson.h"
+#include "testenvironment.h"
 #include "testmedia.h"
 
 #include <QFile>
@@ -36,6 +38,7 @@ private slots:
     void repeatsHeard();
     void withoutSentences_data();
     void withoutSentences();
+    void stepsOnAnAlignedTranscript();
 
 private:
     static std::unique_ptr<Media> newMedia()
@@ -510,6 +513,84 @@ void tst_SentenceDrill::withoutSentences()
     QCOMPARE(m->markIn(), in);
     QCOMPARE(m->markOut(), out);
     QVERIFY(m->isStopped());
+}
+
+void tst_SentenceDrill::stepsOnAnAlignedTranscript()
+{
+    // A recording with its plain transcript beside it: its sentences are
+    // the drill's, placed where they are said, their text the answers; the
+    // second time from the cache. A transcript of something else is not
+    // used, and says so.
+    LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("espeak-ng")));
+    const QStringList texts{QStringLiteral("Good morning everyone, and welcome to the lesson."),
+                            QStringLiteral("Today we are going to talk about the weather."),
+                            QStringLiteral("Please open your books at page 320."),
+                            QStringLiteral("Could you tell me the way to the station?")};
+    SpokenLesson spoken;
+    QVERIFY2(spoken.speak(media, texts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, {0.7}),
+             qPrintable(spoken.error()));
+    QDir().mkpath(media.path(QStringLiteral("aligned")));
+    // As a podcast is published: a little room noise, MP3 at 64 kb/s, 44.1 kHz.
+    const QVector<float> room = spoken.noise(media, SpokenLesson::Noise::Hiss, 60 * SpokenLesson::rate);
+    const QString wav =
+        SpokenLesson::writeWav(media, QStringLiteral("aligned/spoken.wav"), spoken.withNoise(room, 30));
+    const QString file = media.make(QStringLiteral("aligned/lesson.mp3"), {QStringLiteral("-i"), wav},
+                                    {QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-b:a"),
+                                     QStringLiteral("64k")});
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    QFile::remove(wav);
+    const QString text = texts.join(QLatin1Char('\n'));
+    const QString transcript = media.write(QStringLiteral("aligned/lesson.txt"), text.toUtf8());
+    QFile::remove(align::AlignmentFinder::cacheFile(file, text));
+
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    drill::SentenceDrill drill;
+    QSignalSpy progress(&drill, &drill::SentenceDrill::progress);
+    QSignalSpy told(&drill, &drill::SentenceDrill::noticed);
+    drill.attach(m.get(), file);
+    QVERIFY2(QTest::qWaitFor([&] { return drill.count() > 0; }, 30000), "the transcript was not aligned in 30 s");
+    QVERIFY2(told.isEmpty(), qPrintable(told.value(0).value(0).toString()));
+    QCOMPARE(drill.count(), texts.size());
+    QVERIFY(drill.hasAnswers());
+    QCOMPARE(drill.source(), transcript);
+    QVERIFY(!progress.isEmpty());
+    const int64_t start = m->startPosition();
+    for (int i = 0; i < texts.size(); ++i) {
+        QCOMPARE(drill.answer(i), texts[i]);
+        // The whole sentence inside its segment, with the margins.
+        const SpokenLesson::Sentence& said = spoken.sentences()[i];
+        const double in = (drill.sentenceIn(i) - start) / 1e6;
+        const double out = (drill.sentenceOut(i) - start) / 1e6;
+        QVERIFY2(in <= said.from + 0.02 && out >= said.to - 0.02,
+                 qPrintable(QStringLiteral("%1: %2-%3, said %4-%5").arg(i).arg(in).arg(out).arg(said.from).arg(said.to)));
+    }
+    QCOMPARE(drill.alignment().sentences.size(), texts.size());
+    QVERIFY(QFileInfo::exists(align::AlignmentFinder::cacheFile(file, text)));
+    drill.next();
+    QCOMPARE(m->markIn(), drill.sentenceIn(0));
+
+    // Again: from the cache, without aligning.
+    drill.detach();
+    progress.clear();
+    drill.attach(m.get(), file);
+    QVERIFY2(QTest::qWaitFor([&] { return drill.count() > 0; }, 10000), "nothing from the cache in 10 s");
+    QCOMPARE(drill.count(), texts.size());
+
+    // The learner's own choice, of something else: not used (said), the
+    // sentences there were stay.
+    const QString other = media.write(QStringLiteral("aligned/other.txt"),
+                                      "Stocks fell sharply in early trading. Investors worried about rates. The bank "
+                                      "said nothing. Markets closed lower on Friday.");
+    QSignalSpy noticed(&drill, &drill::SentenceDrill::noticed);
+    drill.useTranscript(other);
+    QVERIFY2(QTest::qWaitFor([&] { return !noticed.isEmpty(); }, 30000), "nothing said of the other transcript");
+    QVERIFY2(noticed.last().first().toString().contains(QStringLiteral("other.txt was not used")),
+             qPrintable(noticed.last().first().toString()));
+    QVERIFY(!drill.isFinding());
+    QCOMPARE(drill.count(), texts.size());
+    QCOMPARE(drill.answer(0), texts[0]);
+    m->stop();
 }
 
 LENMOSS_TEST_MAIN(tst_SentenceDrill)

@@ -1,0 +1,190 @@
+#include "alignmentfinder.h"
+
+#include "safefile.h"
+#include "soundinput.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringConverter>
+#include <QStringDecoder>
+#include <QThread>
+
+namespace align {
+namespace {
+
+// The cache: "alignment 1", then a line a sentence ("S found start end",
+// a tab, its text), its words after it ("W start end", a tab, the word),
+// the differences ("D", a tab, the text), and "sum <checksum of the lines
+// before>".
+const QByteArray header = "alignment 1\n";
+
+bool number(const QByteArray& field, int64_t* value)
+{
+    bool ok = false;
+    *value = field.toLongLong(&ok);
+    return ok && *value > -(int64_t(1) << 50) && *value < (int64_t(1) << 50);
+}
+
+} // namespace
+
+QByteArray cacheBytes(const Alignment& alignment)
+{
+    QByteArray bytes = header;
+    for (const TimedSentence& sentence : alignment.sentences) {
+        bytes += "S " + QByteArray(sentence.found ? "1" : "0") + ' ' + QByteArray::number(qint64(sentence.start)) + ' '
+                 + QByteArray::number(qint64(sentence.end)) + '\t' + sentence.text.simplified().toUtf8() + '\n';
+        for (const TimedWord& word : sentence.words)
+            bytes += "W " + QByteArray::number(qint64(word.start)) + ' ' + QByteArray::number(qint64(word.end)) + '\t'
+                     + word.text.simplified().toUtf8() + '\n';
+    }
+    for (const QString& difference : alignment.differences)
+        bytes += "D\t" + difference.simplified().toUtf8() + '\n';
+    bytes += "sum " + QByteArray::number(storage::checksum(bytes), 16) + '\n';
+    return bytes;
+}
+
+std::optional<Alignment> fromCacheBytes(const QByteArray& bytes)
+{
+    const qsizetype sumAt = bytes.lastIndexOf("\nsum ");
+    if (!bytes.startsWith(header) || sumAt < 0
+        || bytes.mid(sumAt + 1) != "sum " + QByteArray::number(storage::checksum(bytes.left(sumAt + 1)), 16) + '\n')
+        return std::nullopt;
+    Alignment alignment;
+    for (const QByteArray& line : bytes.mid(header.size(), sumAt + 1 - header.size()).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const qsizetype tab = line.indexOf('\t');
+        if (tab < 0)
+            return std::nullopt;
+        const QList<QByteArray> fields = line.left(tab).split(' ');
+        const QString text = QString::fromUtf8(line.mid(tab + 1));
+        if (fields[0] == "S" && fields.size() == 4) {
+            TimedSentence sentence;
+            sentence.text = text;
+            sentence.found = fields[1] == "1";
+            if (!number(fields[2], &sentence.start) || !number(fields[3], &sentence.end))
+                return std::nullopt;
+            alignment.sentences.append(sentence);
+        } else if (fields[0] == "W" && fields.size() == 3 && !alignment.sentences.isEmpty()) {
+            TimedWord word;
+            word.text = text;
+            if (!number(fields[1], &word.start) || !number(fields[2], &word.end))
+                return std::nullopt;
+            alignment.sentences.last().words.append(word);
+        } else if (fields[0] == "D" && fields.size() == 1) {
+            alignment.differences << text;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return alignment;
+}
+
+QByteArray srtText(const Alignment& alignment, int64_t mediaStart)
+{
+    const auto time = [](int64_t us) {
+        const int64_t ms = std::max<int64_t>(0, us) / 1000;
+        return QByteArray::number(ms / 3600000).rightJustified(2, '0') + ':'
+               + QByteArray::number(ms / 60000 % 60).rightJustified(2, '0') + ':'
+               + QByteArray::number(ms / 1000 % 60).rightJustified(2, '0') + ','
+               + QByteArray::number(ms % 1000).rightJustified(3, '0');
+    };
+    QByteArray srt;
+    int n = 0;
+    for (const TimedSentence& sentence : alignment.sentences) {
+        if (!sentence.found)
+            continue;
+        srt += QByteArray::number(++n) + '\n' + time(sentence.start - mediaStart) + " --> "
+               + time(sentence.end - mediaStart) + '\n' + sentence.text.toUtf8() + "\n\n";
+    }
+    return srt;
+}
+
+QString transcriptBeside(const QString& mediaPath)
+{
+    const QFileInfo media(mediaPath);
+    const QString beside = media.dir().filePath(media.completeBaseName() + QStringLiteral(".txt"));
+    return QFileInfo(beside).isFile() ? beside : QString();
+}
+
+std::optional<QString> readTranscript(const QString& path)
+{
+    const std::optional<QByteArray> bytes = storage::readRegular(path, 2 * 1024 * 1024);
+    if (!bytes)
+        return std::nullopt;
+    if (auto encoding = QStringConverter::encodingForData(*bytes)) {
+        QStringDecoder decode(*encoding);
+        QString text = decode(*bytes);
+        if (!decode.hasError() && !text.contains(QChar(u'\0')))
+            return text;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(*bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(*bytes); // a single-byte encoding: the letters stay letters
+    if (text.contains(QChar(u'\0')))
+        return std::nullopt; // not text
+    return text;
+}
+
+AlignmentFinder::AlignmentFinder(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<align::Alignment>();
+}
+
+AlignmentFinder::~AlignmentFinder()
+{
+    cancel();
+}
+
+QString AlignmentFinder::cacheFile(const QString& mediaPath, const QString& transcript)
+{
+    const QByteArray text = QCryptographicHash::hash(transcript.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return av::cacheFileFor(mediaPath, QStringLiteral("alignment")) + QLatin1Char('-') + QString::fromLatin1(text);
+}
+
+bool AlignmentFinder::isRunning() const
+{
+    return worker && worker->isRunning();
+}
+
+void AlignmentFinder::cancel()
+{
+    if (!worker)
+        return;
+    *cancelled = true;
+    worker->wait();
+    delete worker;
+    worker = nullptr;
+}
+
+void AlignmentFinder::find(const QString& mediaPath, const QString& transcript)
+{
+    cancel();
+    const QString cache = cacheFile(mediaPath, transcript);
+    if (const std::optional<QByteArray> bytes = storage::readRegular(cache, 64 * 1024 * 1024)) {
+        if (const std::optional<Alignment> cached = fromCacheBytes(*bytes)) {
+            emit progress(100);
+            emit found(mediaPath, *cached);
+            return;
+        }
+    }
+    cancelled = std::make_shared<std::atomic<bool>>(false);
+    worker = QThread::create([this, mediaPath, transcript, cache, stop = cancelled] {
+        const Alignment alignment = alignTranscript(mediaPath, transcript, *stop, [this](int percent) { emit progress(percent); });
+        if (*stop)
+            return;
+        if (!alignment.error.isEmpty()) {
+            emit failed(mediaPath, alignment.error);
+            return;
+        }
+        QDir().mkpath(QFileInfo(cache).absolutePath());
+        storage::writeWhole(cache, cacheBytes(alignment)); // without it, aligned again next time
+        emit found(mediaPath, alignment);
+    });
+    worker->start(QThread::LowPriority);
+}
+
+} // namespace align
