@@ -45,11 +45,10 @@ Recogniser::Recogniser()
         return;
     }
     // Measured: silence removal drops frames and so compresses the times;
-    // narrow beams lose the path where text and sound differ. Dither: a
-    // recording's digital silence (all zeros) has no spectrum to score.
+    // narrow beams lose the path where text and sound differ.
     config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(),
                          "-remove_silence", "no", "-remove_noise", "no", "-beam", "1e-100", "-pbeam", "1e-100",
-                         "-wbeam", "1e-100", "-samprate", "16000", "-dither", "yes", nullptr);
+                         "-wbeam", "1e-100", "-samprate", "16000", nullptr);
     if (config)
         decoder = ps_init(config);
     if (!decoder)
