@@ -85,6 +85,9 @@ signals:
     void keyDelegate(int key);
     // The text changed (the learner is typing): the drill's next round waits.
     void typing();
+    // The learner chose `path` as the recording's reference text: the
+    // drill may align it to the recording.
+    void referenceChosen(const QString& path);
 
 public slots:
     void checkSpelling();

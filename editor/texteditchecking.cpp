@@ -166,4 +166,5 @@ void TextEdit::importReference()
     checkPane->showHint(tr("The whole transcript is now checked against %1 when no sentence with subtitles is "
                            "drilled.")
                             .arg(QFileInfo(chosen).fileName()));
+    emit referenceChosen(chosen);
 }

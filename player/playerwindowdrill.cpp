@@ -47,6 +47,9 @@ void PlayerWindow::setUpDrill()
         sentenceLabel->setVisible(percent < 100);
     });
     connect(editor, &TextEdit::typing, sentenceDrill, &drill::SentenceDrill::typed);
+    // A reference text of a recording without subtitles is its transcript:
+    // aligned, its sentences are the drill's.
+    connect(editor, &TextEdit::referenceChosen, sentenceDrill, &drill::SentenceDrill::useTranscript);
     // What the editor checks the learner's paragraphs against: the drill's
     // subtitles, and which sentence is drilled now (a paragraph first typed
     // in then belongs to it).

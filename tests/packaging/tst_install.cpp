@@ -120,8 +120,11 @@ void tst_Install::debianPackage()
     QCOMPARE(debs.size(), 1);
     const QString deb = QDir(out.path()).filePath(debs.first());
     QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")}, &output), 0);
-    for (const char* library : {"libqt6widgets6", "libavcodec59", "librubberband2", "libhunspell-1.7-0"})
+    for (const char* library : {"libqt6widgets6", "libavcodec59", "librubberband2", "libhunspell-1.7-0",
+                                "libpocketsphinx3", "libespeak-ng1"})
         QVERIFY2(output.contains(library), output.constData());
+    QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Recommends")}, &output), 0);
+    QVERIFY2(output.contains("pocketsphinx-en-us"), output.constData());
 
     // Installed into a root of its own (as on a fresh system: nothing else
     // is there, so its dependencies are taken as given), listed, removed.
