@@ -183,6 +183,9 @@ private:
     void showTitleFor(const QString& path);
     void saveDrillSettings();
     void showAnswer();
+    // The sentences of an aligned transcript as an SRT file beside the
+    // recording, for other players and tools.
+    void saveAlignedSubtitles();
 
     Media* media = nullptr;
     GLRenderWidget* glWidget = nullptr;

@@ -3,17 +3,22 @@
 
 #include "playerwindow.h"
 
+#include "alignmentfinder.h"
 #include "dictationchecker.h"
 #include "keytable.h"
 #include "lessoncontroller.h"
 #include "media.h"
 #include "sentencedrill.h"
+#include "safefile.h"
 #include "textedit.h"
 
 #include <QActionGroup>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
 
@@ -121,6 +126,27 @@ void PlayerWindow::showAnswer()
     showNotice(answer);
 }
 
+void PlayerWindow::saveAlignedSubtitles()
+{
+    const align::Alignment& aligned = lesson->drill()->alignment();
+    if (aligned.foundCount() == 0)
+        return;
+    const QFileInfo recording(lesson->recording());
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, tr("Save as Subtitles"), recording.dir().filePath(recording.completeBaseName() + QStringLiteral(".srt")),
+        tr("SubRip Subtitles (*.srt)"));
+    if (chosen.isEmpty())
+        return;
+    // From the start of the file, as subtitle files count.
+    QString error;
+    if (!storage::writeWhole(chosen, align::srtText(aligned, std::max<int64_t>(0, media->startPosition())), &error,
+                             true)) {
+        QMessageBox::warning(this, tr("Lenmoss"), tr("The subtitles could not be saved: %1").arg(error));
+        return;
+    }
+    showNotice(tr("The sentences are saved as %1.").arg(QFileInfo(chosen).fileName()));
+}
+
 void PlayerWindow::addDrillMenu(QMenu& menu)
 {
     QMenu* drillMenu = menu.addMenu(tr("Sentence Drill"));
@@ -139,6 +165,9 @@ void PlayerWindow::addDrillMenu(QMenu& menu)
     // The answer key: shown only when asked for.
     QAction* answer = drillMenu->addAction(tr("Show the Answer"), this, &PlayerWindow::showAnswer);
     answer->setEnabled(lesson->drill()->hasAnswers() && lesson->drill()->current() >= 0);
+    QAction* save = drillMenu->addAction(tr("Save as Subtitles…"), this, &PlayerWindow::saveAlignedSubtitles);
+    save->setObjectName(QStringLiteral("saveAsSubtitles"));
+    save->setEnabled(lesson->drill()->alignment().foundCount() > 0);
     drillMenu->addSeparator();
 
     const drill::SentenceDrill::Settings chosen = lesson->drill()->settings();

@@ -805,6 +805,26 @@ Last change: %3
         <translation>显示答案</translation>
     </message>
     <message>
+        <source>Save as Subtitles…</source>
+        <translation>另存为字幕…</translation>
+    </message>
+    <message>
+        <source>Save as Subtitles</source>
+        <translation>另存为字幕</translation>
+    </message>
+    <message>
+        <source>SubRip Subtitles (*.srt)</source>
+        <translation>SubRip 字幕 (*.srt)</translation>
+    </message>
+    <message>
+        <source>The subtitles could not be saved: %1</source>
+        <translation>无法保存字幕：%1</translation>
+    </message>
+    <message>
+        <source>The sentences are saved as %1.</source>
+        <translation>句子已保存为 %1。</translation>
+    </message>
+    <message>
         <source>Repeat</source>
         <translation>重复</translation>
     </message>

@@ -19,6 +19,8 @@
 #include "segmentslider.h"
 #include "sentencedrill.h"
 #include "soundrecorder.h"
+#include "spokenlesson.h"
+#include "subtitles.h"
 #include "textedit.h"
 #include "testmedia.h"
 
@@ -83,6 +85,7 @@ private slots:
     void typedLinesBelongToTheirSentences();
     void wholeTextCheckCountsWhatWasTyped();
     void referenceTextFromTheRecordingsFolder();
+    void alignedTranscriptSavedAsSubtitles();
     void editorBesideItsRecording();
     void recentFiles();
     void dropsOnTheWindow_data();
@@ -1349,6 +1352,46 @@ void tst_PlayerWindow::referenceTextFromTheRecordingsFolder()
     const QRect shown(hint->mapToGlobal(QPoint(0, 0)), hint->size());
     QTRY_VERIFY2(window->screen()->availableGeometry().contains(shown),
                  qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+}
+
+void tst_PlayerWindow::alignedTranscriptSavedAsSubtitles()
+{
+    // A podcast with its transcript beside it: drilled on the transcript's
+    // sentences, which Save as Subtitles… writes beside the recording as an
+    // SRT file the subtitle readers take, each sentence a cue.
+    const QStringList texts{QStringLiteral("Good morning everyone, and welcome to the lesson."),
+                            QStringLiteral("Please open your books at page 320."),
+                            QStringLiteral("Could you tell me the way to the station?")};
+    SpokenLesson spoken;
+    if (!spoken.speak(media, texts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, {0.7}))
+        QSKIP(qPrintable(spoken.error()));
+    QVERIFY(QDir().mkpath(media.path(QStringLiteral("podcast"))));
+    const QVector<float> room = spoken.noise(media, SpokenLesson::Noise::Hiss, 60 * SpokenLesson::rate);
+    const QString wav = SpokenLesson::writeWav(media, QStringLiteral("podcast/spoken.wav"), spoken.withNoise(room, 30));
+    const QString recording = media.make(QStringLiteral("podcast/episode.mp3"), {QStringLiteral("-i"), wav},
+                                         {QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-b:a"),
+                                          QStringLiteral("64k")});
+    QVERIFY2(!recording.isEmpty(), qPrintable(media.lastError()));
+    QFile::remove(wav);
+    media.write(QStringLiteral("podcast/episode.txt"), texts.join(QLatin1Char(' ')).toUtf8());
+    QVERIFY(window->openFile(recording));
+    QVERIFY2(QTest::qWaitFor([this] { return window->lesson->drill()->count() == 3; }, 30000),
+             "the transcript was not aligned in 30 s");
+    QVERIFY(window->lesson->drill()->hasAnswers());
+
+    const QString saved = media.path(QStringLiteral("podcast/episode.srt"));
+    ModalDriver driver({ModalDriver::typeFileName(saved)});
+    window->saveAlignedSubtitles(); // returns when the dialog is done
+    QVERIFY2(driver.done(), qPrintable(driver.failure()));
+    const drill::Subtitles read = drill::readSubtitleFile(saved);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.cues.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        QCOMPARE(read.cues[i].text, texts[i]);
+        // Where the sentence is said, within a fifth of a second.
+        QVERIFY2(qAbs(read.cues[i].start / 1e6 - spoken.sentences()[i].from) < 0.2,
+                 qPrintable(QString::number(read.cues[i].start)));
+    }
 }
 
 namespace {

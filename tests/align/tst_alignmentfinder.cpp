@@ -1,0 +1,121 @@
+#include "alignmentfinder.h"
+#include "hostilefiles.h"
+#include "subtitles.h"
+#include "testmain.h"
+#include "testmedia.h"
+
+#include <QStringEncoder>
+#include <QTest>
+
+using align::Alignment;
+
+// What is kept of an alignment and what is made of it: the cache (read
+// back whole, never believed damaged), the subtitle file other players
+// read, and the transcripts it starts from, in any encoding or none.
+class tst_AlignmentFinder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cacheReadBack();
+    void damagedCachesAreNotBelieved();
+    void subtitlesOtherPlayersRead();
+    void transcripts_data();
+    void transcripts();
+
+private:
+    TestMedia media;
+};
+
+namespace {
+
+Alignment sample()
+{
+    Alignment alignment;
+    align::TimedSentence first{QStringLiteral("It\u2019s over there \u2014 by the old bridge."), true, 1500000, 3250000,
+                               {}, 0.0};
+    first.words = {{QStringLiteral("it's"), 1500000, 1700000}, {QStringLiteral("over"), 1700000, 2000000}};
+    alignment.sentences << first;
+    alignment.sentences << align::TimedSentence{QStringLiteral("Never said."), false, 0, 0, {}, 0.0};
+    alignment.sentences << align::TimedSentence{QStringLiteral("Caf\u00e9 at 3.5 km, 你好."), true, 4000000, 5500000, {}, 0.0};
+    alignment.differences << QStringLiteral("The transcript and the recording differ near sentence 2: more.");
+    return alignment;
+}
+
+QString described(const Alignment& alignment)
+{
+    QStringList lines;
+    for (const align::TimedSentence& s : alignment.sentences) {
+        lines << QStringLiteral("%1 %2 %3 %4").arg(s.found).arg(s.start).arg(s.end).arg(s.text);
+        for (const align::TimedWord& w : s.words)
+            lines << QStringLiteral("  %1 %2 %3").arg(w.start).arg(w.end).arg(w.text);
+    }
+    return (lines + alignment.differences).join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void tst_AlignmentFinder::cacheReadBack()
+{
+    const std::optional<Alignment> back = align::fromCacheBytes(align::cacheBytes(sample()));
+    QVERIFY(back);
+    QCOMPARE(described(*back), described(sample()));
+}
+
+void tst_AlignmentFinder::damagedCachesAreNotBelieved()
+{
+    const QByteArray good = align::cacheBytes(sample());
+    QStringList believed;
+    for (const QByteArray& damaged : damagedCopies(good, 64)) {
+        if (align::fromCacheBytes(damaged))
+            believed << QString::fromLatin1(damaged.toPercentEncoding(" "));
+    }
+    QVERIFY2(believed.isEmpty(), qPrintable(believed.join(QLatin1Char('\n'))));
+    QVERIFY(!align::fromCacheBytes(QByteArray()));
+    QVERIFY(!align::fromCacheBytes("alignment 2\nsum 0\n"));
+    QVERIFY(!align::fromCacheBytes(good.left(good.size() / 2)));
+}
+
+void tst_AlignmentFinder::subtitlesOtherPlayersRead()
+{
+    // Written as SRT from the file's start (the recording's own starts at
+    // 1 s here), read back by the same readers the drill uses: each found
+    // sentence a cue, times to the millisecond, the text whole.
+    const Alignment alignment = sample();
+    const QString file = media.write(QStringLiteral("aligned.srt"), align::srtText(alignment, 1000000));
+    const drill::Subtitles read = drill::readSubtitleFile(file);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.cues.size(), 2);
+    QCOMPARE(read.cues[0].start, 500000);
+    QCOMPARE(read.cues[0].end, 2250000);
+    QCOMPARE(read.cues[0].text, alignment.sentences[0].text);
+    QCOMPARE(read.cues[1].start, 3000000);
+    QCOMPARE(read.cues[1].text, alignment.sentences[2].text);
+}
+
+void tst_AlignmentFinder::transcripts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // empty: refused
+    const QString bridge = QStringLiteral("It\u2019s over there \u2014 by the old bridge.");
+    QTest::newRow("UTF-8") << bridge.toUtf8() << bridge;
+    QTest::newRow("UTF-8 with a byte order mark") << "\xEF\xBB\xBF" + bridge.toUtf8() << bridge;
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("UTF-16 with a byte order mark") << QByteArray(utf16(bridge)) << bridge;
+    QTest::newRow("Windows-1252's letters") << QByteArray("Caf\xe9 cr\xe8me.") << QStringLiteral("Caf\u00e9 cr\u00e8me.");
+    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10).repeated(100) << QString();
+    QTest::newRow("larger than a transcript") << QByteArray(3 * 1024 * 1024, 'a') << QString();
+}
+
+void tst_AlignmentFinder::transcripts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const std::optional<QString> read = align::readTranscript(media.write(QStringLiteral("transcript.txt"), bytes));
+    QCOMPARE(read.has_value(), !text.isEmpty());
+    if (read)
+        QCOMPARE(*read, text);
+    QVERIFY(!align::readTranscript(media.path(QStringLiteral("missing.txt"))));
+}
+
+LENMOSS_TEST_GUILESS_MAIN(tst_AlignmentFinder)
+#include "tst_alignmentfinder.moc"
