@@ -258,26 +258,38 @@ void tst_TranscriptAligner::anotherTextIsRefused()
 
 void tst_TranscriptAligner::cancelledAtOnce()
 {
-    // Three and a half minutes: cancelled a moment after it starts, it
-    // gives up long before the end, with nothing.
+    // Three and a half minutes: cancelled before it starts, or while it
+    // goes, it gives up at once with nothing.
     const QString longer = media.make(QStringLiteral("longer.mp3"),
                                       {QStringLiteral("-stream_loop"), QStringLiteral("5"), QStringLiteral("-i"), plain},
-                                      {QStringLiteral("-c"), QStringLiteral("copy")});
+                                      {QStringLiteral("-b:a"), QStringLiteral("64k")});
     QVERIFY2(!longer.isEmpty(), qPrintable(media.lastError()));
-    const QString text = QStringList(lessonTexts + lessonTexts + lessonTexts).join(QLatin1Char(' '));
+    QStringList all;
+    for (int i = 0; i < 6; ++i)
+        all += lessonTexts;
+    const QString text = all.join(QLatin1Char(' ')); // the whole of it
     std::atomic<bool> cancelled{true};
     QVERIFY(align::alignTranscript(longer, text, cancelled).sentences.isEmpty());
 
+    // Cancelled once the first stretch is placed (its progress says so),
+    // with more than a minute still to go.
     cancelled = false;
     std::atomic<bool> done{false};
+    std::atomic<int> reached{-1};
     Alignment result;
     result.sentences.resize(1);
     std::thread worker([&] {
-        result = align::alignTranscript(longer, text, cancelled);
+        result = align::alignTranscript(longer, text, cancelled, [&](int percent) { reached = percent; });
         done = true;
     });
-    QTest::qWait(300); // under way: a stretch takes seconds
+    const bool underWay = QTest::qWaitFor([&] { return reached >= 0 || done; }, 60000);
     cancelled = true;
+    if (!underWay || done) {
+        worker.join();
+        QVERIFY2(underWay, "no progress within 60 s");
+        QFAIL("the alignment ended before it could be cancelled");
+    }
+    QVERIFY2(reached < 100, qPrintable(QString::number(reached)));
     const bool stopped = QTest::qWaitFor([&] { return done.load(); }, 3000);
     worker.join();
     QVERIFY2(stopped, "the alignment went on for 3 s after it was cancelled");

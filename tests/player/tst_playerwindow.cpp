@@ -1011,9 +1011,14 @@ void tst_PlayerWindow::lessonEndsAndPlayGoesOn()
     QVERIFY(window->notice->isVisible());
     QVERIFY2(window->notice->text().startsWith(QStringLiteral("End of the lesson: 0 of 4 sentences")),
              qPrintable(window->notice->text()));
-    // Held: nothing more plays by itself. (Silence is watched for a while;
-    // its first 0.3 s may still hold the sentence's last sound.)
-    const QByteArray quiet = SoundRecorder::record([] { QTest::qWait(900); });
+    // Held: the engine stopped on the last sentence, and nothing more plays
+    // by itself. What is not heard can only be watched for: a second of
+    // silence is listened to (its first 0.3 s may still hold the sound the
+    // device had when the engine stopped).
+    QVERIFY2(QTest::qWaitFor([this] { return window->media->isPaused() || window->media->isStopped(); }, 5000),
+             "the drill did not hold the sound after the last sentence");
+    constexpr int listenedMs = 900;
+    const QByteArray quiet = SoundRecorder::record([] { QTest::qWait(listenedMs); });
     QVERIFY2(!quiet.isEmpty(), "nothing recorded");
     QVERIFY2(tonesHeard(quiet, 300).isEmpty(), qPrintable(trace(tonesHeard(quiet, 300))));
     // Play: the last sentence (2.25-2.95 s) again, heard to its end.
