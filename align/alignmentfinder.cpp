@@ -1,13 +1,12 @@
 #include "alignmentfinder.h"
 
 #include "safefile.h"
+#include "textfile.h"
 #include "soundinput.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QStringConverter>
-#include <QStringDecoder>
 #include <QThread>
 
 namespace align {
@@ -111,21 +110,11 @@ QString transcriptBeside(const QString& mediaPath)
 std::optional<QString> readTranscript(const QString& path)
 {
     const std::optional<QByteArray> bytes = storage::readRegular(path, 2 * 1024 * 1024);
-    if (!bytes)
+    // NULs outside UTF-16: not text.
+    if (!bytes || (bytes->contains('\0') && !storage::unicodeEncoding(*bytes)))
         return std::nullopt;
-    if (auto encoding = QStringConverter::encodingForData(*bytes)) {
-        QStringDecoder decode(*encoding);
-        QString text = decode(*bytes);
-        if (!decode.hasError() && !text.contains(QChar(u'\0')))
-            return text;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(*bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(*bytes); // a single-byte encoding: the letters stay letters
-    if (text.contains(QChar(u'\0')))
-        return std::nullopt; // not text
-    return text;
+    bool lossy = false;
+    return QString::fromUtf8(storage::plainText(*bytes, &lossy));
 }
 
 AlignmentFinder::AlignmentFinder(QObject* parent)

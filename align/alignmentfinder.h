@@ -59,9 +59,8 @@ QByteArray srtText(const Alignment& alignment, int64_t mediaStart);
 // The transcript beside a recording, "lesson.txt" for "lesson.mp3", or
 // empty when there is none.
 QString transcriptBeside(const QString& mediaPath);
-// A transcript's text: UTF-8 (or UTF-16 by its byte order mark, else
-// Windows-1252 where it is not UTF-8), at most 2 MB; nothing when the file
-// cannot be read or is no text.
+// A transcript's text, whatever its encoding (storage::plainText), at most
+// 2 MB; nothing when the file cannot be read or is no text.
 std::optional<QString> readTranscript(const QString& path);
 
 } // namespace align

@@ -49,10 +49,6 @@ Subtitles findSubtitles(const QString& mediaPath);
 // as a learner reads it: override blocks, markup and line breaks gone.
 QString plainCueText(const QString& assEvent);
 
-// A subtitle file's bytes as UTF-8 without NUL bytes: UTF-16 by its byte
-// order mark or, without one, by where its NULs stand; otherwise each line as UTF-8 where it is that, else as
-// Windows-1252. `lossy` tells whether any line was not clean UTF-8.
-QByteArray subtitleText(const QByteArray& bytes, bool* lossy);
 // A WebVTT file's text without its STYLE, REGION and NOTE blocks, which the
 // reader does not get past; any other text as it is.
 QByteArray withoutWebVttBlocks(const QByteArray& text);

@@ -101,7 +101,10 @@ void tst_AlignmentFinder::transcripts_data()
     QTest::newRow("UTF-8 with a byte order mark") << "\xEF\xBB\xBF" + bridge.toUtf8() << bridge;
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     QTest::newRow("UTF-16 with a byte order mark") << QByteArray(utf16(bridge)) << bridge;
-    QTest::newRow("Windows-1252's letters") << QByteArray("Caf\xe9 cr\xe8me.") << QStringLiteral("Caf\u00e9 cr\u00e8me.");
+    QTest::newRow("Windows-1252's letters and quotes") << QByteArray("\x93" "Caf\xe9 cr\xe8me,\x94 she said \x96 it\x92s late.")
+                                                       << QStringLiteral("\u201cCaf\u00e9 cr\u00e8me,\u201d she said \u2013 it\u2019s late.");
+    QStringEncoder bare(QStringConverter::Utf16LE);
+    QTest::newRow("UTF-16 without a byte order mark") << QByteArray(bare(bridge)) << bridge;
     QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10).repeated(100) << QString();
     QTest::newRow("larger than a transcript") << QByteArray(3 * 1024 * 1024, 'a') << QString();
 }
