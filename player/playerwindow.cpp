@@ -267,11 +267,13 @@ bool PlayerWindow::openFile(const QString& fileName)
     }
     // The editor shows this recording's transcript.
     emit setDirPath(info.absoluteFilePath());
+    // The lesson's marks and place are taken up before anything plays:
+    // started first, the file's beginning was heard until they were.
+    lesson->attach(media, info.absoluteFilePath());
     media->start();
     rememberRecent(info.absoluteFilePath());
     showTitleFor(info.absoluteFilePath());
     showEditorWithRecording();
-    lesson->attach(media, info.absoluteFilePath());
     startWaveform();
     durationLabel->setText(media->formatTime(media->duration()));
     durationLabel->show();
