@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace checking {
@@ -86,12 +87,23 @@ QString CheckPane::outcomeHtml(const Outcome& outcome)
         if (word.answerIndex >= 0 && word.kind == WordClass::Correct)
             right[word.answerIndex] = true;
     }
+    // A word whose place in the recording is known is a link: a click plays
+    // it alone.
     QStringList answer;
+    bool heardAlone = false;
     for (int i = 0; i < result.answer.size(); ++i) {
-        const QString text = result.answer[i].text.toHtmlEscaped();
-        answer << (right[i] ? text : QStringLiteral("<b style=\"color:#b03a2e; text-decoration:underline\">%1</b>").arg(text));
+        QString text = result.answer[i].text.toHtmlEscaped();
+        if (!right[i])
+            text = QStringLiteral("<b style=\"color:#b03a2e; text-decoration:underline\">%1</b>").arg(text);
+        if (outcome.answerTimes.value(i).known()) {
+            text = QStringLiteral("<a href=\"word:%1\" style=\"text-decoration:none\">%2</a>").arg(i).arg(text);
+            heardAlone = true;
+        }
+        answer << text;
     }
     html += QStringLiteral("<p>%1 %2</p>").arg(tr("Answer:"), answer.join(QLatin1Char(' ')));
+    if (heardAlone)
+        html += QStringLiteral("<p><small>%1</small></p>").arg(tr("Click a word of the answer to hear it alone."));
     if (outcome.referenceSentences > 0) {
         // Against a reference: only the part typed so far counts.
         const int left = outcome.referenceSentences - outcome.referenceTyped;
@@ -136,6 +148,11 @@ CheckPane::CheckPane(QWidget* parent)
             &QToolButton::clicked, this, [this] { emit hintRequested(Hint::NextWord); });
     connect(button(tr("Show Answer"), tr("The whole answer (Ctrl+3)"), "wholeAnswer"), &QToolButton::clicked, this,
             [this] { emit hintRequested(Hint::WholeAnswer); });
+    connect(button(tr("Hear the Word"),
+                   tr("The next word you have not got right, played alone (Ctrl+4; in a recording aligned to its "
+                      "transcript)"),
+                   "hearWord"),
+            &QToolButton::clicked, this, [this] { emit hintRequested(Hint::HearWord); });
     buttons->addStretch(1);
     row = tools;
     connect(button(tr("Lesson Results…"), tr("Every sentence checked, the words missed most, day by day"),
@@ -188,6 +205,18 @@ CheckPane::CheckPane(QWidget* parent)
     view->setObjectName(QStringLiteral("outcome"));
     view->setMinimumHeight(90);
     view->setPlaceholderText(tr("Type the sentence you hear, then Ctrl+Return to check it."));
+    // A word of the answer is a link (Tab reaches it, Return follows it):
+    // played, never opened.
+    view->setOpenLinks(false);
+    connect(view, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        bool number = false;
+        const int word = link.toString().section(QLatin1Char(':'), 1).toInt(&number);
+        if (link.scheme() != QLatin1String("word") || !number)
+            return;
+        const WordSpan span = shownTimes.value(word);
+        if (span.known())
+            emit wordRequested(span.start, span.end);
+    });
     layout->addWidget(view);
 }
 
@@ -199,12 +228,14 @@ QString CheckPane::shownHtml() const
 void CheckPane::clear()
 {
     view->clear();
+    shownTimes.clear();
     hintLine->hide();
 }
 
 void CheckPane::showOutcome(const Outcome& outcome)
 {
     hintLine->hide();
+    shownTimes = outcome.answerTimes;
     view->setHtml(outcomeHtml(outcome));
 }
 

@@ -28,6 +28,8 @@ signals:
     void hintRequested(checking::Hint kind);
     void resultsRequested();
     void referenceRequested();
+    // A word of the answer was clicked: [start, end] of media time.
+    void wordRequested(qint64 start, qint64 end);
 
 public slots:
     void showOutcome(const checking::Outcome& outcome);
@@ -39,6 +41,7 @@ public slots:
 private:
     QTextBrowser* view = nullptr;
     QLabel* hintLine = nullptr;
+    QVector<WordSpan> shownTimes; // the answer's words of the check shown
 };
 
 } // namespace checking

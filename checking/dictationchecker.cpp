@@ -3,6 +3,7 @@
 #include "spellcheckedtextedit.h"
 #include "lessonstore.h"
 #include "speller.h"
+#include "textfile.h"
 #include "wordknowledge.h"
 
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStringDecoder>
 #include <QThreadPool>
 
 namespace checking {
@@ -82,17 +82,14 @@ bool DictationChecker::importReference(const QString& path, QString* error)
         return false;
     }
     const QByteArray bytes = file.readAll();
-    if (bytes.contains('\0')) {
+    // In whatever encoding its tool wrote it, as the recording's
+    // transcript is read; NULs outside UTF-16 are no text.
+    if (bytes.contains('\0') && !storage::unicodeEncoding(bytes)) {
         *error = tr("%1 is not a text file.").arg(info.fileName());
         return false;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder windows("windows-1252");
-        text = windows.isValid() ? windows(bytes) : QString::fromLatin1(bytes);
-    }
-    referenceText = text;
+    bool lossy = false;
+    referenceText = QString::fromUtf8(storage::plainText(bytes, &lossy));
     return true;
 }
 
@@ -223,6 +220,8 @@ bool DictationChecker::check(const QString& paragraph, int typedFor, const QStri
     outcome.result = checkSentence(whole ? transcript : paragraph, answer.text, normalisation(), knowledge());
     outcome.sentence = answer.sentence;
     outcome.recording = answer.recording;
+    if (!whole)
+        outcome.answerTimes = timesOf(outcome.result.answer, answer.sentence);
     if (hintedRecording == answer.recording && hintedSentence == answer.sentence)
         outcome.hints = hintsTaken;
     hintsTaken = 0;
@@ -265,10 +264,23 @@ QString DictationChecker::hint(Hint kind, const QString& paragraph, int typedFor
     if (!target(paragraph, typedFor, true, &answer, &whole))
         return {};
     const CheckResult sofar = checkSentence(whole ? transcript : paragraph, answer.text, normalisation(), knowledge());
-    const QString text = checking::hint(sofar, kind);
+    QString text = checking::hint(sofar, kind);
     if (text.isEmpty()) {
         emit problem(tr("Every word is right: there is nothing to hint at."));
         return {};
+    }
+    WordSpan heard;
+    if (kind == Hint::HearWord) {
+        const int missed = firstMissed(sofar);
+        const QVector<WordSpan> times = whole ? QVector<WordSpan>() : timesOf(sofar.answer, answer.sentence);
+        heard = times.value(missed);
+        if (!heard.known()) {
+            emit problem(tr("A word can be heard alone where the recording's transcript was aligned to it; this "
+                            "sentence's words have no times."));
+            return {};
+        }
+        // Heard, not read: the hint says which word is played.
+        text = tr("word %1 of the answer, played alone").arg(missed + 1);
     }
     if (hintedRecording != answer.recording || hintedSentence != answer.sentence) {
         hintedRecording = answer.recording;
@@ -277,7 +289,45 @@ QString DictationChecker::hint(Hint kind, const QString& paragraph, int typedFor
     }
     ++hintsTaken;
     emit hinted(text);
+    if (heard.known())
+        emit hearRequested(heard.start, heard.end);
     return text;
+}
+
+QVector<WordSpan> DictationChecker::timesOf(const QVector<Token>& answer, int sentence) const
+{
+    if (!wordTimes || sentence < 0)
+        return {};
+    return answerWordTimes(answer, wordTimes(sentence));
+}
+
+QVector<WordSpan> answerWordTimes(const QVector<Token>& answer, const QVector<SaidWord>& said)
+{
+    // Letters and digits alone, lower case: how a written word and the
+    // words said for it meet ("it’s" and "it's", "Mr." and "mr").
+    const auto bare = [](const QString& word) {
+        QString kept;
+        for (const QChar c : word) {
+            if (c.isLetterOrNumber())
+                kept += c.toLower();
+        }
+        return kept;
+    };
+    QVector<WordSpan> times(answer.size());
+    int next = 0;
+    for (int i = 0; i < answer.size() && next < said.size(); ++i) {
+        const QString wanted = bare(answer[i].text);
+        if (wanted.isEmpty())
+            continue;
+        const int first = next;
+        QString heard;
+        while (next < said.size() && heard.size() < wanted.size())
+            heard += bare(said[next++].text);
+        if (heard != wanted)
+            break; // another text from here on: no times rather than wrong ones
+        times[i] = {said[first].start, said[next - 1].end};
+    }
+    return times;
 }
 
 QVector<Attempt> DictationChecker::history(const QString& recording)

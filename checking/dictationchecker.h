@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,27 @@ struct Answer {
     QStringList sentences; // every sentence's subtitle, in the drill's order; empty without subtitles
 };
 
+// A word of an answer where the recording says it, in microseconds of
+// media time, as a speaker says it ("well" and "known" for "well-known").
+struct SaidWord {
+    QString text;
+    int64_t start = 0;
+    int64_t end = 0;
+};
+
+// Where an answer's word is said; unknown (-1) without word times.
+struct WordSpan {
+    int64_t start = -1;
+    int64_t end = -1;
+    bool known() const { return start >= 0 && end > start; }
+};
+
+// Where each of `answer`'s words is said, from the words the recording says
+// for the sentence, in order: a word of the answer takes the said words
+// whose letters and digits make its own ("one hundred and five", "Mr." for
+// "mr"). Where they stop matching, the rest are unknown.
+QVector<WordSpan> answerWordTimes(const QVector<Token>& answer, const QVector<SaidWord>& said);
+
 // One check, as shown to the learner.
 struct Outcome {
     CheckResult result;
@@ -36,6 +58,9 @@ struct Outcome {
     // the learner has typed so far (the check counts only those), of all.
     int referenceTyped = 0;
     int referenceSentences = 0;
+    // Where each of the answer's words is said (result.answer's order):
+    // known for a recording aligned to its transcript.
+    QVector<WordSpan> answerTimes;
 };
 
 // A reference text's sentences: its lines, cut after a full stop, a
@@ -64,11 +89,14 @@ public:
     ~DictationChecker() override;
 
     void setAnswerSource(const std::function<Answer()>& source) { answerSource = source; }
+    // Where the words of a sentence of the drill are said, when the
+    // recording's transcript was aligned to it (else nothing).
+    void setWordTimes(const std::function<QVector<SaidWord>(int sentence)>& source) { wordTimes = source; }
     // The reference for the whole transcript (the comparison dialog's text A).
     void setReference(const QString& text) { referenceText = text; }
     QString reference() const { return referenceText; }
-    // A plain-text reference from a file (UTF-8, else Windows-1252), at
-    // most 5 MB; false with `error` set when it cannot be read.
+    // A plain-text reference from a file (UTF-8, UTF-16 or Windows-1252),
+    // at most 5 MB; false with `error` set when it cannot be read.
     bool importReference(const QString& path, QString* error);
     // The lesson database to keep the checks in; by default the user's.
     void setDatabase(const QString& path);
@@ -101,6 +129,8 @@ public:
 signals:
     void checked(const checking::Outcome& outcome);
     void hinted(const QString& hint);
+    // The learner asked to hear a word alone: [start, end] of media time.
+    void hearRequested(qint64 start, qint64 end);
     void problem(const QString& message);
 
 private:
@@ -114,7 +144,11 @@ private:
     LessonStore* store();
     WordKnowledge& knowledge();
 
+    // Where sentence `sentence`'s words are said, for `answer`'s words.
+    QVector<WordSpan> timesOf(const QVector<Token>& answer, int sentence) const;
+
     std::function<Answer()> answerSource;
+    std::function<QVector<SaidWord>(int)> wordTimes;
     QString referenceText;
     QString databasePath;
     std::unique_ptr<LessonStore> lessons;

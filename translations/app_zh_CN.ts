@@ -1001,6 +1001,18 @@ Last change: %3
         <translation>完整答案（Ctrl+3）</translation>
     </message>
     <message>
+        <source>Hear the Word</source>
+        <translation>听这个词</translation>
+    </message>
+    <message>
+        <source>The next word you have not got right, played alone (Ctrl+4; in a recording aligned to its transcript)</source>
+        <translation>单独播放下一个没写对的词（Ctrl+4；用于与文稿对齐的录音）</translation>
+    </message>
+    <message>
+        <source>Click a word of the answer to hear it alone.</source>
+        <translation>点击答案中的词可单独听它。</translation>
+    </message>
+    <message>
         <source>Lesson Results…</source>
         <translation>本课成绩…</translation>
     </message>
@@ -1114,6 +1126,14 @@ Last change: %3
     <message>
         <source>Every word is right: there is nothing to hint at.</source>
         <translation>每个词都对了，没有可以提示的。</translation>
+    </message>
+    <message>
+        <source>A word can be heard alone where the recording&apos;s transcript was aligned to it; this sentence&apos;s words have no times.</source>
+        <translation>只有与文稿对齐的录音才能单独听一个词；这一句的词没有时间。</translation>
+    </message>
+    <message>
+        <source>word %1 of the answer, played alone</source>
+        <translation>答案的第 %1 个词，单独播放</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 
 // The checker behind the editor's pane: what it checks against, the
 // reference texts it takes, the hints it counts and the history it keeps.
@@ -31,6 +33,9 @@ private slots:
     void aBrokenDatabaseDoesNotStopTheCheck();
     void extraWordsAreMistakes();
     void lessonSummary();
+    void answerWordTimes_data();
+    void answerWordTimes();
+    void wordsHeardAlone();
 
 private:
     QString file(const QString& name, const QByteArray& bytes);
@@ -71,6 +76,12 @@ void tst_DictationChecker::references_data()
     QTest::addColumn<QString>("text"); // empty: refused
     QTest::newRow("UTF-8") << file(QStringLiteral("utf8.txt"), "Caf\xc3\xa9 au lait.\n") << QStringLiteral("Café au lait.\n");
     QTest::newRow("Windows-1252") << file(QStringLiteral("cp1252.txt"), "It\x92s a caf\xe9.") << QStringLiteral("It’s a café.");
+    QTest::newRow("UTF-16 as Notepad writes it")
+        << file(QStringLiteral("utf16.txt"), QByteArray("\xff\xfeI\0t\0\x19\x20s\0 \0a\0 \0c\0a\0f\0\xe9\0.\0\r\0\n\0", 30))
+        << QStringLiteral("It’s a café.\r\n");
+    QTest::newRow("UTF-16 without a byte order mark")
+        << file(QStringLiteral("utf16bare.txt"), QByteArray("I\0t\0\x19\x20s\0 \0a\0 \0c\0a\0f\0\xe9\0.\0", 24))
+        << QStringLiteral("It’s a café.");
     QTest::newRow("binary") << file(QStringLiteral("picture.txt"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11)) << QString();
     QTest::newRow("huge") << file(QStringLiteral("huge.txt"), QByteArray(6 * 1024 * 1024, 'a')) << QString();
     QTest::newRow("missing") << dir.filePath(QStringLiteral("gone.txt")) << QString();
@@ -340,5 +351,119 @@ void tst_DictationChecker::lessonSummary()
     QVERIFY(checking::LessonResultsDialog::summaryHtml(checking::summarise({})).contains(QStringLiteral("checked yet")));
 }
 
-LENMOSS_TEST_GUILESS_MAIN(tst_DictationChecker)
+namespace {
+
+// Said words from "text@start-end" (milliseconds), as the aligner places them.
+QVector<checking::SaidWord> saidWords(const QString& spec)
+{
+    QVector<checking::SaidWord> said;
+    for (const QString& word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString text = word.section(QLatin1Char('@'), 0, 0);
+        const QString times = word.section(QLatin1Char('@'), 1);
+        said.append({text, times.section(QLatin1Char('-'), 0, 0).toLongLong() * 1000,
+                     times.section(QLatin1Char('-'), 1).toLongLong() * 1000});
+    }
+    return said;
+}
+
+} // namespace
+
+void tst_DictationChecker::answerWordTimes_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("expected"); // each answer word's span in ms, "-" for unknown
+    QTest::newRow("word for word")
+        << QStringLiteral("The cat sat.") << QStringLiteral("the@0-100 cat@120-300 sat@300-500")
+        << QStringLiteral("0-100 120-300 300-500");
+    QTest::newRow("hyphenated, curly apostrophe, an abbreviation")
+        << QStringLiteral("Mr. Smith’s well-known shop") << QStringLiteral("mr@0-200 smith's@200-500 well@500-700 known@700-900 shop@900-1200")
+        << QStringLiteral("0-200 200-500 500-900 900-1200");
+    QTest::newRow("a number in words is one word of the check")
+        << QStringLiteral("One hundred and five people came")
+        << QStringLiteral("one@0-100 hundred@100-300 and@300-350 five@350-600 people@600-900 came@900-1100")
+        << QStringLiteral("0-600 600-900 900-1100");
+    QTest::newRow("a dash standing alone is no word")
+        << QStringLiteral("Over there — by the bridge") << QStringLiteral("over@0-100 there@100-200 by@300-400 the@400-450 bridge@450-800")
+        << QStringLiteral("0-100 100-200 300-400 400-450 450-800");
+    QTest::newRow("another text: no times from where it differs")
+        << QStringLiteral("The dog sat down") << QStringLiteral("the@0-100 cat@100-300 sat@300-500 down@500-700")
+        << QStringLiteral("0-100 - - -");
+    QTest::newRow("no word times") << QStringLiteral("The cat sat.") << QString() << QStringLiteral("- - -");
+}
+
+void tst_DictationChecker::answerWordTimes()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, said);
+    QFETCH(QString, expected);
+    const QVector<checking::Token> words = checking::tokens(answer, {});
+    const QVector<checking::WordSpan> times = checking::answerWordTimes(words, saidWords(said));
+    QCOMPARE(times.size(), words.size());
+    QStringList shown;
+    for (const checking::WordSpan& span : times)
+        shown << (span.known() ? QStringLiteral("%1-%2").arg(span.start / 1000).arg(span.end / 1000) : QStringLiteral("-"));
+    QCOMPARE(shown.join(QLatin1Char(' ')), expected);
+}
+
+void tst_DictationChecker::wordsHeardAlone()
+{
+    // Where the recording's word times are known, the first word not typed
+    // right can be heard alone (a hint, counted like the others), and every
+    // word of the answer shown after a check is a link that plays it.
+    const QString recording = file(QStringLiteral("aligned.mp3"), "x");
+    checking::DictationChecker checker;
+    checker.setDatabase(dir.filePath(QStringLiteral("heard.sqlite")));
+    checker.setAnswerSource([recording] {
+        return checking::Answer{QStringLiteral("The weather is fine today."), 0, recording, {}};
+    });
+    bool timesKnown = true;
+    checker.setWordTimes([&timesKnown](int sentence) {
+        return timesKnown && sentence == 0
+                   ? saidWords(QStringLiteral("the@1000-1100 weather@1100-1500 is@1500-1600 fine@1600-2000 today@2000-2600"))
+                   : QVector<checking::SaidWord>();
+    });
+    QSignalSpy heard(&checker, &checking::DictationChecker::hearRequested);
+    QSignalSpy problem(&checker, &checking::DictationChecker::problem);
+    QSignalSpy checked(&checker, &checking::DictationChecker::checked);
+    const QString hint = checker.hint(checking::Hint::HearWord, QStringLiteral("the whether"), QString());
+    QVERIFY2(!hint.contains(QStringLiteral("weather")), qPrintable(hint)); // heard, not read
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(heard[0][0].toLongLong(), 1100000);
+    QCOMPARE(heard[0][1].toLongLong(), 1500000);
+
+    QVERIFY(checker.check(QStringLiteral("the whether is fine"), QString()));
+    const auto outcome = checked.last().at(0).value<checking::Outcome>();
+    QCOMPARE(outcome.hints, 1);
+    QCOMPARE(outcome.answerTimes.size(), 5);
+    QCOMPARE(outcome.answerTimes[4].start, 2000000);
+    const QString html = checking::CheckPane::outcomeHtml(outcome);
+    for (int word = 0; word < 5; ++word)
+        QVERIFY2(html.contains(QStringLiteral("href=\"word:%1\"").arg(word)), qPrintable(html));
+
+    // The pane plays what its link says.
+    checking::CheckPane pane;
+    QSignalSpy clicked(&pane, &checking::CheckPane::wordRequested);
+    pane.showOutcome(outcome);
+    auto* view = pane.findChild<QTextBrowser*>(QStringLiteral("outcome"));
+    QVERIFY(view);
+    emit view->anchorClicked(QUrl(QStringLiteral("word:3")));
+    emit view->anchorClicked(QUrl(QStringLiteral("word:9")));       // no such word
+    emit view->anchorClicked(QUrl(QStringLiteral("https://a.b/"))); // never opened
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked[0][0].toLongLong(), 1600000);
+    QCOMPARE(clicked[0][1].toLongLong(), 2000000);
+
+    // Without word times (subtitles): said, not counted, no links.
+    timesKnown = false;
+    QVERIFY(checker.hint(checking::Hint::HearWord, QStringLiteral("the"), QString()).isEmpty());
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(problem.size(), 1);
+    QVERIFY(checker.check(QStringLiteral("the weather"), QString()));
+    const auto plain = checked.last().at(0).value<checking::Outcome>();
+    QCOMPARE(plain.hints, 0);
+    QVERIFY(!checking::CheckPane::outcomeHtml(plain).contains(QStringLiteral("href=")));
+}
+
+LENMOSS_TEST_MAIN(tst_DictationChecker)
 #include "tst_dictationchecker.moc"
