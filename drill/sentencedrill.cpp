@@ -15,6 +15,11 @@ SentenceDrill::SentenceDrill(QObject* parent)
 {
     pauseTimer.setSingleShot(true);
     connect(&pauseTimer, &QTimer::timeout, this, &SentenceDrill::resumeAfterPause);
+    hearingTail.setSingleShot(true);
+    connect(&hearingTail, &QTimer::timeout, this, [this] {
+        if (media && !hearing.active && media->isPaused())
+            media->seek(media->markIn());
+    });
     connect(&finder, &PhraseFinder::progress, this, &SentenceDrill::progress);
     connect(&finder, &PhraseFinder::found, this, [this](const QString& path, const QVector<Phrase>& phrases) {
         if (path != mediaPath || !media || fromSubtitles)
@@ -204,6 +209,8 @@ void SentenceDrill::detach()
     chosenTranscript.clear();
     looking = false;
     pauseTimer.stop();
+    hearing = {};
+    hearingTail.stop();
     if (media)
         disconnect(media, nullptr, this, nullptr);
     media = nullptr;
@@ -319,6 +326,7 @@ void SentenceDrill::previous()
 
 void SentenceDrill::replay()
 {
+    restoreMarks();
     if (index >= 0) {
         go(index);
         return;
@@ -375,10 +383,18 @@ void SentenceDrill::go(int sentence)
     leftSentence = -1;
     finished = false;
     repeatsDone = 0;
+    hearing = {};
+    hearingTail.stop();
     const int64_t in = sentenceIn(sentence);
-    const int64_t out = sentenceOut(sentence);
+    placeMarks(in, sentenceOut(sentence));
+    media->setLoop(chosen.repeats == 0);
+    playFrom(in);
+    emit changed();
+}
+
+void SentenceDrill::placeMarks(int64_t in, int64_t out)
+{
     applying = true;
-    // In an order the engine's clamping (in never after out) lets through.
     if (in > media->markOut()) {
         media->setMarkOutAt(out);
         media->setMarkInAt(in);
@@ -387,9 +403,69 @@ void SentenceDrill::go(int sentence)
         media->setMarkOutAt(out);
     }
     applying = false;
-    media->setLoop(chosen.repeats == 0);
-    playFrom(in);
-    emit changed();
+}
+
+QVector<align::TimedWord> SentenceDrill::wordsOf(int i) const
+{
+    QVector<align::TimedWord> words;
+    if (!fromSubtitles || i < 0 || i >= sentences.size() || transcriptFile.isEmpty() || sourceFile != transcriptFile)
+        return words;
+    for (const align::TimedSentence& sentence : aligned.sentences) {
+        if (sentence.found && sentence.start >= sentences[i].in && sentence.end <= sentences[i].out)
+            words << sentence.words;
+    }
+    return words;
+}
+
+void SentenceDrill::hearAlone(int64_t from, int64_t to)
+{
+    if (!media || to <= from)
+        return;
+    from = std::max(media->startPosition(), from - wordMargin);
+    to = std::min(mediaEndMicroseconds(), to + wordMargin);
+    if (to <= from)
+        return;
+    pauseTimer.stop();
+    hearingTail.stop();
+    if (!hearing.active)
+        hearing = {true, media->markIn(), media->markOut(), media->isLooping()};
+    // The jump first: until it is taken, the sound decoded for the old
+    // marks is stale and cannot end the word's round before it begins.
+    if (media->isStopped())
+        media->start();
+    media->seek(from);
+    placeMarks(from, to);
+    media->setLoop(false);
+    media->pause(false);
+}
+
+int64_t SentenceDrill::keptMarkIn() const
+{
+    return hearing.active ? hearing.in : media ? media->markIn() : 0;
+}
+
+int64_t SentenceDrill::keptMarkOut() const
+{
+    return hearing.active ? hearing.out : media ? media->markOut() : 0;
+}
+
+void SentenceDrill::endHearing()
+{
+    // Paused now; the device still plays the word's end. Back at the
+    // marks' start once it is heard, so that play gives the sentence again.
+    const int64_t left = std::max<int64_t>(0, media->markOut() - media->currentPosition());
+    const double tail = static_cast<double>(left) / 1000.0 / std::max(0.25, media->speed());
+    restoreMarks();
+    hearingTail.start(static_cast<int>(std::min(tail, 2000.0)));
+}
+
+void SentenceDrill::restoreMarks()
+{
+    const Hearing was = std::exchange(hearing, {});
+    if (!was.active || !media)
+        return;
+    placeMarks(was.in, was.out);
+    media->setLoop(was.loop);
 }
 
 void SentenceDrill::typed()
@@ -399,7 +475,11 @@ void SentenceDrill::typed()
 
 void SentenceDrill::markingChanged()
 {
-    if (applying || index < 0)
+    if (applying)
+        return;
+    // The learner's own marks end a word heard alone: they stand.
+    hearing = {};
+    if (index < 0)
         return;
     // The learner moved a mark: the sentence is left.
     pauseTimer.stop();
@@ -411,7 +491,16 @@ void SentenceDrill::markingChanged()
 
 void SentenceDrill::segmentEnded()
 {
-    if (index < 0 || !media)
+    // The end of a round comes from the sound's thread, paused first: one
+    // still on its way when the learner went to another sentence or word
+    // (playing again by then) is that round's, not the new one's.
+    if (!media || !media->isPaused())
+        return;
+    if (hearing.active) {
+        endHearing();
+        return;
+    }
+    if (index < 0)
         return;
     ++repeatsDone;
     const bool last = chosen.repeats > 0 && repeatsDone >= chosen.repeats;

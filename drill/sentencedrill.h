@@ -75,6 +75,20 @@ public:
     // aligned to its speech: its sentences become the drill's, with their
     // text as the answers. The alignment, once there (word times too).
     const align::Alignment& alignment() const { return aligned; }
+    // Where the words of sentence `i` are said, as the alignment placed
+    // them (nothing for sentences from subtitles or the pauses).
+    QVector<align::TimedWord> wordsOf(int i) const;
+    // Plays [from, to] of media time alone, once, widened by `wordMargin`
+    // on both sides, at the chosen speed; then the marks are back where
+    // they were and the place at their start, paused. A step or a mark
+    // moved meanwhile ends it.
+    void hearAlone(int64_t from, int64_t to);
+    bool isHearingAlone() const { return hearing.active; }
+    // The marks to keep for the lesson: the ones the learner had while a
+    // word is heard alone.
+    int64_t keptMarkIn() const;
+    int64_t keptMarkOut() const;
+    static constexpr int64_t wordMargin = 100000; // microseconds
     // The learner chose `path` as the recording's transcript: aligned now
     // unless the recording has subtitles.
     void useTranscript(const QString& path);
@@ -138,6 +152,13 @@ private:
     void markingChanged();
     void segmentEnded();
     void resumeAfterPause();
+    // Sets the marks to [in, out] in an order the engine's clamping (in
+    // never after out) lets through, as the drill's own change.
+    void placeMarks(int64_t in, int64_t out);
+    // The word heard alone has ended: the marks and the loop as they were.
+    void endHearing();
+    // The marks and the loop a word heard alone interrupted, back.
+    void restoreMarks();
     int64_t mediaEndMicroseconds() const;
     // Plays from `position` of the media, started or paused as it was.
     void playFrom(int64_t position);
@@ -171,6 +192,14 @@ private:
     QString chosenTranscript; // chosen by the learner for this recording
     QTimer pauseTimer;
     QElapsedTimer sinceTyped;
+    // While a word is heard alone: what it interrupted.
+    struct Hearing {
+        bool active = false;
+        int64_t in = 0;
+        int64_t out = 0;
+        bool loop = false;
+    } hearing;
+    QTimer hearingTail; // the word's last sound still plays: then back to the marks' start
 };
 
 } // namespace drill

@@ -106,6 +106,7 @@ public slots:
     void play(bool startorstop);
     void pause(bool pause);
     void setLoop(bool loop = true);
+    bool isLooping() const { return segment.loop.load(); }
     // Any speed, clamped to 0.25-3: pictures and sound (its pitch kept) follow.
     void setSpeed(double speed);
     double speed() const { return segment.speed.load(); }

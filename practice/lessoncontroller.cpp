@@ -232,8 +232,10 @@ void LessonController::save()
     if (!playing || path.isEmpty() || !lessons)
         return;
     LessonState state;
-    state.markIn = markIn();
-    state.markOut = markOut();
+    // A word heard alone has marks of its own for a moment: the learner's
+    // are kept.
+    state.markIn = sentences->keptMarkIn();
+    state.markOut = sentences->keptMarkOut();
     // Where the next start plays from: within the segment, as the loop
     // plays (a place outside it would play other sound first).
     state.position = std::clamp(playing->currentPosition(), state.markIn, state.markOut);

@@ -39,6 +39,8 @@ private slots:
     void withoutSentences_data();
     void withoutSentences();
     void stepsOnAnAlignedTranscript();
+    void aWordHeardAlone_data();
+    void aWordHeardAlone();
 
 private:
     static std::unique_ptr<Media> newMedia()
@@ -566,6 +568,14 @@ void tst_SentenceDrill::stepsOnAnAlignedTranscript()
                  qPrintable(QStringLiteral("%1: %2-%3, said %4-%5").arg(i).arg(in).arg(out).arg(said.from).arg(said.to)));
     }
     QCOMPARE(drill.alignment().sentences.size(), texts.size());
+    // Each word where it is said, in order, inside its sentence.
+    const QVector<align::TimedWord> words = drill.wordsOf(2);
+    QStringList wordTexts;
+    for (const align::TimedWord& word : words) {
+        wordTexts << word.text;
+        QVERIFY(word.start < word.end && word.start >= drill.sentenceIn(2) && word.end <= drill.sentenceOut(2));
+    }
+    QCOMPARE(wordTexts.join(QLatin1Char(' ')), QStringLiteral("please open your books at page 320"));
     QVERIFY(QFileInfo::exists(align::AlignmentFinder::cacheFile(file, text)));
     drill.next();
     QCOMPARE(m->markIn(), drill.sentenceIn(0));
@@ -590,6 +600,83 @@ void tst_SentenceDrill::stepsOnAnAlignedTranscript()
     QVERIFY(!drill.isFinding());
     QCOMPARE(drill.count(), texts.size());
     QCOMPARE(drill.answer(0), texts[0]);
+    m->stop();
+}
+
+void tst_SentenceDrill::aWordHeardAlone_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::newRow("at the normal speed") << 1.0;
+    QTest::newRow("slowed down") << 0.6;
+}
+
+void tst_SentenceDrill::aWordHeardAlone()
+{
+    // The drill holds sentence 4 after its one round; a word from 1.6 to
+    // 1.9 s is heard alone with its margins (the 1760 Hz tone, 1.5-2.0 s),
+    // at the speed chosen; then the sentence's marks are back and the place
+    // at its start, paused.
+    QFETCH(double, speed);
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    auto m = newMedia();
+    QVERIFY(m->open(srtLesson));
+    m->setVolume(1.0, 1.0);
+    m->setSpeed(speed);
+    drill::SentenceDrill drill;
+    drill.attach(m.get(), srtLesson);
+    QVERIFY(drill.wordsOf(3).isEmpty()); // subtitles have no word times
+    drill::SentenceDrill::Settings settings;
+    settings.repeats = 1;
+    drill.setSettings(settings);
+    QSignalSpy ended(m.get(), &Media::segmentEnded);
+    drill.go(3);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 8000);
+    QTRY_VERIFY2_WITH_TIMEOUT(m->isPaused(), "the drill did not hold its sentence", 3000);
+
+    SoundRecorder recorder;
+    QVERIFY(recorder.start());
+    drill.hearAlone(1600000, 1900000);
+    QVERIFY(drill.isHearingAlone());
+    QCOMPARE(drill.keptMarkIn(), bounds[3][0]); // what the lesson keeps meanwhile
+    QTRY_VERIFY2_WITH_TIMEOUT(!drill.isHearingAlone(), "the word did not end", 8000);
+    QCOMPARE(m->markIn(), bounds[3][0]);
+    QCOMPARE(m->markOut(), bounds[3][1]);
+    QVERIFY(!m->isLooping());
+    QCOMPARE(drill.current(), 3);
+    QTRY_VERIFY2_WITH_TIMEOUT(m->isPaused() && qAbs(m->currentPosition() - bounds[3][0]) < 50000,
+                              qPrintable(QStringLiteral("not back at the sentence's start: at %1, paused %2").arg(m->currentPosition()).arg(m->isPaused())), 4000);
+    // Nothing more is heard: a window of 900 ms to listen to the silence.
+    QTest::qWait(900);
+    const QByteArray sound = recorder.stop();
+
+    QVector<std::pair<int, int>> runs; // tone, windows of 50 ms
+    for (int f : SoundRecorder::dominantFrequencies(sound, 0, 50, TestMedia::steppedToneFrequencies())) {
+        if (runs.isEmpty() || runs.last().first != f)
+            runs.append({f, 0});
+        ++runs.last().second;
+    }
+    QStringList trace;
+    int word = 0;
+    for (const auto& [tone, windows] : runs) {
+        trace << QStringLiteral("%1x%2").arg(tone).arg(windows);
+        // Runs of one window are the edges of a tone.
+        QVERIFY2(tone == 0 || tone == 1760 || windows <= 1, qPrintable(trace.join(QLatin1Char(' '))));
+        if (tone == 1760)
+            word += windows;
+    }
+    // Half a second of sound, stretched by the speed, within two windows.
+    const double expected = 0.5 / speed * 20;
+    QVERIFY2(qAbs(word - expected) <= 2.5, qPrintable(QStringLiteral("%1 windows of 1760 Hz, %2 expected: %3")
+                                                           .arg(word).arg(expected).arg(trace.join(QLatin1Char(' ')))));
+    QVERIFY2(runs.last().first == 0 && runs.last().second >= 16, qPrintable(trace.join(QLatin1Char(' '))));
+
+    // A mark the learner moves while a word plays stands: nothing is given back.
+    drill.hearAlone(1600000, 1900000);
+    m->setMarkInAt(1000000);
+    QVERIFY(!drill.isHearingAlone());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 3, 8000);
+    QCOMPARE(m->markIn(), 1000000);
+    QCOMPARE(m->markOut(), 2000000);
     m->stop();
 }
 
