@@ -88,14 +88,17 @@ signals:
     // The learner chose `path` as the recording's reference text: the
     // drill may align it to the recording.
     void referenceChosen(const QString& path);
+    // A word of the answer to be heard alone (clicked in the results pane,
+    // or the hint): [start, end] of media time.
+    void hearRequested(qint64 start, qint64 end);
 
 public slots:
     void checkSpelling();
     void lookupPhonetic();
     void diffText();
     // The dictation check: the paragraph at the cursor against the answer
-    // of the sentence being drilled (Ctrl+Return); hints (Ctrl+1, Ctrl+2,
-    // Ctrl+3); the lesson's results; a reference text for the whole
+    // of the sentence being drilled (Ctrl+Return); hints (Ctrl+1 to
+    // Ctrl+4); the lesson's results; a reference text for the whole
     // transcript.
     void checkDictation();
     void showLessonResults();
@@ -137,7 +140,7 @@ private:
     void showCheckPane();
     // Moved and shrunk, if need be, to lie whole on its screen.
     void keepOnScreen();
-    // Ctrl+Return, Ctrl+1 to Ctrl+3 in the text: true when taken (`press`:
+    // Ctrl+Return, Ctrl+1 to Ctrl+4 in the text: true when taken (`press`:
     // the key itself, else only whether it is ours).
     bool checkingKey(QKeyEvent* event, bool press);
     void mergeTextFormat(const QTextCharFormat& format);

@@ -41,6 +41,8 @@ void TextEdit::setupChecking()
             [this](checking::Hint kind) { giveHint(static_cast<int>(kind)); });
     connect(checkPane, &checking::CheckPane::resultsRequested, this, &TextEdit::showLessonResults);
     connect(checkPane, &checking::CheckPane::referenceRequested, this, &TextEdit::importReference);
+    connect(checkPane, &checking::CheckPane::wordRequested, this, &TextEdit::hearRequested);
+    connect(checker, &checking::DictationChecker::hearRequested, this, &TextEdit::hearRequested);
 }
 
 void TextEdit::showCheckPane()
@@ -79,8 +81,7 @@ bool TextEdit::checkingKey(QKeyEvent* event, bool press)
     if (event->modifiers() != Qt::ControlModifier)
         return false;
     const int key = event->key();
-    const bool ours = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_1 || key == Qt::Key_2
-                      || key == Qt::Key_3;
+    const bool ours = key == Qt::Key_Return || key == Qt::Key_Enter || (key >= Qt::Key_1 && key <= Qt::Key_4);
     if (!ours)
         return false;
     if (!press) {

@@ -71,6 +71,18 @@ void PlayerWindow::setUpDrill()
         }
         return answer;
     });
+    // Where the answer's words are said (an aligned transcript): a word is
+    // heard alone from the results pane.
+    editor->dictationChecker()->setWordTimes([this](int sentence) {
+        QVector<checking::SaidWord> said;
+        for (const align::TimedWord& word : lesson->drill()->wordsOf(sentence))
+            said.append({word.text, word.start, word.end});
+        return said;
+    });
+    connect(editor, &TextEdit::hearRequested, this, [this](qint64 start, qint64 end) {
+        if (media)
+            lesson->drill()->hearAlone(start, end);
+    });
     sentenceLabel->setToolTip(tr("The sentence drill: Alt+Down next sentence, Alt+Up previous, Alt+Left again "
                                  "(also while typing); its settings are in the right-click menu"));
     updateSentenceLabel();

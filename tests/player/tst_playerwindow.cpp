@@ -39,6 +39,7 @@
 #include <QStandardPaths>
 #include <QMenu>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolButton>
@@ -86,6 +87,7 @@ private slots:
     void wholeTextCheckCountsWhatWasTyped();
     void referenceTextFromTheRecordingsFolder();
     void alignedTranscriptSavedAsSubtitles();
+    void alignedTranscriptDrilledAndChecked();
     void editorBesideItsRecording();
     void recentFiles();
     void dropsOnTheWindow_data();
@@ -101,6 +103,10 @@ private:
     // The four-sentence lesson of the drill's tests (one tone each half
     // second, subtitles beside it), made once.
     QString drillLesson();
+    // A podcast of three spoken sentences with its plain transcript beside
+    // it (episode.txt) and no subtitles, made once; empty (podcastProblem says why) without
+    // espeak-ng.
+    QString podcast();
     // The tones heard in `sound`, in order, each once per run (the first
     // `skipMs` left out: the monitor may still hand over older sound).
     static QVector<int> tonesHeard(const QByteArray& sound, int skipMs = 100);
@@ -108,6 +114,11 @@ private:
     bool segmentShown(QString* why) const;
 
     TestMedia media;
+    const QStringList podcastTexts{QStringLiteral("Good morning everyone, and welcome to the lesson."),
+                                   QStringLiteral("Please open your books at page 320."),
+                                   QStringLiteral("Could you tell me the way to the station?")};
+    QVector<SpokenLesson::Sentence> podcastSaid; // where each is said
+    QString podcastProblem;
     QString video;    // 3 s, 320 x 240, a tone that changes every half second
     QString lateFile; // MPEG-TS whose stamps start at 50000 s
     std::unique_ptr<PlayerWindow> window;
@@ -130,6 +141,35 @@ QString tst_PlayerWindow::drillLesson()
                                                     "3\n00:00:01,700 --> 00:00:02,100\nThree.\n\n"
                                                     "4\n00:00:02,400 --> 00:00:02,800\nFour.\n\n");
     return media.make(QStringLiteral("drill/lesson.wav"), TestMedia::steppedTones(3.0), {});
+}
+
+QString tst_PlayerWindow::podcast()
+{
+    const QString recording = media.path(QStringLiteral("podcast/episode.mp3"));
+    // Subtitles saved beside it by an earlier test would come first.
+    QFile::remove(media.path(QStringLiteral("podcast/episode.srt")));
+    if (!podcastSaid.isEmpty())
+        return recording;
+    SpokenLesson spoken;
+    if (!spoken.speak(media, podcastTexts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, {0.7})) {
+        podcastProblem = spoken.error();
+        return {};
+    }
+    QDir().mkpath(media.path(QStringLiteral("podcast")));
+    // As a podcast is published: a little room noise, MP3 at 64 kb/s.
+    const QVector<float> room = spoken.noise(media, SpokenLesson::Noise::Hiss, 60 * SpokenLesson::rate);
+    const QString wav = SpokenLesson::writeWav(media, QStringLiteral("podcast/spoken.wav"), spoken.withNoise(room, 30));
+    const QString made = media.make(QStringLiteral("podcast/episode.mp3"), {QStringLiteral("-i"), wav},
+                                    {QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-b:a"),
+                                     QStringLiteral("64k")});
+    QFile::remove(wav);
+    if (made.isEmpty()) {
+        podcastProblem = media.lastError();
+        return {};
+    }
+    media.write(QStringLiteral("podcast/episode.txt"), podcastTexts.join(QLatin1Char(' ')).toUtf8());
+    podcastSaid = spoken.sentences();
+    return made;
 }
 
 QVector<int> tst_PlayerWindow::tonesHeard(const QByteArray& sound, int skipMs)
@@ -1364,21 +1404,10 @@ void tst_PlayerWindow::alignedTranscriptSavedAsSubtitles()
     // A podcast with its transcript beside it: drilled on the transcript's
     // sentences, which Save as Subtitles… writes beside the recording as an
     // SRT file the subtitle readers take, each sentence a cue.
-    const QStringList texts{QStringLiteral("Good morning everyone, and welcome to the lesson."),
-                            QStringLiteral("Please open your books at page 320."),
-                            QStringLiteral("Could you tell me the way to the station?")};
-    SpokenLesson spoken;
-    if (!spoken.speak(media, texts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, {0.7}))
-        QSKIP(qPrintable(spoken.error()));
-    QVERIFY(QDir().mkpath(media.path(QStringLiteral("podcast"))));
-    const QVector<float> room = spoken.noise(media, SpokenLesson::Noise::Hiss, 60 * SpokenLesson::rate);
-    const QString wav = SpokenLesson::writeWav(media, QStringLiteral("podcast/spoken.wav"), spoken.withNoise(room, 30));
-    const QString recording = media.make(QStringLiteral("podcast/episode.mp3"), {QStringLiteral("-i"), wav},
-                                         {QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-b:a"),
-                                          QStringLiteral("64k")});
-    QVERIFY2(!recording.isEmpty(), qPrintable(media.lastError()));
-    QFile::remove(wav);
-    media.write(QStringLiteral("podcast/episode.txt"), texts.join(QLatin1Char(' ')).toUtf8());
+    const QString recording = podcast();
+    if (recording.isEmpty())
+        QSKIP(qPrintable(podcastProblem));
+    const QStringList& texts = podcastTexts;
     QVERIFY(window->openFile(recording));
     QVERIFY2(QTest::qWaitFor([this] { return window->lesson->drill()->count() == 3; }, 30000),
              "the transcript was not aligned in 30 s");
@@ -1394,9 +1423,132 @@ void tst_PlayerWindow::alignedTranscriptSavedAsSubtitles()
     for (int i = 0; i < texts.size(); ++i) {
         QCOMPARE(read.cues[i].text, texts[i]);
         // Where the sentence is said, within a fifth of a second.
-        QVERIFY2(qAbs(read.cues[i].start / 1e6 - spoken.sentences()[i].from) < 0.2,
+        QVERIFY2(qAbs(read.cues[i].start / 1e6 - podcastSaid[i].from) < 0.2,
                  qPrintable(QString::number(read.cues[i].start)));
     }
+}
+
+void tst_PlayerWindow::alignedTranscriptDrilledAndChecked()
+{
+    // The podcast drilled on its transcript's sentences end to end: the
+    // second one typed with a word wrong and checked; a click on that word
+    // of the answer in the pane plays it alone (heard from the sound
+    // server, nothing of the sentence around it), Ctrl+4 the same as a
+    // hint, counted with the next check; the sentence's marks back after.
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    const QString recording = podcast();
+    if (recording.isEmpty())
+        QSKIP(qPrintable(podcastProblem));
+    QVERIFY(window->openFile(recording));
+    QVERIFY2(QTest::qWaitFor([this] { return window->lesson->drill()->count() == 3; }, 30000),
+             "the transcript was not aligned in 30 s");
+    drill::SentenceDrill* drilled = window->lesson->drill();
+    window->on_actionEidtor();
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    drilled->go(1);
+    const int64_t sentenceIn = drilled->sentenceIn(1);
+    const int64_t sentenceOut = drilled->sentenceOut(1);
+    QTest::keyClicks(text, QStringLiteral("Please open your book at page 320."));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    auto* pane = window->editor->findChild<checking::CheckPane*>();
+    QVERIFY(pane);
+    QTRY_VERIFY(pane->isVisible());
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("href=\"word:3\"")), qPrintable(pane->shownHtml()));
+
+    // Where the aligner put "books".
+    align::TimedWord books;
+    for (const align::TimedWord& word : drilled->wordsOf(1)) {
+        if (word.text == QLatin1String("books"))
+            books = word;
+    }
+    QVERIFY(books.end > books.start);
+    const double start = (books.start - window->media->startPosition()) / 1e6;
+
+    // The learner clicks the word in the pane, as shown.
+    auto* view = pane->findChild<QTextBrowser*>(QStringLiteral("outcome"));
+    QVERIFY(view);
+    QPoint at;
+    for (QTextBlock block = view->document()->begin(); block.isValid() && at.isNull(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorHref() == QLatin1String("word:3")) {
+                QTextCursor cursor(view->document());
+                cursor.setPosition(it.fragment().position() + 1);
+                at = view->cursorRect(cursor).center();
+                break;
+            }
+        }
+    }
+    QVERIFY2(!at.isNull(), "no link for the fourth word");
+    const auto heardAlone = [&](const std::function<void()>& ask, QString* why) {
+        // What the sound server plays from the click until the drill is
+        // back at its sentence, and every place played meanwhile.
+        int64_t earliest = INT64_MAX;
+        int64_t latest = 0;
+        bool back = false;
+        const QByteArray sound = SoundRecorder::recordUntil(
+            ask,
+            [&] {
+                if (drilled->isHearingAlone()) {
+                    earliest = std::min(earliest, window->media->currentPosition());
+                    latest = std::max(latest, window->media->currentPosition());
+                }
+                return earliest != INT64_MAX && !drilled->isHearingAlone() && window->media->isPaused()
+                       && qAbs(window->media->currentPosition() - sentenceIn) < 20000;
+            },
+            8000, &back);
+        if (!back) {
+            *why = QStringLiteral("not back at the sentence within 8 s");
+            return false;
+        }
+        // The loud part of what was heard, in windows of 20 ms (the room
+        // noise is 30 dB down).
+        QVector<double> loudness;
+        const int piece = SoundRecorder::rate * 4 / 50;
+        for (int from = 0; from + piece <= sound.size(); from += piece)
+            loudness << 20.0 * std::log10(SoundRecorder::rms(sound.mid(from, piece), 0) + 1e-9);
+        if (loudness.isEmpty()) {
+            *why = QStringLiteral("nothing recorded");
+            return false;
+        }
+        const double loudest = *std::max_element(loudness.cbegin(), loudness.cend());
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < loudness.size(); ++i) {
+            if (loudness[i] > loudest - 20.0) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        }
+        const double heard = (last - first + 1) * 0.02;
+        *why = QStringLiteral("heard %1 s, places %2-%3 s, the word at %4-%5 s")
+                   .arg(heard)
+                   .arg((earliest - window->media->startPosition()) / 1e6)
+                   .arg((latest - window->media->startPosition()) / 1e6)
+                   .arg(start)
+                   .arg((books.end - window->media->startPosition()) / 1e6);
+        // The word and its margins, never the sentence (2.3 s).
+        return first >= 0 && heard < (books.end - books.start) / 1e6 + 0.45 && earliest >= books.start - 150000
+               && latest <= books.end + 150000;
+    };
+    // Held, so that what is heard from the click is the word's alone.
+    window->media->pause(true);
+    QString why;
+    QVERIFY2(heardAlone([&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at); }, &why), qPrintable(why));
+    QCOMPARE(window->media->markIn(), sentenceIn);
+    QCOMPARE(window->media->markOut(), sentenceOut);
+    QCOMPARE(drilled->current(), 1);
+
+    // The hint: the first word not right, heard, not read.
+    text->setFocus();
+    QVERIFY2(heardAlone([&] { QTest::keyClick(text, Qt::Key_4, Qt::ControlModifier); }, &why), qPrintable(why));
+    auto* hint = pane->findChild<QLabel*>(QStringLiteral("hint"));
+    QVERIFY2(hint->text().contains(QStringLiteral("word 4")) && !hint->text().contains(QStringLiteral("books")),
+             qPrintable(hint->text()));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(LessonStore().attempts(recording).last().hints, 1);
+    text->document()->setModified(false);
 }
 
 namespace {
