@@ -157,8 +157,13 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
         int64_t start;
         int64_t end;
         double score;
+        int64_t gap;
+        double gapScore;
     };
     QVector<Heard> heard;
+    // The silences and noises since the last word: their frames and score.
+    int gapFrames = 0;
+    double gapTotal = 0.0;
     // Its frames count on from utterance to utterance: the first segment
     // (a word or a silence) starts this one.
     int firstFrame = -1;
@@ -168,8 +173,6 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
             int to = 0;
             ps_seg_frames(seg, &firstFrame, &to);
         }
-        if (!word || word[0] == '<' || word[0] == '[' || word[0] == '+' || word[0] == '(')
-            continue; // silence, noise, breath, a sentence passed over
         int from = 0;
         int to = 0;
         ps_seg_frames(seg, &from, &to);
@@ -177,10 +180,21 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
         int32 language = 0;
         int32 backoff = 0;
         ps_seg_prob(seg, &acoustic, &language, &backoff);
+        if (!word || word[0] == '<' || word[0] == '[' || word[0] == '+' || word[0] == '(') {
+            // Silence, noise, breath, a sentence passed over.
+            if (to >= from) {
+                gapFrames += to - from + 1;
+                gapTotal += static_cast<double>(acoustic);
+            }
+            continue;
+        }
         from -= firstFrame;
         to -= firstFrame;
         heard.append({baseWord(word), from * frameUs, (to + 1) * frameUs,
-                      static_cast<double>(acoustic) / std::max(1, to - from + 1)});
+                      static_cast<double>(acoustic) / std::max(1, to - from + 1), gapFrames * frameUs,
+                      gapFrames > 0 ? gapTotal / gapFrames : 0.0});
+        gapFrames = 0;
+        gapTotal = 0.0;
     }
     // The grammar passes over whole sentences only: each sentence is
     // either there word for word, next, or not at all.
@@ -195,7 +209,8 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
         if (!there)
             continue;
         for (const Spoken& word : sentence) {
-            placed.append({word.sentence, word.word, heard[at].start, heard[at].end, heard[at].score});
+            placed.append({word.sentence, word.word, heard[at].start, heard[at].end, heard[at].score, heard[at].gap,
+                           heard[at].gapScore});
             ++at;
         }
     }

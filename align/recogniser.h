@@ -21,6 +21,11 @@ struct AlignedWord {
     int64_t start = 0; // microseconds from the first sample
     int64_t end = 0;
     double score = 0.0; // the acoustic model's log score a frame: how well the sound fits the word
+    // The sound between the word before and this one (silence, a breath,
+    // noise), and how well it fits what the model took it for: speech
+    // passed over as noise fits poorly.
+    int64_t gap = 0;       // microseconds
+    double gapScore = 0.0; // log score a frame
 };
 
 // pocketsphinx with Debian's American model, aligning known words to the

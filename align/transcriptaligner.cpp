@@ -107,7 +107,11 @@ private:
 QVector<TimedSentence> sentencesOf(const QVector<AlignedWord>& words, const QVector<TranscriptSentence>& sentences,
                                    int first, int count, int64_t offsetUs)
 {
+    // A sentence's fit counts the sound between its words too: speech the
+    // model could only take for noise there (the sentence stretched over
+    // more than it says) fits poorly, a pause well.
     QVector<TimedSentence> placed(count);
+    QVector<int64_t> counted(count, 0);
     for (const AlignedWord& word : words) {
         TimedSentence& sentence = placed[word.sentence];
         const int64_t start = offsetUs + word.start;
@@ -115,19 +119,20 @@ QVector<TimedSentence> sentencesOf(const QVector<AlignedWord>& words, const QVec
         if (!sentence.found) {
             sentence.found = true;
             sentence.start = start;
+        } else {
+            sentence.fit += word.gapScore * static_cast<double>(word.gap);
+            counted[word.sentence] += word.gap;
         }
         sentence.end = end;
         sentence.fit += word.score * static_cast<double>(word.end - word.start);
+        counted[word.sentence] += word.end - word.start;
         sentence.words.append({sentences[first + word.sentence].words[word.word], start, end});
     }
     for (int s = 0; s < count; ++s) {
         TimedSentence& sentence = placed[s];
         sentence.text = sentences[first + s].text;
-        int64_t spoken = 0;
-        for (const TimedWord& word : sentence.words)
-            spoken += word.end - word.start;
-        if (spoken > 0)
-            sentence.fit /= static_cast<double>(spoken);
+        if (counted[s] > 0)
+            sentence.fit /= static_cast<double>(counted[s]);
     }
     return placed;
 }
@@ -168,6 +173,8 @@ QVector<Segment> speechSegments(const QVector<float>& levels, int firstFrame, in
 // its own too: under `poorest`, no sentence is where it was placed.
 constexpr double doubtedBelow = 7.0;
 constexpr double poorest = -38.0;
+// The same sentence said by two voices fits within about 4 of itself.
+constexpr double aboutAsWell = 4.0;
 
 // The fit of sentences said as written: the median of those not far
 // under the median of all (sentences forced onto other speech pull the
@@ -281,6 +288,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
         int doubts = 0;
         for (const TimedSentence& sentence : placed)
             doubts += doubted(sentence) ? 1 : 0;
+        QVector<bool> placedAgain(placed.size(), false);
 
         // Sentences forced onto speech that is not theirs (the transcript
         // lacks some of what is said) are placed again, each alone, on the
@@ -308,8 +316,12 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                                                                  static_cast<int>(gapTo / (rate / 100)), quietBelow);
                 int cursor = 0;
                 for (int d = s; d <= last; ++d) {
-                    TimedSentence best;
-                    int bestEnd = -1;
+                    struct Tried {
+                        TimedSentence sentence;
+                        int end; // its last stretch of speech
+                    };
+                    QVector<Tried> candidates;
+                    double bestFit = -1e9;
                     for (int i = cursor; i < std::min<int>(cursor + 3, static_cast<int>(segments.size())); ++i) {
                         for (int j = i; j < std::min<int>(i + 3, static_cast<int>(segments.size())); ++j) {
                             const int64_t a = std::max<int64_t>(gapFrom, segments[i].from - rate / 10);
@@ -318,14 +330,28 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                                 recogniser.align(sound.at(from + a), b - a, {window[d]}, &cancelled);
                             const TimedSentence tried =
                                 sentencesOf(alone, sentences, next + d, 1, offsetUs + a * 1000000 / rate).first();
-                            if (tried.found && (!best.found || tried.fit > best.fit)) {
-                                best = tried;
-                                bestEnd = j;
+                            if (tried.found) {
+                                candidates.append({tried, j});
+                                bestFit = std::max(bestFit, tried.fit);
                             }
                         }
                     }
-                    if (best.found && best.fit >= enough) {
+                    // Of the places that fit about as well as the best, the
+                    // one that ends first: the sentences come in order, and
+                    // a sentence said twice (as dictations are read, or by
+                    // two speakers) fits its second saying as well, which
+                    // the next sentence needs.
+                    TimedSentence best;
+                    int bestEnd = -1;
+                    for (const Tried& tried : candidates) {
+                        if (tried.sentence.fit >= bestFit - aboutAsWell && (!best.found || tried.sentence.end < best.end)) {
+                            best = tried.sentence;
+                            bestEnd = tried.end;
+                        }
+                    }
+                    if (best.found && bestFit >= enough) {
                         placed[d] = best;
+                        placedAgain[d] = true;
                         // On from the stretch after the sentence's own end
                         // (a longer range may have held it as well).
                         const int64_t ends = (best.end - offsetUs) * rate / 1000000;
@@ -339,9 +365,11 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                 s = last + 2; // the one after was placed again already
             }
         }
-        for (TimedSentence& sentence : placed) {
-            if (doubted(sentence))
-                sentence = {sentence.text, false, 0, 0, {}, 0.0};
+        // What was placed again stands (its saying that ends first may
+        // fit less well than the usual); the rest still doubted is left out.
+        for (int s = 0; s < placed.size(); ++s) {
+            if (!placedAgain[s] && doubted(placed[s]))
+                placed[s] = {placed[s].text, false, 0, 0, {}, 0.0};
         }
 
         // The model places a sentence's hissed ends (/s/, /f/, a breathy /h/)

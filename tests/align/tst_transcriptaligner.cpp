@@ -34,13 +34,17 @@ private slots:
     void unreadableInput();
 
 private:
-    QString record(const QString& name, const QStringList& texts, QVector<SpokenLesson::Sentence>* truth);
+    QString record(const QString& name, const QStringList& texts, QVector<SpokenLesson::Sentence>* truth,
+                   const QVector<double>& pauses = {0.5, 0.8, 0.6, 0.7}, double lead = 0.5);
 
     TestMedia media;
     QString plain; // the ten sentences, read
     QString withMore; // an introduction, the ten with an advertisement after the fifth
+    QString twice;    // two minutes of everyday sentences, one read twice in a row
+    QStringList twiceTexts;
     QVector<SpokenLesson::Sentence> plainTruth;
     QVector<SpokenLesson::Sentence> withMoreTruth;
+    QVector<SpokenLesson::Sentence> twiceTruth;
 };
 
 namespace {
@@ -95,10 +99,11 @@ double percentile(const QVector<double>& sorted, double share)
 
 } // namespace
 
-QString tst_TranscriptAligner::record(const QString& name, const QStringList& texts, QVector<SpokenLesson::Sentence>* truth)
+QString tst_TranscriptAligner::record(const QString& name, const QStringList& texts, QVector<SpokenLesson::Sentence>* truth,
+                                      const QVector<double>& pauses, double lead)
 {
     SpokenLesson lesson;
-    if (!lesson.speak(media, texts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, {0.5, 0.8, 0.6, 0.7}))
+    if (!lesson.speak(media, texts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, pauses, lead))
         return {};
     *truth = lesson.sentences();
     const QVector<float> hiss = lesson.noise(media, SpokenLesson::Noise::Hiss, 60 * SpokenLesson::rate);
@@ -119,46 +124,59 @@ void tst_TranscriptAligner::initTestCase()
     spoken.insert(6, QStringLiteral("And now a word from our sponsors: buy one coat and get the second one free."));
     withMore = record(QStringLiteral("more"), spoken, &withMoreTruth);
     QVERIFY2(!withMore.isEmpty(), qPrintable(media.lastError()));
+    QVector<double> pauses;
+    SpokenLesson::everydayLesson(32, 2, &twiceTexts, &pauses);
+    twice = record(QStringLiteral("twice"), twiceTexts, &twiceTruth, pauses, 0.7);
+    QVERIFY2(!twice.isEmpty(), qPrintable(media.lastError()));
 }
 
 void tst_TranscriptAligner::sentencesWhereTheyAreSaid_data()
 {
-    QTest::addColumn<bool>("more");        // the recording with an introduction and an advertisement
+    QTest::addColumn<int>("recording");    // 0 read as written, 1 with an introduction and an advertisement, 2 the two minutes
     QTest::addColumn<QStringList>("text"); // the transcript's sentences
     QTest::addColumn<QVector<int>>("spokenAs"); // each sentence's place in the recording, -1 not there
     QTest::addColumn<QVector<int>>("differNear"); // the sentences said to differ (1 = the first)
     const QVector<int> inOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("as read, numbers in digits") << false << lessonTexts << inOrder << QVector<int>();
+    QTest::newRow("as read, numbers in digits") << 0 << lessonTexts << inOrder << QVector<int>();
     QStringList words = lessonTexts;
     words[3] = QStringLiteral("Please open your books at page three hundred and twenty.");
     words[7] = QStringLiteral("We had dinner with our friends on the fourteenth of May.");
-    QTest::newRow("numbers in words") << false << words << inOrder << QVector<int>();
+    QTest::newRow("numbers in words") << 0 << words << inOrder << QVector<int>();
     QStringList lacking = lessonTexts;
     lacking.insert(4, QStringLiteral("This sentence was never read aloud by anyone."));
     QTest::newRow("a sentence the recording lacks")
-        << false << lacking << QVector<int>{0, 1, 2, 3, -1, 4, 5, 6, 7, 8, 9} << QVector<int>();
+        << 0 << lacking << QVector<int>{0, 1, 2, 3, -1, 4, 5, 6, 7, 8, 9} << QVector<int>();
     QStringList wrong = lessonTexts;
     wrong[2] = QStringLiteral("It will rain in the evening, and the sun will come out later.");
-    QTest::newRow("a wrong word") << false << wrong << inOrder << QVector<int>();
+    QTest::newRow("a wrong word") << 0 << wrong << inOrder << QVector<int>();
     QTest::newRow("speech the transcript lacks, at the start and in the middle")
-        << true << lessonTexts << QVector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11} << QVector<int>{1, 6};
+        << 1 << lessonTexts << QVector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11} << QVector<int>{1, 6};
+    // Sentence 4 is read again as sentence 5, by the other voice: the
+    // fourth fits the fifth's saying better than its own, and must leave it
+    // to the fifth.
+    QVector<int> all;
+    for (int i = 0; i < twiceTexts.size(); ++i)
+        all << i;
+    QTest::newRow("two minutes, a sentence read twice in a row") << 2 << twiceTexts << all << QVector<int>();
 }
 
 void tst_TranscriptAligner::sentencesWhereTheyAreSaid()
 {
-    QFETCH(bool, more);
+    QFETCH(int, recording);
     QFETCH(QStringList, text);
     QFETCH(QVector<int>, spokenAs);
     QFETCH(QVector<int>, differNear);
     std::atomic<bool> never{false};
-    const Alignment alignment = align::alignTranscript(more ? withMore : plain, text.join(QLatin1Char(' ')), never);
+    const QString recordings[] = {plain, withMore, twice};
+    const QVector<SpokenLesson::Sentence>* truths[] = {&plainTruth, &withMoreTruth, &twiceTruth};
+    const Alignment alignment = align::alignTranscript(recordings[recording], text.join(QLatin1Char(' ')), never);
     QVERIFY2(alignment.error.isEmpty(), qPrintable(alignment.error));
     QCOMPARE(alignment.sentences.size(), text.size());
     for (int i = 0; i < text.size(); ++i) {
         QCOMPARE(alignment.sentences[i].text, text[i]);
         QVERIFY2(alignment.sentences[i].found == (spokenAs[i] >= 0), qPrintable(QStringLiteral("sentence %1").arg(i + 1)));
     }
-    const Edges edges = measured(alignment, more ? withMoreTruth : plainTruth, spokenAs);
+    const Edges edges = measured(alignment, *truths[recording], spokenAs);
     QVERIFY2(edges.unsafe.isEmpty(), qPrintable(edges.unsafe.join(QStringLiteral(", "))));
     const double median = percentile(edges.errors, 0.5);
     const double worst = percentile(edges.errors, 0.95);
