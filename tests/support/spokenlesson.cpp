@@ -37,6 +37,36 @@ void pluck(QVector<float>& into, qsizetype at, qsizetype length, double hz, doub
 
 } // namespace
 
+void SpokenLesson::everydayLesson(int count, unsigned seed, QStringList* texts, QVector<double>* pauses)
+{
+    static const QStringList sentences{
+        QStringLiteral("Good morning everyone, and welcome to the lesson."),
+        QStringLiteral("Today we are going to talk about the weather in spring."),
+        QStringLiteral("It will rain in the morning, and the sun will come out later."),
+        QStringLiteral("Please open your books at page 320."),
+        QStringLiteral("The train to the city leaves every half an hour from the second platform."),
+        QStringLiteral("She has lived in this town since she was a child."),
+        QStringLiteral("Could you tell me the way to the station?"),
+        QStringLiteral("We had dinner with our friends on Saturday evening and talked until midnight."),
+        QStringLiteral("The museum is closed on Mondays."),
+        QStringLiteral("If you listen carefully, you will hear the difference between the two words."),
+        QStringLiteral("My brother works at a hospital in the north of the country."),
+        QStringLiteral("Learning a language takes time, patience and a lot of practice."),
+        QStringLiteral("Mr. Brown bought 3 kilos of apples for his 21st birthday party."),
+        QStringLiteral("The meeting was moved to Thursday afternoon at half past two."),
+        QStringLiteral("Nobody knew why the old bridge had been closed for so long."),
+    };
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pause(400, 1200);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sentences.size()) - 1);
+    texts->clear();
+    pauses->clear();
+    for (int i = 0; i < count; ++i) {
+        *texts << sentences[pick(random)];
+        *pauses << pause(random) / 1000.0;
+    }
+}
+
 QVector<float> SpokenLesson::monoSamples(TestMedia& media, const QString& file)
 {
     const QString raw = media.make(QFileInfo(file).completeBaseName() + QStringLiteral(".f32"),

@@ -48,6 +48,11 @@ public:
     // sentences' sound, not of the pauses).
     QVector<float> withNoise(const QVector<float>& noise, double belowDb) const;
 
+    // A lesson of `count` sentences picked at random from fifteen everyday
+    // ones (so that some come twice in a row, as dictations are read),
+    // with pauses of 0.4-1.2 s after them: the same for the same seed.
+    static void everydayLesson(int count, unsigned seed, QStringList* texts, QVector<double>* pauses);
+
     // A 16-bit WAV file of `samples` at `rate`; its path, or empty.
     static QString writeWav(TestMedia& media, const QString& name, const QVector<float>& samples);
     // The sound of `file` as mono floats at `rate`, through ffmpeg.
