@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
@@ -83,7 +84,7 @@ QString Recogniser::dictionaryWord(const QString& word)
 }
 
 QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, const QVector<QStringList>& sentences,
-                                       const std::atomic<bool>* cancelled)
+                                       const std::atomic<bool>* cancelled, Ending ending)
 {
     if (!decoder || count <= 0 || sentences.isEmpty())
         return {};
@@ -121,6 +122,9 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
             const int id = fsg_model_word_add(grammar, word.text.toUtf8().constData());
             fsg_model_trans_add(grammar, state, state + 1, logmath_log(math, 1.0), id);
             ++state;
+            // Ended inside the sentence: far less likely than after it.
+            if (ending == Ending::Anywhere && state < first + sentence.size())
+                fsg_model_null_trans_add(grammar, state, total, logmath_log(math, 1e-5));
         }
         if (state > first) {
             fsg_model_null_trans_add(grammar, first, state, logmath_log(math, 1e-10));
@@ -132,11 +136,16 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
     // sentences, or one and then ending, needs their closure.
     glist_t closure = fsg_model_null_trans_closure(grammar, nullptr);
     glist_free(closure);
-    if (ps_set_fsg(decoder, name.constData(), grammar) < 0 || ps_set_search(decoder, name.constData()) < 0) {
-        fsg_model_free(grammar);
-        return {};
-    }
+    const bool given = ps_set_fsg(decoder, name.constData(), grammar) >= 0;
     fsg_model_free(grammar); // the decoder holds its own reference
+    if (!given)
+        return {};
+    // The decoder keeps every search it is given: this one goes when its
+    // words are read (kept, a long recording's thousand grammars held
+    // hundreds of megabytes).
+    const auto forget = qScopeGuard([this, &name] { ps_unset_search(decoder, name.constData()); });
+    if (ps_set_search(decoder, name.constData()) < 0)
+        return {};
 
     ps_start_utt(decoder);
     constexpr qsizetype block = 8192;
@@ -212,6 +221,18 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
             placed.append({word.sentence, word.word, heard[at].start, heard[at].end, heard[at].score, heard[at].gap,
                            heard[at].gapScore});
             ++at;
+        }
+    }
+    if (at < heard.size() && ending == Ending::Anywhere) {
+        // The words left over begin the sentence the sound ended in.
+        for (const QVector<Spoken>& sentence : said) {
+            if (sentence.size() <= heard.size() - at)
+                continue;
+            bool begins = true;
+            for (qsizetype i = at; i < heard.size() && begins; ++i)
+                begins = heard[i].word == sentence[i - at].text;
+            if (begins)
+                return placed;
         }
     }
     return at == heard.size() ? placed : QVector<AlignedWord>();

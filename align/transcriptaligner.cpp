@@ -15,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace align {
 namespace {
@@ -63,6 +64,7 @@ public:
                     if (ok) {
                         const auto* samples = reinterpret_cast<const int16_t*>(converter.data());
                         kept.insert(kept.end(), samples, samples + converter.frames());
+                        fillDigitalSilence(kept.size() - static_cast<size_t>(converter.frames()));
                     }
                     av_frame_unref(frame.get());
                     if (!ok)
@@ -90,11 +92,38 @@ public:
     int64_t durationUs() const { return duration; }
 
 private:
+    // Digital silence (a gated or synthetic recording's pauses) has no
+    // spectrum: the model then fits the speech around it poorly. Every
+    // 10 ms or more of it is given a hiss 80 dB down, as a microphone's
+    // own would be; sound that is not silent is left as it is.
+    void fillDigitalSilence(size_t from)
+    {
+        constexpr int silentAbove = 2;
+        constexpr int64_t longEnough = rate / 100;
+        for (size_t i = from; i < kept.size(); ++i) {
+            if (std::abs(kept[i]) > silentAbove) {
+                silentRun = 0;
+                continue;
+            }
+            ++silentRun;
+            if (silentRun < longEnough)
+                continue;
+            // The run so far, once it is long enough; then each sample.
+            const size_t back = silentRun == longEnough ? std::min<size_t>(i, static_cast<size_t>(longEnough) - 1) : 0;
+            for (size_t k = i - back; k <= i; ++k) {
+                hiss = hiss * 1103515245u + 12345u;
+                kept[k] = static_cast<int16_t>(static_cast<int>((hiss >> 16) % 13) - 6);
+            }
+        }
+    }
+
     av::SoundInput input;
     av::SampleConverter converter;
     av::PacketPtr packet;
     av::FramePtr frame;
     std::vector<int16_t> kept;
+    int64_t silentRun = 0; // samples of digital silence up to the last one kept
+    uint32_t hiss = 1;     // the hiss's random numbers, the same at every run
     int64_t first = 0;
     int64_t start = INT64_MIN;
     int64_t duration = 0;
@@ -167,14 +196,44 @@ QVector<Segment> speechSegments(const QVector<float>& levels, int firstFrame, in
 }
 
 // How far under the recording's usual fit a sentence's may be before its
-// place is doubted: said right, sentences fit within about 6 of each other
-// (log score a frame); forced onto other speech, 8 to 40 worse. The model
-// scores each frame against its best sound there, so a fit is a measure of
-// its own too: under `poorest`, no sentence is where it was placed.
-constexpr double doubtedBelow = 7.0;
-constexpr double poorest = -38.0;
+// place is doubted: said right, sentences fit within about 8 of each other
+// (log score a frame; two voices, a name said another way); forced onto
+// other speech, 10 to 40 worse.
+constexpr double doubtedBelow = 9.0;
+// How well words fit depends on the recording (a clean one fits worse
+// than one with a little noise), so whether the transcript is of this
+// recording at all is judged on the recording itself: a sentence placed
+// where it is said fits its sound far better than its own words in
+// reverse order do (said as another text would be); placed on speech that
+// says something else, both fit as badly.
+constexpr double aboveReversed = 6.0;
+constexpr int sentencesJudged = 6;
 // The same sentence said by two voices fits within about 4 of itself.
 constexpr double aboutAsWell = 4.0;
+
+// How much better `sentence`'s words fit the sound from `samples` (its
+// place, `count` samples) in their order than in reverse order. Infinity
+// when in reverse order they cannot be placed there at all.
+double orderMatters(Recogniser& recogniser, const int16_t* samples, int64_t count, const QStringList& words,
+                    double fit, const std::atomic<bool>& cancelled)
+{
+    QStringList reversed = words;
+    std::reverse(reversed.begin(), reversed.end());
+    const QVector<AlignedWord> placed = recogniser.align(samples, count, {reversed}, &cancelled);
+    if (placed.isEmpty())
+        return std::numeric_limits<double>::infinity();
+    double score = 0.0;
+    int64_t counted = 0;
+    for (int w = 0; w < placed.size(); ++w) {
+        score += placed[w].score * static_cast<double>(placed[w].end - placed[w].start);
+        counted += placed[w].end - placed[w].start;
+        if (w > 0) {
+            score += placed[w].gapScore * static_cast<double>(placed[w].gap);
+            counted += placed[w].gap;
+        }
+    }
+    return counted > 0 ? fit - score / static_cast<double>(counted) : std::numeric_limits<double>::infinity();
+}
 
 // The fit of sentences said as written: the median of those not far
 // under the median of all (sentences forced onto other speech pull the
@@ -187,9 +246,6 @@ double usualFit(std::vector<double> fits)
         std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
         return values[values.size() / 2];
     };
-    fits.erase(std::remove_if(fits.begin(), fits.end(), [](double fit) { return fit < poorest; }), fits.end());
-    if (fits.empty())
-        return poorest;
     const double all = median(fits);
     fits.erase(std::remove_if(fits.begin(), fits.end(), [all](double fit) { return fit < all - doubtedBelow; }),
                fits.end());
@@ -224,7 +280,8 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
     for (const TranscriptSentence& sentence : sentences)
         result.sentences.append({sentence.text, false, 0, 0, {}, 0.0});
 
-    double secondsPerWord = 0.4; // learnt from what is placed
+    double secondsPerWord = 0.3; // learnt from what is placed
+    bool judged = false;         // whether the transcript is of this recording
     std::vector<double> fits;    // of every sentence placed, for the usual fit
     int next = 0;                // the first sentence not placed yet
     int64_t from = 0;            // where its stretch of sound starts, in samples
@@ -242,11 +299,13 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
         const double seconds = static_cast<double>(to - from) / rate;
         QVector<QStringList> window;
         double expected = 0.0;
-        for (int s = next; s < sentences.size() && (window.size() < 2 || expected < seconds * 1.6 + 10.0); ++s) {
+        for (int s = next; s < sentences.size() && (window.size() < 2 || expected < seconds * 1.3 + 10.0); ++s) {
             window << sentences[s].words;
             expected += secondsPerWord * static_cast<double>(sentences[s].words.size());
         }
-        const QVector<AlignedWord> words = recogniser.align(sound.at(from), to - from, window, &cancelled);
+        const QVector<AlignedWord> words = recogniser.align(sound.at(from), to - from, window, &cancelled,
+                                                            atEnd ? Recogniser::Ending::AfterASentence
+                                                                  : Recogniser::Ending::Anywhere);
         if (cancelled)
             break;
         const int64_t offsetUs = sound.startTime() + from * 1000000 / rate;
@@ -282,8 +341,33 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
             if (sentence.found)
                 fits.push_back(sentence.fit);
         }
+        // Once, on the first sentences placed: is the transcript of this
+        // recording at all?
+        if (!judged && std::count_if(placed.cbegin(), placed.cend(),
+                                     [](const TimedSentence& t) { return t.found; }) >= 2) {
+            judged = true;
+            std::vector<double> margins;
+            for (int s = 0; s < placed.size() && static_cast<int>(margins.size()) < sentencesJudged; ++s) {
+                if (!placed[s].found)
+                    continue;
+                const int64_t a = std::max<int64_t>(0, (placed[s].start - offsetUs) * rate / 1000000 - rate / 10);
+                const int64_t b = std::min<int64_t>(to - from, (placed[s].end - offsetUs) * rate / 1000000 + rate / 10);
+                margins.push_back(orderMatters(recogniser, sound.at(from + a), b - a, window[s], placed[s].fit, cancelled));
+            }
+            std::nth_element(margins.begin(), margins.begin() + static_cast<std::ptrdiff_t>(margins.size() / 2),
+                             margins.end());
+            if (cancelled)
+                break;
+            if (margins[margins.size() / 2] < aboveReversed) {
+                result.sentences.clear();
+                result.differences.clear();
+                result.error = tr("The transcript does not match the recording: its sentences fit the speech no "
+                                  "better than the same words in another order.");
+                return result;
+            }
+        }
         const double usual = usualFit(fits);
-        const double enough = std::max(poorest, usual - doubtedBelow);
+        const double enough = usual - doubtedBelow;
         const auto doubted = [&](const TimedSentence& sentence) { return !sentence.found || sentence.fit < enough; };
         int doubts = 0;
         for (const TimedSentence& sentence : placed)
@@ -305,6 +389,11 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                 int last = s;
                 while (last + 1 < placed.size() && doubted(placed[last + 1]))
                     ++last;
+                // The window's last sentences, after all that was placed
+                // well: mostly not in this stretch of sound at all. The
+                // next stretch starts before them.
+                if (last + 1 == placed.size() && !atEnd)
+                    break;
                 // The sentences on either side may have been pulled into
                 // the speech that is not theirs as well: placed again too.
                 s = std::max(0, s - 1);
@@ -374,7 +463,10 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
 
         // The model places a sentence's hissed ends (/s/, /f/, a breathy /h/)
         // short of where they sound: each end is moved out over the sound
-        // that goes on without a pause, never into a neighbour.
+        // that goes on without a pause, never into a neighbour. And it may
+        // stretch a weak first or last sound over the pause beside it (a
+        // "the" over a clean recording's silence): a sentence starts and
+        // ends where there is sound, and not on a scrap of its neighbour's.
         for (int s = 0; s < placed.size(); ++s) {
             if (!placed[s].found)
                 continue;
@@ -389,12 +481,48 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                 if (placed[n].found)
                     following = static_cast<int>((placed[n].start - offsetUs) / frameUs);
             }
-            int first = static_cast<int>((placed[s].start - offsetUs) / frameUs);
+            const auto frameOf = [offsetUs](int64_t at) { return static_cast<int>((at - offsetUs) / frameUs); };
+            const int frames = static_cast<int>(wholeBand.size());
+            const auto quiet = [&](int f) { return f < 0 || f >= frames || wholeBand[f] < wholeQuietBelow; };
+            // A sound shorter than a word, then a pause: the neighbour's.
+            constexpr int fragment = 12; // frames
+            constexpr int pause = 30;
+            int first = std::max(0, frameOf(placed[s].start));
+            const int lastWordStart = std::min(frameOf(placed[s].words.last().start), frames);
+            for (int f = first, sound = 0, still = 0; f < lastWordStart && sound < fragment; ++f) {
+                still = quiet(f) ? still + 1 : 0;
+                sound += quiet(f) ? 0 : 1;
+                if (still >= pause)
+                    first = f + 1;
+            }
+            // Silence well under the pauses' threshold: a soft onset or a
+            // breath just under it still belongs to the sentence.
+            const auto silent = [&](int f) { return f < 0 || f >= frames || wholeBand[f] < wholeQuietBelow - 6.0f; };
+            while (first + 1 < lastWordStart && silent(first))
+                ++first;
+            int trimmedLast = std::min(frameOf(placed[s].end), frames);
+            const int firstWordEnd = std::max(first, frameOf(placed[s].words.first().end));
+            for (int f = trimmedLast - 1, sound = 0, still = 0; f > firstWordEnd && sound < fragment; --f) {
+                still = quiet(f) ? still + 1 : 0;
+                sound += quiet(f) ? 0 : 1;
+                if (still >= pause)
+                    trimmedLast = f;
+            }
+            while (trimmedLast - 1 > firstWordEnd && silent(trimmedLast - 1))
+                --trimmedLast;
+            // Words placed wholly in the silence have no place: no times
+            // rather than wrong ones.
+            placed[s].start = std::max(placed[s].start, offsetUs + first * frameUs);
+            placed[s].end = std::min(placed[s].end, offsetUs + trimmedLast * frameUs);
+            for (TimedWord& word : placed[s].words) {
+                word.start = std::clamp(word.start, placed[s].start, placed[s].end);
+                word.end = std::clamp(word.end, word.start, placed[s].end);
+            }
             for (int grown = 0; grown < 30 && first - 1 > previous + 10 && first - 1 < wholeBand.size()
                                 && wholeBand[first - 1] >= wholeQuietBelow;
                  ++grown)
                 --first;
-            int lastFrame = static_cast<int>((placed[s].end - offsetUs) / frameUs);
+            int lastFrame = trimmedLast;
             for (int grown = 0; grown < 40 && lastFrame + 1 < following - 10 && wholeBand[lastFrame] >= wholeQuietBelow;
                  ++grown)
                 ++lastFrame;

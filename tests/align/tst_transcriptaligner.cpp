@@ -29,17 +29,23 @@ private slots:
     void sentencesWhereTheyAreSaid();
     void realReadSpeech();
     void anotherTextIsRefused();
+    void longRecordingsAStretchAtATime();
     void cancelledAtOnce();
     void unreadableInput_data();
     void unreadableInput();
 
 private:
+    // The ten sentences read six times over (three and a half minutes, a
+    // recording longer than one stretch), with its transcript; made once.
+    QString longer(QString* text);
     QString record(const QString& name, const QStringList& texts, QVector<SpokenLesson::Sentence>* truth,
-                   const QVector<double>& pauses = {0.5, 0.8, 0.6, 0.7}, double lead = 0.5);
+                   const QVector<double>& pauses = {0.5, 0.8, 0.6, 0.7}, double lead = 0.5, bool clean = false);
 
     TestMedia media;
     QString plain; // the ten sentences, read
     QString withMore; // an introduction, the ten with an advertisement after the fifth
+    QString clean;    // the ten sentences read, without any noise, narrow-band
+    QVector<SpokenLesson::Sentence> cleanTruth;
     QString twice;    // two minutes of everyday sentences, one read twice in a row
     QStringList twiceTexts;
     QVector<SpokenLesson::Sentence> plainTruth;
@@ -100,12 +106,19 @@ double percentile(const QVector<double>& sorted, double share)
 } // namespace
 
 QString tst_TranscriptAligner::record(const QString& name, const QStringList& texts, QVector<SpokenLesson::Sentence>* truth,
-                                      const QVector<double>& pauses, double lead)
+                                      const QVector<double>& pauses, double lead, bool clean)
 {
     SpokenLesson lesson;
     if (!lesson.speak(media, texts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, pauses, lead))
         return {};
     *truth = lesson.sentences();
+    if (clean) {
+        // As course books' audio often comes: no noise at all (digital
+        // silence between the sentences), MP3 at 32 kb/s, 16 kHz.
+        const QString wav = SpokenLesson::writeWav(media, name + QStringLiteral(".wav"), lesson.samples());
+        return media.make(name + QStringLiteral(".mp3"), {QStringLiteral("-i"), wav},
+                          {QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-b:a"), QStringLiteral("32k")});
+    }
     const QVector<float> hiss = lesson.noise(media, SpokenLesson::Noise::Hiss, 60 * SpokenLesson::rate);
     const QString wav = SpokenLesson::writeWav(media, name + QStringLiteral(".wav"), lesson.withNoise(hiss, 30));
     // As podcasts are published: MP3 at 64 kb/s, 44.1 kHz.
@@ -124,6 +137,8 @@ void tst_TranscriptAligner::initTestCase()
     spoken.insert(6, QStringLiteral("And now a word from our sponsors: buy one coat and get the second one free."));
     withMore = record(QStringLiteral("more"), spoken, &withMoreTruth);
     QVERIFY2(!withMore.isEmpty(), qPrintable(media.lastError()));
+    clean = record(QStringLiteral("clean"), lessonTexts, &cleanTruth, {0.5, 0.8, 0.6, 0.7}, 0.5, true);
+    QVERIFY2(!clean.isEmpty(), qPrintable(media.lastError()));
     QVector<double> pauses;
     SpokenLesson::everydayLesson(32, 2, &twiceTexts, &pauses);
     twice = record(QStringLiteral("twice"), twiceTexts, &twiceTruth, pauses, 0.7);
@@ -132,7 +147,7 @@ void tst_TranscriptAligner::initTestCase()
 
 void tst_TranscriptAligner::sentencesWhereTheyAreSaid_data()
 {
-    QTest::addColumn<int>("recording");    // 0 read as written, 1 with an introduction and an advertisement, 2 the two minutes
+    QTest::addColumn<int>("recording");    // 0 read as written, 1 with an introduction and an advertisement, 2 the two minutes, 3 clean
     QTest::addColumn<QStringList>("text"); // the transcript's sentences
     QTest::addColumn<QVector<int>>("spokenAs"); // each sentence's place in the recording, -1 not there
     QTest::addColumn<QVector<int>>("differNear"); // the sentences said to differ (1 = the first)
@@ -158,6 +173,7 @@ void tst_TranscriptAligner::sentencesWhereTheyAreSaid_data()
     for (int i = 0; i < twiceTexts.size(); ++i)
         all << i;
     QTest::newRow("two minutes, a sentence read twice in a row") << 2 << twiceTexts << all << QVector<int>();
+    QTest::newRow("clean and narrow-band") << 3 << lessonTexts << inOrder << QVector<int>();
 }
 
 void tst_TranscriptAligner::sentencesWhereTheyAreSaid()
@@ -167,8 +183,8 @@ void tst_TranscriptAligner::sentencesWhereTheyAreSaid()
     QFETCH(QVector<int>, spokenAs);
     QFETCH(QVector<int>, differNear);
     std::atomic<bool> never{false};
-    const QString recordings[] = {plain, withMore, twice};
-    const QVector<SpokenLesson::Sentence>* truths[] = {&plainTruth, &withMoreTruth, &twiceTruth};
+    const QString recordings[] = {plain, withMore, twice, clean};
+    const QVector<SpokenLesson::Sentence>* truths[] = {&plainTruth, &withMoreTruth, &twiceTruth, &cleanTruth};
     const Alignment alignment = align::alignTranscript(recordings[recording], text.join(QLatin1Char(' ')), never);
     QVERIFY2(alignment.error.isEmpty(), qPrintable(alignment.error));
     QCOMPARE(alignment.sentences.size(), text.size());
@@ -274,18 +290,51 @@ void tst_TranscriptAligner::anotherTextIsRefused()
     QVERIFY(alignment.sentences.isEmpty());
 }
 
+QString tst_TranscriptAligner::longer(QString* text)
+{
+    QStringList all;
+    for (int i = 0; i < 6; ++i)
+        all += lessonTexts;
+    *text = all.join(QLatin1Char(' '));
+    const QString made = media.path(QStringLiteral("longer.mp3"));
+    if (QFileInfo::exists(made))
+        return made;
+    return media.make(QStringLiteral("longer.mp3"),
+                      {QStringLiteral("-stream_loop"), QStringLiteral("5"), QStringLiteral("-i"), plain},
+                      {QStringLiteral("-b:a"), QStringLiteral("64k")});
+}
+
+void tst_TranscriptAligner::longRecordingsAStretchAtATime()
+{
+    // Longer than a stretch, which then ends inside a sentence: every
+    // sentence placed, in order, each as long as it is said, and each the
+    // same time after its saying in the round before.
+    QString text;
+    const QString file = longer(&text);
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+    std::atomic<bool> never{false};
+    const Alignment alignment = align::alignTranscript(file, text, never);
+    QVERIFY2(alignment.error.isEmpty(), qPrintable(alignment.error));
+    QCOMPARE(alignment.foundCount(), 60);
+    const double round = (alignment.sentences[10].start - alignment.sentences[0].start) / 1e6;
+    for (int i = 0; i < alignment.sentences.size(); ++i) {
+        const align::TimedSentence& sentence = alignment.sentences[i];
+        const SpokenLesson::Sentence& said = plainTruth[i % 10];
+        const QString where = QStringLiteral("sentence %1 at %2-%3 s").arg(i + 1).arg(sentence.start / 1e6).arg(sentence.end / 1e6);
+        QVERIFY2(i == 0 || sentence.start >= alignment.sentences[i - 1].end, qPrintable(where));
+        QVERIFY2(qAbs((sentence.end - sentence.start) / 1e6 - (said.to - said.from)) < 0.1, qPrintable(where));
+        if (i >= 10)
+            QVERIFY2(qAbs((sentence.start - alignment.sentences[i - 10].start) / 1e6 - round) < 0.1, qPrintable(where));
+    }
+}
+
 void tst_TranscriptAligner::cancelledAtOnce()
 {
     // Three and a half minutes: cancelled before it starts, or while it
     // goes, it gives up at once with nothing.
-    const QString longer = media.make(QStringLiteral("longer.mp3"),
-                                      {QStringLiteral("-stream_loop"), QStringLiteral("5"), QStringLiteral("-i"), plain},
-                                      {QStringLiteral("-b:a"), QStringLiteral("64k")});
+    QString text;
+    const QString longer = this->longer(&text);
     QVERIFY2(!longer.isEmpty(), qPrintable(media.lastError()));
-    QStringList all;
-    for (int i = 0; i < 6; ++i)
-        all += lessonTexts;
-    const QString text = all.join(QLatin1Char(' ')); // the whole of it
     std::atomic<bool> cancelled{true};
     QVERIFY(align::alignTranscript(longer, text, cancelled).sentences.isEmpty());
 
