@@ -31,8 +31,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -51,10 +49,18 @@ int alignOnce(const QString& file, const QString& transcriptPath)
     const double before = processCpuSeconds();
     const align::Alignment alignment = align::alignTranscript(file, text, never);
     const double cpu = processCpuSeconds() - before;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    // The peak of this program's own memory: getrusage's maximum would be
+    // the parent's too (it outlives exec), /proc's high-water mark is not.
+    long peakKb = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                peakKb = line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
     QTextStream out(stdout);
-    out << "cpu " << cpu << '\n' << "maxrss_kb " << usage.ru_maxrss << '\n';
+    out << "cpu " << cpu << '\n' << "maxrss_kb " << peakKb << '\n';
     if (!alignment.error.isEmpty())
         out << "error " << alignment.error << '\n';
     for (const align::TimedSentence& sentence : alignment.sentences)
