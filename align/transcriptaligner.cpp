@@ -200,6 +200,11 @@ QVector<Segment> speechSegments(const QVector<float>& levels, int firstFrame, in
 // (log score a frame; two voices, a name said another way); forced onto
 // other speech, 10 to 40 worse.
 constexpr double doubtedBelow = 9.0;
+// Placed again alone on the speech between sentences placed well, a
+// sentence is taken down to this far under: no other sentence's speech
+// is there to be forced onto, only speech the transcript lacks, which
+// fits 15 to 40 worse.
+constexpr double takenAgainBelow = 12.0;
 // How well words fit depends on the recording (a clean one fits worse
 // than one with a little noise), so whether the transcript is of this
 // recording at all is judged on the recording itself: a sentence placed
@@ -438,7 +443,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                             bestEnd = tried.end;
                         }
                     }
-                    if (best.found && bestFit >= enough) {
+                    if (best.found && bestFit >= usual - takenAgainBelow) {
                         placed[d] = best;
                         placedAgain[d] = true;
                         // On from the stretch after the sentence's own end
