@@ -217,8 +217,8 @@ void tst_TranscriptAligner::sentencesWhereTheyAreSaid()
 void tst_TranscriptAligner::realReadSpeech()
 {
     // Debian's only real English speech with transcripts: five sentences
-    // of a novel read by a volunteer, five card names and a command, read
-    // by others, one after another with 0.8 s between.
+    // of a novel read by a volunteer and five card names read by another,
+    // one after another with 0.8 s between.
     const QDir data(QStringLiteral("/usr/share/pocketsphinx/test/data"));
     if (!data.exists(QStringLiteral("librivox/transcription")))
         QSKIP("pocketsphinx-testdata is not installed (tools/setup.sh installs it)");
