@@ -494,9 +494,9 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
             constexpr int pause = 30;
             int first = std::max(0, frameOf(placed[s].start));
             const int lastWordStart = std::min(frameOf(placed[s].words.last().start), frames);
-            for (int f = first, sound = 0, still = 0; f < lastWordStart && sound < fragment; ++f) {
+            for (int f = first, loud = 0, still = 0; f < lastWordStart && loud < fragment; ++f) {
                 still = quiet(f) ? still + 1 : 0;
-                sound += quiet(f) ? 0 : 1;
+                loud += quiet(f) ? 0 : 1;
                 if (still >= pause)
                     first = f + 1;
             }
@@ -507,9 +507,9 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                 ++first;
             int trimmedLast = std::min(frameOf(placed[s].end), frames);
             const int firstWordEnd = std::max(first, frameOf(placed[s].words.first().end));
-            for (int f = trimmedLast - 1, sound = 0, still = 0; f > firstWordEnd && sound < fragment; --f) {
+            for (int f = trimmedLast - 1, loud = 0, still = 0; f > firstWordEnd && loud < fragment; --f) {
                 still = quiet(f) ? still + 1 : 0;
-                sound += quiet(f) ? 0 : 1;
+                loud += quiet(f) ? 0 : 1;
                 if (still >= pause)
                     trimmedLast = f;
             }

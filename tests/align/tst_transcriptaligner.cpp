@@ -39,7 +39,7 @@ private:
     // recording longer than one stretch), with its transcript; made once.
     QString longer(QString* text);
     QString record(const QString& name, const QStringList& texts, QVector<SpokenLesson::Sentence>* truth,
-                   const QVector<double>& pauses = {0.5, 0.8, 0.6, 0.7}, double lead = 0.5, bool clean = false);
+                   const QVector<double>& pauses = {0.5, 0.8, 0.6, 0.7}, double lead = 0.5, bool noiseless = false);
 
     TestMedia media;
     QString plain; // the ten sentences, read
@@ -106,13 +106,13 @@ double percentile(const QVector<double>& sorted, double share)
 } // namespace
 
 QString tst_TranscriptAligner::record(const QString& name, const QStringList& texts, QVector<SpokenLesson::Sentence>* truth,
-                                      const QVector<double>& pauses, double lead, bool clean)
+                                      const QVector<double>& pauses, double lead, bool noiseless)
 {
     SpokenLesson lesson;
     if (!lesson.speak(media, texts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, pauses, lead))
         return {};
     *truth = lesson.sentences();
-    if (clean) {
+    if (noiseless) {
         // As course books' audio often comes: no noise at all (digital
         // silence between the sentences), MP3 at 32 kb/s, 16 kHz.
         const QString wav = SpokenLesson::writeWav(media, name + QStringLiteral(".wav"), lesson.samples());
