@@ -1,7 +1,7 @@
 #include "instancechannel.h"
 
-#include <QCryptographicHash>
-#include <QDir>
+#include "startup.h"
+
 #include <QLocalServer>
 #include <QElapsedTimer>
 #include <QLocalSocket>
@@ -16,10 +16,8 @@ InstanceChannel::InstanceChannel(QObject* parent)
 
 QString InstanceChannel::name()
 {
-    // One per user (their home folder), none shared with other programs.
-    const QByteArray user = QDir::homePath().toUtf8();
-    return QStringLiteral("lenmoss-")
-           + QString::fromLatin1(QCryptographicHash::hash(user, QCryptographicHash::Sha256).toHex().left(16));
+    // In the user's own runtime folder, one per home folder there.
+    return startup::instancePath(QStringLiteral(".socket"));
 }
 
 bool InstanceChannel::listen()

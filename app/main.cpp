@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
-#include <QSharedMemory>
+#include <QLockFile>
 #include <QTimer>
 #include <QTranslator>
 
@@ -80,14 +80,20 @@ int main(int argc, char* argv[])
         return -1;
     }
 
-    auto lock = std::make_unique<QSharedMemory>(startup::instanceKey());
-    if (!startup::acquireInstanceLock(*lock)) {
+    QLockFile lock(startup::instancePath(QStringLiteral(".lock")));
+    switch (startup::acquireInstanceLock(lock)) {
+    case startup::Instance::First:
+        break;
+    case startup::Instance::Running:
         // Another start runs: it opens the files and comes to the front.
-        if (!InstanceChannel::sendWhileStarting(files)) {
-            std::fputs("lenmoss: already running, but it did not answer; the files named were not opened\n", stderr);
-            return 1;
-        }
-        return 0;
+        if (InstanceChannel::sendWhileStarting(files))
+            return 0;
+        // It holds the lock but does not answer (stopped, hung): this one
+        // starts all the same rather than leave the learner with nothing.
+        std::fputs("lenmoss: another Lenmoss of yours holds the lock but does not answer; starting anyway\n", stderr);
+        break;
+    case startup::Instance::Unknown:
+        break;
     }
 
     // Listening before the window is built: a second start meanwhile
@@ -108,8 +114,5 @@ int main(int argc, char* argv[])
         SignalQuitter quitter;
         QApplication::exec();
     }
-    if (lock->isAttached())
-        lock->detach();
-    lock.reset();
     return 0;
 }

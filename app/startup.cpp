@@ -11,7 +11,10 @@
 #include <QMessageBox>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QSharedMemory>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTranslator>
 
 Q_LOGGING_CATEGORY(lcApp, "lenmoss.app")
@@ -29,10 +32,15 @@ bool isProgramFolder(const QString& dir)
 
 void enterProgramFolder()
 {
-    if (isProgramFolder(QDir::currentPath()))
-        return;
-    // Beside the executable, or share/lenmoss of an installed program.
+    // Beside the executable, or share/lenmoss of an installed program;
+    // never the folder it was started from, whatever that holds.
     const QString programDir = programfolder::path();
+    if (!isProgramFolder(programDir))
+        qCWarning(lcApp).noquote() << "The program's data (font/, translations/, skin/) was looked for in"
+                                   << QCoreApplication::applicationDirPath() << "and in"
+                                   << QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                      + QStringLiteral("/../share/lenmoss"))
+                                   << "and is in neither";
     if (QDir::setCurrent(programDir))
         qCInfo(lcApp) << "Working directory set to" << programDir;
     else
@@ -90,25 +98,45 @@ void showOpenGLMissing()
                           QMessageBox::Ok, QMessageBox::NoButton);
 }
 
-QString instanceKey()
+QString instancePath(const QString& suffix)
 {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
     const QByteArray home = QDir::homePath().toUtf8();
-    return QStringLiteral("FpsaedBgivtjgnSlxrvkmn-")
-           + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(16));
+    return folder + QStringLiteral("/lenmoss-")
+           + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(16)) + suffix;
 }
 
-bool acquireInstanceLock(QSharedMemory& lock)
+Instance acquireInstanceLock(QLockFile& lock)
 {
-    // Where a segment outlives a crashed instance, attaching and detaching
-    // the last reference removes it; where it does not, this is harmless.
-    for (int i = 0; i < 2; ++i) {
-        if (lock.attach(QSharedMemory::ReadOnly))
-            lock.detach();
+    // Held for as long as the program runs: never stale by its age, only
+    // when the process that holds it is gone.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return Instance::First;
+    // Held: by a live instance (a dead one's is taken over above). One
+    // starting at the same moment may not have written its lock yet: a
+    // lock that stays unreadable is nobody's.
+    QElapsedTimer waited;
+    waited.start();
+    while (lock.error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (lock.getLockInfo(&pid, &host, &application)) {
+            qCInfo(lcApp).noquote() << "Another instance runs (process" << pid << "): the files go to it";
+            return Instance::Running;
+        }
+        if (waited.elapsed() > 1000)
+            break;
+        QThread::msleep(50);
+        if (lock.tryLock(0))
+            return Instance::First;
     }
-    if (lock.create(1, QSharedMemory::ReadWrite))
-        return true;
-    qCInfo(lcApp).noquote() << "Not starting: another instance runs:" << lock.errorString();
-    return false;
+    qCWarning(lcApp).noquote() << "The single-instance lock" << QDir::toNativeSeparators(lock.fileName())
+                               << "cannot be taken; starting anyway";
+    return Instance::Unknown;
 }
 
 } // namespace startup

@@ -6,21 +6,22 @@
 #include <QString>
 #include <QStringList>
 
-class QSharedMemory;
+class QLockFile;
 class QTranslator;
 
 namespace startup {
 
-// The key of the shared-memory segment that marks a running instance: one
-// per home folder, as the socket a second start talks to, so that the
-// program of another home (another user, a test's own) is not taken for
-// this one's.
-QString instanceKey();
+// Where this user's running instance is marked and listens: in the user's
+// own runtime folder (XDG_RUNTIME_DIR), and one per home folder there, so
+// that the program of another user or another home (a test's own) is
+// never taken for this one's. `suffix`: ".lock", ".socket".
+QString instancePath(const QString& suffix);
 
 // True when dir holds the folders the program opens by relative path.
 bool isProgramFolder(const QString& dir);
-// Makes the program's own folder the working directory when the current
-// one does not hold its data (the player was started from elsewhere).
+// Makes the program's own folder (beside the executable, or share/lenmoss)
+// the working directory, whatever the folder it was started from holds;
+// says where the data was looked for when neither place has it.
 void enterProgramFolder();
 
 bool needsApplicationFont(const QStringList& families);
@@ -35,8 +36,14 @@ bool loadQtTranslation(QTranslator& translator, const QString& localeName);
 bool openGLAvailable();
 void showOpenGLMissing();
 
-// Takes the single-instance lock; false when another instance holds it.
-bool acquireInstanceLock(QSharedMemory& lock);
+enum class Instance {
+    First,   // this start holds the lock
+    Running, // another start of this user's holds it
+    Unknown, // the lock cannot be taken at all: the program starts anyway
+};
+// Takes the single-instance lock. A lock left by an instance that died
+// (killed, crashed) is taken over.
+Instance acquireInstanceLock(QLockFile& lock);
 
 } // namespace startup
 

@@ -7,11 +7,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -43,6 +45,9 @@ private slots:
     void loadsTranslation_data();
     void loadsTranslation();
     void singleInstance();
+    void anotherUserStartsToo();
+    void startsWhenTheLockCannotBeTaken();
+    void dataBesideTheProgramNotTheFolderStartedIn();
     void quitsFromTheTrayMenu();
     void startsInEnglishForUnknownLocale();
     void refusesToRunWithoutOpenGL();
@@ -178,7 +183,7 @@ void tst_Startup::singleInstance()
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->exitCode(), 0);
 
-    // A crashed instance leaves its segment behind; the next start clears it.
+    // A crashed instance leaves its lock file behind; the next start takes it over.
     QProcess* crashing = launch(QStringLiteral("C"));
     QTRY_COMPARE_WITH_TIMEOUT(windows(), oneInEnglish, 20000);
     crashing->kill();
@@ -188,6 +193,109 @@ void tst_Startup::singleInstance()
     QProcess* next = launch(QStringLiteral("C"));
     QTRY_COMPARE_WITH_TIMEOUT(windows(), oneInEnglish, 20000);
     QCOMPARE(next->state(), QProcess::Running);
+}
+
+void tst_Startup::anotherUserStartsToo()
+{
+    // While one user's Lenmoss runs, another's starts with a window of its
+    // own: the lock and the socket are each user's (their runtime folder,
+    // their home). Run as root, the second is a user made for the test;
+    // otherwise another home and runtime folder of the same user stand in.
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
+    const QString player = QStringLiteral("Lenmoss Dictation Player");
+    QProcess* first = launch(QStringLiteral("C"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{player}, 20000);
+    QTemporaryDir otherHome;
+    QTemporaryDir otherRuntime;
+    QVERIFY(otherHome.isValid() && otherRuntime.isValid());
+    QFile::setPermissions(otherRuntime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString user = QStringLiteral("lenmoss-second");
+    QStringList environment{QStringLiteral("HOME=") + otherHome.path(),
+                            QStringLiteral("XDG_RUNTIME_DIR=") + otherRuntime.path()};
+    QProcess second;
+    bool madeUser = false;
+    const auto removeUser = qScopeGuard([&] {
+        if (!madeUser)
+            return;
+        // runuser's child outlives it: every process of the user goes first.
+        const auto quietly = [](const QString& tool, const QStringList& arguments) {
+            QProcess run;
+            run.start(tool, arguments);
+            return run.waitForFinished(10000) && run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+        };
+        quietly(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-u"), user});
+        const bool gone =
+            QTest::qWaitFor([&] { return quietly(QStringLiteral("pgrep"), {QStringLiteral("-u"), user}) == 1; }, 5000);
+        if (!gone || quietly(QStringLiteral("userdel"), {user}) != 0)
+            qWarning("the test's user %s could not be removed", qPrintable(user));
+    });
+#ifdef Q_OS_UNIX
+    const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"));
+    if (::geteuid() == 0 && !runuser.isEmpty()
+        && QProcess::execute(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"), user}) == 0) {
+        madeUser = true;
+        // Its own folders, and the display's key readable to it.
+        QProcess::execute(QStringLiteral("chown"), {user, otherHome.path(), otherRuntime.path()});
+        const QString key = otherHome.filePath(QStringLiteral("Xauthority"));
+        if (qEnvironmentVariableIsSet("XAUTHORITY") && QFile::copy(qEnvironmentVariable("XAUTHORITY"), key))
+            QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+        environment << QStringLiteral("XAUTHORITY=") + key << QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY")
+                    << QStringLiteral("LC_ALL=C") << QStringLiteral("XDG_CONFIG_HOME=") + otherHome.filePath(QStringLiteral("config"))
+                    << QStringLiteral("XDG_DATA_HOME=") + otherHome.filePath(QStringLiteral("data"));
+        second.setWorkingDirectory(otherHome.path());
+        second.start(runuser, QStringList{QStringLiteral("-u"), user, QStringLiteral("--"), QStringLiteral("env")} + environment
+                                  + QStringList{executable});
+    }
+#endif
+    if (!madeUser) {
+        qInfo("not root, or no useradd/runuser: another home and runtime folder of this user stand in for a second user");
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        QStringList all = QProcess::systemEnvironment();
+        all << environment << QStringLiteral("LC_ALL=C");
+        second.setEnvironment(all);
+        second.setWorkingDirectory(otherHome.path());
+        second.start(executable, {});
+    }
+    const auto stopSecond = qScopeGuard([&second] {
+        second.kill();
+        second.waitForFinished(5000);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), (QStringList{player, player}), 20000);
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(second.state(), QProcess::Running);
+}
+
+void tst_Startup::startsWhenTheLockCannotBeTaken()
+{
+    // A lock that cannot be made (here a folder stands where its file
+    // goes) does not keep the learner from the program: it starts, and
+    // says why in its log.
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
+    const QString lockPath = startup::instancePath(QStringLiteral(".lock"));
+    QFile::remove(lockPath); // left by an instance an earlier test killed
+    QVERIFY2(QDir().mkpath(lockPath), qPrintable(lockPath));
+    const auto removeDecoy = qScopeGuard([lockPath] { QDir(lockPath).removeRecursively(); });
+    QProcess* started = launch(QStringLiteral("C"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{QStringLiteral("Lenmoss Dictation Player")}, 20000);
+    QCOMPARE(started->state(), QProcess::Running);
+    QVERIFY(started->readAllStandardError().contains("cannot be taken; starting anyway"));
+}
+
+void tst_Startup::dataBesideTheProgramNotTheFolderStartedIn()
+{
+    // Started from a folder that happens to hold font/ and translations/
+    // (empty), it still takes its data from beside the executable: its own
+    // translation loads.
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
+    QTemporaryDir decoy;
+    QVERIFY(QDir(decoy.path()).mkpath(QStringLiteral("font")) && QDir(decoy.path()).mkpath(QStringLiteral("translations")));
+    QVERIFY(startup::isProgramFolder(decoy.path()));
+    LaunchedProgram fromDecoy(executable, decoy.path());
+    QProcess* started = fromDecoy.start(QStringLiteral("zh_CN.UTF-8"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{QStringLiteral("Lenmoss复读机软件")}, 20000);
+    const QByteArray log = started->readAllStandardError();
+    QVERIFY2(log.contains("Translation loaded: ./translations/app_zh_CN.qm"), log.constData());
+    QVERIFY2(log.contains(QFile::encodeName(programDir)), log.constData());
 }
 
 void tst_Startup::quitsFromTheTrayMenu()
