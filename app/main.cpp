@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLocale>
 #include <QLockFile>
 #include <QTimer>
@@ -62,6 +63,11 @@ int main(int argc, char* argv[])
             files << QDir::current().absoluteFilePath(arguments[i]);
     }
     startup::enterProgramFolder();
+    // The desktop entry the windows belong to and their icon: docks and
+    // task switchers group and show them by these.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.lenmoss.Lenmoss"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.lenmoss.Lenmoss"),
+                                                 QIcon(QStringLiteral("./skin/default/images/quorvantel.png"))));
     dictionarychoice::takeOverOldWordList(); // the learner's words, from where an earlier build kept them
     startup::installApplicationFont();
 

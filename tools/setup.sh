@@ -21,6 +21,8 @@ packages=(
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata
   # running it and testing it headless
   xvfb xauth libgl1-mesa-dri pulseaudio pulseaudio-utils ffmpeg xdotool imagemagick poppler-utils
+  # a window's properties (its class and icon, as docks read them)
+  x11-utils
   # real speech for the tests of the pause finder
   espeak-ng
   # a system tray for the tests of the tray icon (Xvfb has none)

@@ -48,6 +48,7 @@ private slots:
     void anotherUserStartsToo();
     void startsWhenTheLockCannotBeTaken();
     void dataBesideTheProgramNotTheFolderStartedIn();
+    void windowBelongsToItsDesktopEntry();
     void quitsFromTheTrayMenu();
     void startsInEnglishForUnknownLocale();
     void refusesToRunWithoutOpenGL();
@@ -296,6 +297,34 @@ void tst_Startup::dataBesideTheProgramNotTheFolderStartedIn()
     const QByteArray log = started->readAllStandardError();
     QVERIFY2(log.contains("Translation loaded: ./translations/app_zh_CN.qm"), log.constData());
     QVERIFY2(log.contains(QFile::encodeName(programDir)), log.constData());
+}
+
+void tst_Startup::windowBelongsToItsDesktopEntry()
+{
+    // Docks and task switchers match a window to its menu entry by its
+    // class (the entry's StartupWMClass) and show its icon.
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
+    LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("xprop")));
+    QFile entry(QStringLiteral(LENMOSS_DESKTOP_FILE));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QString windowClass;
+    for (const QByteArray& line : entry.readAll().split('\n')) {
+        if (line.startsWith("StartupWMClass="))
+            windowClass = QString::fromUtf8(line.mid(15)).trimmed();
+    }
+    QVERIFY2(!windowClass.isEmpty(), "the desktop entry names no StartupWMClass");
+    launch(QStringLiteral("C"));
+    QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{QStringLiteral("Lenmoss Dictation Player")}, 20000);
+    const QString id = LaunchedProgram::windowId(QStringLiteral("^Lenmoss Dictation Player$"));
+    QVERIFY(!id.isEmpty());
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("-len"), QStringLiteral("16"),
+                                          QStringLiteral("WM_CLASS"), QStringLiteral("_NET_WM_ICON")});
+    QVERIFY(xprop.waitForFinished(10000));
+    const QString said = QString::fromUtf8(xprop.readAllStandardOutput());
+    QVERIFY2(said.contains(QStringLiteral("WM_CLASS(STRING) = ")) && said.contains(QStringLiteral("\"%1\"").arg(windowClass)),
+             qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("_NET_WM_ICON(CARDINAL) = ")), qPrintable(said));
 }
 
 void tst_Startup::quitsFromTheTrayMenu()
