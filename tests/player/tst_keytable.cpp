@@ -15,6 +15,7 @@ private slots:
     void commands();
     void helpTellsTheTable_data();
     void helpTellsTheTable();
+    void manPageTellsEveryKey();
 };
 
 using keytable::Command;
@@ -127,6 +128,35 @@ void tst_KeyTable::helpTellsTheTable()
     QVERIFY2(told == tabled, qPrintable(QStringLiteral("the help has, the table has not: %1; the table has, the "
                                                        "help has not: %2")
                                             .arg(describe(told - tabled), describe(tabled - told))));
+}
+
+void tst_KeyTable::manPageTellsEveryKey()
+{
+    // Every key of the table is named in the man page's KEYS section, as
+    // the help names it.
+    QFile file(QStringLiteral(LENMOSS_MAN_PAGE));
+    QVERIFY2(file.open(QIODevice::ReadOnly), LENMOSS_MAN_PAGE);
+    const QString page = QString::fromUtf8(file.readAll());
+    const qsizetype start = page.indexOf(QLatin1String(".SH KEYS"));
+    QVERIFY(start > 0);
+    const QString keys = page.mid(start, page.indexOf(QLatin1String(".SH "), start + 4) - start);
+    QSet<QString> named;
+    static const QRegularExpression keyLine(QStringLiteral("^\\.BR? (.*)$"), QRegularExpression::MultilineOption);
+    for (auto lines = keyLine.globalMatch(keys); lines.hasNext();) {
+        QString line = lines.next().captured(1);
+        line.replace(QLatin1String("\\e"), QLatin1String("\\")).remove(QLatin1Char('"'));
+        for (const QString& name : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (name != QLatin1String("/"))
+                named.insert(name);
+        }
+    }
+    QStringList missing;
+    for (const keytable::Binding& binding : keytable::bindings()) {
+        const QString name = QKeySequence(binding.key).toString();
+        if (!named.contains(name))
+            missing << name;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in the man page: ") + missing.join(QStringLiteral(", "))));
 }
 
 LENMOSS_TEST_APPLESS_MAIN(tst_KeyTable)
