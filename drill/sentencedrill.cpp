@@ -453,10 +453,9 @@ void SentenceDrill::endHearing()
 {
     // Paused now; the device still plays the word's end. Back at the
     // marks' start once it is heard, so that play gives the sentence again.
-    const int64_t left = std::max<int64_t>(0, media->markOut() - media->currentPosition());
-    const double tail = static_cast<double>(left) / 1000.0 / std::max(0.25, media->speed());
+    const int tail = unheardMs();
     restoreMarks();
-    hearingTail.start(static_cast<int>(std::min(tail, 2000.0)));
+    hearingTail.start(tail);
 }
 
 void SentenceDrill::restoreMarks()
@@ -520,11 +519,17 @@ void SentenceDrill::segmentEnded()
         wait = chosen.pauseSeconds;
     else if (chosen.pause == Pause::Proportional)
         wait = chosen.pauseFactor * length;
-    // The decoder has reached the end; the device still plays what it
-    // holds of the segment. The pause counts from when the end is heard.
+    // The pause counts from when the end is heard.
+    pauseTimer.start(static_cast<int>(wait * 1000.0) + unheardMs());
+}
+
+int SentenceDrill::unheardMs() const
+{
+    // The decoder has reached the segment's end; the device still plays
+    // what it holds of it, at the speed chosen.
     const int64_t left = std::max<int64_t>(0, media->markOut() - media->currentPosition());
-    const double tail = static_cast<double>(left) / 1000.0 / std::max(0.25, media->speed());
-    pauseTimer.start(static_cast<int>(wait * 1000.0 + std::min(tail, 2000.0)));
+    const double ms = static_cast<double>(left) / 1000.0 / std::max(0.25, media->speed());
+    return static_cast<int>(std::min(ms, 2000.0));
 }
 
 void SentenceDrill::resumeAfterPause()

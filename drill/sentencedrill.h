@@ -151,6 +151,8 @@ private:
     void takeUp();
     void markingChanged();
     void segmentEnded();
+    // How long the device still plays of the segment that just ended.
+    int unheardMs() const;
     void resumeAfterPause();
     // Sets the marks to [in, out] in an order the engine's clamping (in
     // never after out) lets through, as the drill's own change.
