@@ -354,10 +354,10 @@ void tst_DictationChecker::lessonSummary()
 namespace {
 
 // Said words from "text@start-end" (milliseconds), as the aligner places them.
-QVector<checking::SaidWord> saidWords(const QString& spec)
+QVector<checking::SaidWord> saidWords(const QString& written)
 {
     QVector<checking::SaidWord> said;
-    for (const QString& word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& word : written.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString text = word.section(QLatin1Char('@'), 0, 0);
         const QString times = word.section(QLatin1Char('@'), 1);
         said.append({text, times.section(QLatin1Char('-'), 0, 0).toLongLong() * 1000,

@@ -635,6 +635,7 @@ void tst_SentenceDrill::aWordHeardAlone()
 
     SoundRecorder recorder;
     QVERIFY(recorder.start());
+    QSignalSpy pausing(m.get(), &Media::paused);
     drill.hearAlone(1600000, 1900000);
     QVERIFY(drill.isHearingAlone());
     QCOMPARE(drill.keptMarkIn(), bounds[3][0]); // what the lesson keeps meanwhile
@@ -645,9 +646,19 @@ void tst_SentenceDrill::aWordHeardAlone()
     QCOMPARE(drill.current(), 3);
     QTRY_VERIFY2_WITH_TIMEOUT(m->isPaused() && qAbs(m->currentPosition() - bounds[3][0]) < 50000,
                               qPrintable(QStringLiteral("not back at the sentence's start: at %1, paused %2").arg(m->currentPosition()).arg(m->isPaused())), 4000);
-    // Nothing more is heard: a window of 900 ms to listen to the silence.
-    QTest::qWait(900);
+    // Recorded until the word has been heard and the monitor has gone
+    // quiet after it (it hands the sound over a little late).
+    const auto heardAndOver = [&recorder] {
+        const QVector<int> heard =
+            SoundRecorder::dominantFrequencies(recorder.recorded(), 0, 50, TestMedia::steppedToneFrequencies());
+        const qsizetype word = heard.lastIndexOf(1760);
+        return word >= 0 && heard.size() - word > 4 && heard.mid(word + 1).count(0) == heard.size() - word - 1;
+    };
+    QVERIFY2(QTest::qWaitFor(heardAndOver, 5000), "the word was not heard, or the sound went on after it, within 5 s");
     const QByteArray sound = recorder.stop();
+    // Played once, then held: nothing plays on after the word.
+    QVERIFY(!pausing.isEmpty());
+    QCOMPARE(pausing.last().first().toBool(), true);
 
     QVector<std::pair<int, int>> runs; // tone, windows of 50 ms
     for (int f : SoundRecorder::dominantFrequencies(sound, 0, 50, TestMedia::steppedToneFrequencies())) {
@@ -668,7 +679,7 @@ void tst_SentenceDrill::aWordHeardAlone()
     const double expected = 0.5 / speed * 20;
     QVERIFY2(qAbs(word - expected) <= 2.5, qPrintable(QStringLiteral("%1 windows of 1760 Hz, %2 expected: %3")
                                                            .arg(word).arg(expected).arg(trace.join(QLatin1Char(' ')))));
-    QVERIFY2(runs.last().first == 0 && runs.last().second >= 16, qPrintable(trace.join(QLatin1Char(' '))));
+    QVERIFY2(runs.last().first == 0, qPrintable(trace.join(QLatin1Char(' '))));
 
     // A mark the learner moves while a word plays stands: nothing is given back.
     drill.hearAlone(1600000, 1900000);

@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -44,11 +45,17 @@ bool SoundRecorder::start()
     return parec.waitForStarted(5000) && parec.waitForReadyRead(5000);
 }
 
+QByteArray SoundRecorder::recorded()
+{
+    taken += parec.readAllStandardOutput();
+    return taken;
+}
+
 QByteArray SoundRecorder::stop()
 {
     parec.terminate();
     parec.waitForFinished(5000);
-    return parec.readAllStandardOutput();
+    return std::exchange(taken, {}) + parec.readAllStandardOutput();
 }
 
 QByteArray SoundRecorder::record(const std::function<void()>& scene)

@@ -20,6 +20,8 @@ public:
 
     // Starts recording and returns once samples flow.
     bool start();
+    // What has been recorded so far; the recording goes on.
+    QByteArray recorded();
     QByteArray stop();
 
     // Records while `scene` runs; empty when the recording did not start
@@ -51,6 +53,7 @@ public:
 
 private:
     QProcess parec;
+    QByteArray taken; // read from parec before stop()
 };
 
 #endif // SOUNDRECORDER_H
