@@ -164,9 +164,12 @@ CheckPane::CheckPane(QWidget* parent)
             &QToolButton::clicked, this, &CheckPane::referenceRequested);
 
     // What counts: the normalisations, each a switch.
-    QToolButton* counting = button(tr("What Counts"), tr("What the check does not count against you"), "counting");
-    counting->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(counting);
+    QToolButton* countingButton =
+        button(tr("What Counts"), tr("What the check does not count against you"), "counting");
+    countingButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(countingButton);
+    menu->setTitle(tr("What Counts"));
+    counting = menu;
     struct Choice {
         QString text;
         bool Normalisation::*field;
@@ -191,7 +194,7 @@ CheckPane::CheckPane(QWidget* parent)
             DictationChecker::setNormalisation(chosen);
         });
     }
-    counting->setMenu(menu);
+    countingButton->setMenu(menu);
     tools->addStretch(1);
     layout->addLayout(buttons);
     layout->addLayout(tools);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLabel;
+class QMenu;
 class QTextBrowser;
 
 namespace checking {
@@ -19,6 +20,8 @@ public:
     explicit CheckPane(QWidget* parent = nullptr);
 
     QString shownHtml() const;
+    // The switches of what the check counts, for the editor's menu too.
+    QMenu* countingMenu() const { return counting; }
     // How a check reads to the learner: the score, their words coloured by
     // what each is, the answer with the words they missed marked.
     static QString outcomeHtml(const Outcome& outcome);
@@ -41,6 +44,7 @@ public slots:
 private:
     QTextBrowser* view = nullptr;
     QLabel* hintLine = nullptr;
+    QMenu* counting = nullptr; // owned by its button
     QVector<WordSpan> shownTimes; // the answer's words of the check shown
 };
 

@@ -1,5 +1,7 @@
 #include "textedit.h"
 
+#include "checkpane.h"
+#include "hints.h"
 #include "spellcheckedtextedit.h"
 #include "dictionarychoice.h"
 #include "diffdialog.h"
@@ -20,6 +22,9 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTextList>
 #include <QStyle>
@@ -60,7 +65,6 @@ TextEdit::TextEdit(QWidget* parent)
     connect(textEdit, &QTextEdit::cursorPositionChanged, this, &TextEdit::cursorPositionChanged);
     connect(textEdit, &QTextEdit::textChanged, this, &TextEdit::typing);
     setCentralWidget(textEdit);
-    setupChecking();
     textEdit->setFocus();
     journal = new recovery::RecoveryJournal(textEdit->document(), recovery::RecoveryJournal::defaultFolder(), this);
     connect(journal, &recovery::RecoveryJournal::failed, this, &TextEdit::tellJournalFailed);
@@ -126,20 +130,30 @@ TextEdit::~TextEdit()
 void TextEdit::setupFileActions()
 {
     QToolBar* bar = addToolBar(tr("File Actions"));
+    fileMenu = menuBar()->addMenu(tr("&File"));
     QAction* a = bar->addAction(themed("document-new", "/filenew.png"), tr("&New"), this, &TextEdit::fileNew);
     a->setPriority(QAction::LowPriority);
     a->setShortcut(QKeySequence::New);
+    fileMenu->addAction(a);
     a = bar->addAction(themed("document-open", "/fileopen.png"), tr("&Open..."), this, &TextEdit::fileOpen);
     a->setShortcut(QKeySequence::Open);
+    fileMenu->addAction(a);
     actionSave = bar->addAction(themed("document-save", "/filesave.png"), tr("&Save"), this, &TextEdit::fileSave);
     actionSave->setShortcut(QKeySequence::Save);
     actionSave->setEnabled(false);
+    fileMenu->addAction(actionSave);
+    a = fileMenu->addAction(tr("Save &As..."), this, &TextEdit::fileSaveAs);
+    a->setObjectName(QStringLiteral("actionSaveAs"));
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    fileMenu->addSeparator();
     a = bar->addAction(themed("document-print", "/fileprint.png"), tr("&Print..."), this, &TextEdit::filePrint);
     a->setPriority(QAction::LowPriority);
     a->setShortcut(QKeySequence::Print);
+    fileMenu->addAction(a);
     a = bar->addAction(themed("exportpdf", "/exportpdf.png"), tr("&Export PDF..."), this, &TextEdit::filePrintPdf);
     a->setPriority(QAction::LowPriority);
     a->setShortcut(Qt::CTRL | Qt::Key_D);
+    fileMenu->addAction(a);
 }
 
 void TextEdit::setupEditActions()
@@ -159,6 +173,14 @@ void TextEdit::setupEditActions()
     actionPaste = bar->addAction(themed("edit-paste", "/editpaste.png"), tr("&Paste"));
     actionPaste->setPriority(QAction::LowPriority);
     actionPaste->setShortcut(QKeySequence::Paste);
+    QMenu* menu = menuBar()->addMenu(tr("&Edit"));
+    menu->addActions({actionUndo, actionRedo});
+    menu->addSeparator();
+    menu->addActions({actionCut, actionCopy, actionPaste});
+    menu->addSeparator();
+    QAction* all = menu->addAction(tr("Select &All"), this, [this] { textEdit->selectAll(); });
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setShortcutContext(Qt::WidgetShortcut); // the text's own key; shown here
 }
 
 void TextEdit::setupTextActions()
@@ -213,6 +235,12 @@ void TextEdit::setupTextActions()
     bar->addActions(group->actions());
 
     actionTextColor = bar->addAction(swatch(Qt::black), tr("&Color..."), this, &TextEdit::textColor);
+    QMenu* menu = menuBar()->addMenu(tr("F&ormat"));
+    menu->addActions({actionTextBold, actionTextItalic, actionTextUnderline});
+    menu->addSeparator();
+    menu->addActions(group->actions());
+    menu->addSeparator();
+    menu->addAction(actionTextColor);
 
     addToolBarBreak(Qt::TopToolBarArea);
     bar = addToolBar(tr("Format Actions"));
@@ -237,16 +265,30 @@ void TextEdit::setupTextActions()
         comboSize->addItem(QString::number(size));
     comboSize->setCurrentIndex(comboSize->findText(QString::number(QApplication::font().pointSize())));
     connect(comboSize, &QComboBox::textActivated, this, &TextEdit::textSize);
+
+    // The lists of the bar, from the menu: the list opens with the keyboard
+    // in it, and the choice made, the keyboard is back in the text.
+    menu->addSeparator();
+    const auto choose = [this, menu](const QString& text, QComboBox* combo) {
+        menu->addAction(text, this, [combo] {
+            combo->setFocus(Qt::ShortcutFocusReason);
+            combo->showPopup();
+        });
+        connect(combo, &QComboBox::activated, this, [this] { textEdit->setFocus(); });
+    };
+    choose(tr("Paragraph &Style..."), comboStyle);
+    choose(tr("&Font..."), comboFont);
+    choose(tr("Font Si&ze..."), comboSize);
 }
 
 void TextEdit::setupToolActions()
 {
     QToolBar* bar = addToolBar(tr("Lenmoss Actions"));
     actionSpellCheck = bar->addAction(QIcon(QPixmap(iconFolder + QStringLiteral("/checkSpell.png"))),
-                                      tr("&SpellCheck"), this, &TextEdit::checkSpelling);
+                                      tr("&Spell Check..."), this, &TextEdit::checkSpelling);
     actionPhoneticLookup = bar->addAction(QIcon(QPixmap(iconFolder + QStringLiteral("/dict.png"))),
-                                          tr("&PhoneticLookup"), this, &TextEdit::lookupPhonetic);
-    actionDiffText = bar->addAction(QIcon(QPixmap(iconFolder + QStringLiteral("/diff.png"))), tr("&DiffText"), this,
+                                          tr("Look Up the &Pronunciation..."), this, &TextEdit::lookupPhonetic);
+    actionDiffText = bar->addAction(QIcon(QPixmap(iconFolder + QStringLiteral("/diff.png"))), tr("&Compare with a Text..."), this,
                                     &TextEdit::diffText);
     actionCheck = bar->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton), tr("Check the Sentence"), this,
                                  &TextEdit::checkDictation);
@@ -264,7 +306,79 @@ void TextEdit::setupToolActions()
         const QString code = comboDictionary->itemData(index).toString();
         dictionarychoice::choose(code);
         textEdit->setDictionary(code);
+        textEdit->setFocus();
     });
+}
+
+void TextEdit::setupMenus()
+{
+    QMenu* check = menuBar()->addMenu(tr("&Check"));
+    // The checking keys work in the text (checkingKey()); the menu shows them.
+    const auto keyed = [check](QAction* action, const QKeySequence& key) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        check->addAction(action);
+    };
+    keyed(actionCheck, QKeySequence(Qt::CTRL | Qt::Key_Return));
+    const std::pair<QString, checking::Hint> hints[] = {
+        {tr("Hint: the &First Letters"), checking::Hint::FirstLetters},
+        {tr("Hint: the &Next Word"), checking::Hint::NextWord},
+        {tr("Hint: the Whole &Answer"), checking::Hint::WholeAnswer},
+        {tr("Hint: &Hear the Word"), checking::Hint::HearWord},
+    };
+    int digit = Qt::Key_1;
+    for (const auto& [text, kind] : hints) {
+        auto* action = new QAction(text, check);
+        const int chosen = static_cast<int>(kind);
+        connect(action, &QAction::triggered, this, [this, chosen] { giveHint(chosen); });
+        keyed(action, QKeySequence(int(Qt::ControlModifier) | digit++));
+    }
+    check->addSeparator();
+    check->addAction(tr("&Lesson Results..."), this, &TextEdit::showLessonResults);
+    check->addAction(tr("&Reference Text..."), this, &TextEdit::importReference);
+    check->addMenu(checkPane->countingMenu());
+    check->addSeparator();
+    check->addActions({actionSpellCheck, actionPhoneticLookup, actionDiffText});
+    // The spelling's English, as the bar's list offers it.
+    QMenu* spelling = check->addMenu(tr("Spelling &Dictionary"));
+    auto* group = new QActionGroup(spelling);
+    for (int i = 0; i < comboDictionary->count(); ++i) {
+        QAction* action = spelling->addAction(comboDictionary->itemText(i));
+        action->setCheckable(true);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, i] {
+            comboDictionary->setCurrentIndex(i);
+            emit comboDictionary->activated(i);
+        });
+    }
+    connect(spelling, &QMenu::aboutToShow, this, [this, group] {
+        group->actions().at(comboDictionary->currentIndex())->setChecked(true);
+    });
+
+    playerCommands = menuBar()->addMenu(tr("&Player"));
+    playerCommands->setObjectName(QStringLiteral("playerMenu"));
+
+    // F10 opens the first menu, as on most desktops; Alt and a menu's
+    // letter open that one.
+    auto* menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(menuKey, &QAction::triggered, this, [this] {
+        if (!menuBar()->actions().isEmpty())
+            menuBar()->setActiveAction(menuBar()->actions().constFirst());
+    });
+    addAction(menuKey);
+}
+
+void TextEdit::addProgramActions(QAction* help, QAction* quit)
+{
+    menuBar()->addMenu(tr("&Help"))->addAction(help);
+    fileMenu->addSeparator();
+    fileMenu->addAction(quit);
+}
+
+void TextEdit::focusText()
+{
+    textEdit->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TextEdit::checkSpelling()
@@ -497,9 +611,15 @@ void TextEdit::showAlignment(Qt::Alignment a)
 void TextEdit::keyPressEvent(QKeyEvent* event)
 {
     // Keys the text area left alone: unmodified ones go to the player, and
-    // the speed keys (Ctrl+[, Ctrl+], Ctrl+\\) and the drill's (Alt+Down,
-    // Alt+Up, Alt+Left) with their modifier.
+    // the speed keys (Ctrl+[, Ctrl+], Ctrl+\\), the drill's (Alt+Down,
+    // Alt+Up, Alt+Left), the program's help (Shift+F1) and end (Ctrl+Q)
+    // with their modifier.
     const int key = event->key();
+    if ((event->modifiers() == Qt::ShiftModifier && key == Qt::Key_F1)
+        || (event->modifiers() == Qt::ControlModifier && key == Qt::Key_Q)) {
+        emit keyDelegate(key | int(event->modifiers()));
+        return;
+    }
     if (event->modifiers() == Qt::ControlModifier
         && (key == Qt::Key_BracketLeft || key == Qt::Key_BracketRight || key == Qt::Key_Backslash)) {
         emit keyDelegate(key | int(Qt::ControlModifier));

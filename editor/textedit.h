@@ -14,6 +14,7 @@ class QFontComboBox;
 class QTextDocument;
 class QDockWidget;
 class QKeyEvent;
+class QMenu;
 class QTimer;
 namespace checking {
 class CheckPane;
@@ -63,6 +64,13 @@ public:
     // document replaces the document (after the save question); anything
     // else is refused with a word.
     void openDroppedFile(const QString& path);
+    // The menu bar's Player menu, empty: the player fills it as it opens
+    // with what it does from here.
+    QMenu* playerMenu() const { return playerCommands; }
+    // The program's help (in a Help menu) and its end (last in File).
+    void addProgramActions(QAction* help, QAction* quit);
+    // The text given the keyboard.
+    void focusText();
     // Checks the learner's sentences (texteditchecking.cpp); the player
     // tells it the answers.
     checking::DictationChecker* dictationChecker() const { return checker; }
@@ -133,6 +141,9 @@ private:
     void setupTextActions();
     void setupToolActions();
     void setupChecking();
+    // The Check menu, the Player menu's place and the key that opens the
+    // menus (F10).
+    void setupMenus();
     void giveHint(int kind);
     // A key typed in the text: its paragraph takes the sentence drilled
     // now when it belongs to none yet.
@@ -171,6 +182,8 @@ private:
     // One journal offered: true when its text is now in the editor.
     bool offerJournal(const recovery::Journal& found);
 
+    QMenu* fileMenu = nullptr;
+    QMenu* playerCommands = nullptr;
     QAction* actionSave = nullptr;
     QAction* actionTextBold = nullptr;
     QAction* actionTextUnderline = nullptr;

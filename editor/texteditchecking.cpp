@@ -143,6 +143,8 @@ void TextEdit::showLessonResults()
     auto* dialog = new checking::LessonResultsDialog(of, checker->history(of), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
+    dialog->raise();
+    dialog->activateWindow(); // the keyboard in it: Esc closes it
 }
 
 void TextEdit::importReference()

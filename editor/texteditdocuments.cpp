@@ -262,8 +262,17 @@ bool TextEdit::eventFilter(QObject* watched, QEvent* event)
     if (watched == textEdit && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)
         && checkingKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress))
         return true;
-    if (watched == textEdit && type == QEvent::KeyPress)
-        paragraphTyped(static_cast<QKeyEvent*>(event));
+    if (watched == textEdit && type == QEvent::KeyPress) {
+        // Tab types a tab; Ctrl+Tab and Ctrl+Shift+Tab leave the text for
+        // the editor's other controls, as in other editors.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && (key->modifiers() & Qt::ControlModifier)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        paragraphTyped(key);
+    }
     if (watched != textEdit->viewport()
         || (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
         return QMainWindow::eventFilter(watched, event);

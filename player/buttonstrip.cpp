@@ -1,12 +1,16 @@
 #include "buttonstrip.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 using controlzones::Command;
@@ -43,13 +47,87 @@ ButtonStrip::ButtonStrip(QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
     setFixedHeight(24);
 }
 
-void ButtonStrip::playIcon(bool playing)
+void ButtonStrip::playIcon(bool nowPlaying)
 {
-    playImage.load(imagePath(playing ? "pause" : "play"));
+    playImage.load(imagePath(nowPlaying ? "pause" : "play"));
     update();
+    if (playing != nowPlaying) {
+        playing = nowPlaying;
+        announce(Command::PlayPause, QAccessible::NameChanged);
+    }
+}
+
+QString ButtonStrip::controlName(Command control) const
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("ButtonStrip", text); };
+    switch (control) {
+    case Command::PlayPause: return playing ? tr("Stop") : tr("Play");
+    case Command::Stop: return tr("Stop and Close the File");
+    case Command::Forward: return tr("Forward 30 Seconds");
+    case Command::Backward: return tr("Back 30 Seconds");
+    case Command::StartSharpL: return tr("Start a Little Earlier");
+    case Command::MarkIn: return tr("Start of the Loop Here");
+    case Command::StartSharpR: return tr("Start a Little Later");
+    case Command::EndSharpL: return tr("End a Little Earlier");
+    case Command::MarkOut: return tr("End of the Loop Here");
+    case Command::EndSharpR: return tr("End a Little Later");
+    case Command::ResetMark: return tr("Cancel the Loop");
+    case Command::ResetMarkIn: return tr("Loop from the Beginning to the Start");
+    case Command::ResetMarkOut: return tr("Loop from the End to the End of the Recording");
+    case Command::Mute: return tr("Silence");
+    case Command::Volume: return tr("Volume");
+    case Command::Editor: return tr("Editor");
+    case Command::Speed: return tr("Speed");
+    }
+    return {};
+}
+
+QString ButtonStrip::controlDescription(Command control)
+{
+    for (const controlzones::Zone& zone : controlzones::zones(controlzones::minimumWidth, 24)) {
+        if (zone.command == control)
+            return QCoreApplication::translate("ButtonStrip", zone.toolTip);
+    }
+    return {};
+}
+
+void ButtonStrip::pressControl(Command control)
+{
+    if (control == Command::Speed)
+        emit speedMenu(mapToGlobal(controlzones::speedRect(width(), height()).bottomLeft()));
+    else if (control == Command::Volume)
+        toggleMute();
+    else
+        trigger(control, controlzones::controlRect(control, width(), height()).center().x());
+}
+
+void ButtonStrip::announce(Command control, int change) const
+{
+    if (!QAccessible::isActive())
+        return;
+    const int index = int(controlzones::tabOrder().indexOf(control));
+    if (change == QAccessible::ValueChanged) {
+        QAccessibleValueChangeEvent event(const_cast<ButtonStrip*>(this),
+                                          control == Command::Speed ? speed : (muted ? 0.0 : volume()) * 100);
+        event.setChild(index);
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
+    if (change == QAccessible::StateChanged) { // the silence, on or off
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent event(const_cast<ButtonStrip*>(this), checked);
+        event.setChild(index);
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
+    QAccessibleEvent event(const_cast<ButtonStrip*>(this), static_cast<QAccessible::Event>(change));
+    event.setChild(index);
+    QAccessible::updateAccessibility(&event);
 }
 
 void ButtonStrip::paintEvent(QPaintEvent* event)
@@ -91,6 +169,20 @@ void ButtonStrip::paintEvent(QPaintEvent* event)
     painter.drawLine(knob, h / 2, knob, h / 2);
 
     draw(Command::Editor, editorImage);
+    if (muted) { // the silence, struck through the loudspeaker
+        painter.setPen(squarePen(QColor(255, 110, 90), 2));
+        const QPoint at = controlzones::imagePosition(Command::Mute, w, h);
+        painter.drawLine(at + QPoint(4, 4), at + QPoint(20, 20));
+    }
+    if (const auto control = focusedControl(); control && hasFocus()) {
+        // The control with the keyboard, framed in white: it reads on the
+        // strip's dark blue at 9:1 and more.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(controlzones::controlRect(*control, w, h).adjusted(0, 0, -1, -1));
+        painter.setRenderHint(QPainter::Antialiasing);
+    }
 
     // The speed, as the learner reads it: "0.7×".
     QFont font = painter.font();
@@ -105,6 +197,103 @@ void ButtonStrip::showSpeed(double shown)
 {
     speed = shown;
     update();
+    announce(Command::Speed, QAccessible::ValueChanged);
+}
+
+double ButtonStrip::volume() const
+{
+    return controlzones::volumeAt(volumePos, width());
+}
+
+std::optional<Command> ButtonStrip::focusedControl() const
+{
+    const QVector<Command> order = controlzones::tabOrder();
+    if (focused < 0 || focused >= order.size())
+        return std::nullopt;
+    return order[focused];
+}
+
+void ButtonStrip::stepVolume(int steps)
+{
+    const double v = std::clamp(std::round(volume() * 10 + steps) / 10, 0.0, 1.0);
+    setVolumeAt(5 * width() / 6 + v * controlzones::volumeBarLength);
+}
+
+void ButtonStrip::toggleMute()
+{
+    muted = !muted;
+    update();
+    announce(Command::Mute, QAccessible::StateChanged);
+    announce(Command::Volume, QAccessible::ValueChanged);
+    const double v = muted ? 0.0 : volume();
+    emit volumeChanged(v, v);
+}
+
+void ButtonStrip::focusInEvent(QFocusEvent* event)
+{
+    // Reached by Tab: its first control, by Shift+Tab its last. Given the
+    // keyboard otherwise (a control before it was hidden), it waits for
+    // Tab, so that Space stays the player's.
+    const int count = int(controlzones::tabOrder().size());
+    if (event->reason() == Qt::TabFocusReason)
+        focused = 0;
+    else if (event->reason() == Qt::BacktabFocusReason)
+        focused = count - 1;
+    else if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        focused = -1;
+    update();
+    if (const auto control = focusedControl())
+        announce(*control, QAccessible::Focus);
+    QWidget::focusInEvent(event);
+}
+
+void ButtonStrip::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+bool ButtonStrip::focusNextPrevChild(bool next)
+{
+    const int count = int(controlzones::tabOrder().size());
+    const int to = focused < 0 ? (next ? 0 : -1) : focused + (next ? 1 : -1);
+    if (!hasFocus() || to < 0 || to >= count)
+        return QWidget::focusNextPrevChild(next);
+    focused = to;
+    update();
+    announce(*focusedControl(), QAccessible::Focus);
+    return true;
+}
+
+void ButtonStrip::keyPressEvent(QKeyEvent* event)
+{
+    const auto control = focusedControl();
+    if (!control || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        event->ignore(); // the player's key
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        pressControl(*control);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+    case Qt::Key_Left: {
+        const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_Right;
+        if (*control == Command::Volume)
+            stepVolume(up ? 1 : -1);
+        else if (*control == Command::Speed)
+            emit speedStep(up ? 1 : -1);
+        else
+            event->ignore();
+        return;
+    }
+    default:
+        event->ignore();
+    }
 }
 
 void ButtonStrip::wheelEvent(QWheelEvent* event)
@@ -155,7 +344,12 @@ void ButtonStrip::mouseMoveEvent(QMouseEvent* event)
 void ButtonStrip::setVolumeAt(double x)
 {
     volumePos = x;
+    if (muted) {
+        muted = false;
+        announce(Command::Mute, QAccessible::StateChanged);
+    }
     update();
+    announce(Command::Volume, QAccessible::ValueChanged);
     const double v = controlzones::volumeAt(x, width());
     emit volumeChanged(v, v);
 }
@@ -181,7 +375,7 @@ void ButtonStrip::trigger(Command command, double x)
     case Command::ResetMark: emit resetMark(); break;
     case Command::ResetMarkIn: emit resetMarkIn(); break;
     case Command::ResetMarkOut: emit resetMarkOut(); break;
-    case Command::Mute: emit volumeChanged(0.0, 0.0); break;
+    case Command::Mute: toggleMute(); break;
     case Command::Editor: emit controlEditor(); break;
     case Command::Volume: // handled above
     case Command::Speed: break;

@@ -4,12 +4,19 @@
 #include "controlzones.h"
 
 #include <QPixmap>
+#include <QVector>
 #include <QWidget>
+
+#include <optional>
 
 // The button strip below the picture: one widget that paints every command
 // button, the volume bar and the editor button from the skin's images, and
 // turns presses at fixed places into signals. The places follow the strip's
 // width (controlzones); hovering shows the name of the button as tool tip.
+// From the keyboard Tab walks its controls one by one (a frame shows the one
+// with the keyboard), Space or Return presses it, Up and Down turn the volume
+// and the speed. Clicks give it no keyboard focus: Space then stays the
+// player's play and stop.
 class ButtonStrip : public QWidget
 {
     Q_OBJECT
@@ -18,10 +25,27 @@ public:
 
     double volumeKnob() const { return volumePos; }
     double shownSpeed() const { return speed; }
+    // The volume the knob stands for, 0 to 1, and whether it is silenced.
+    double volume() const;
+    bool isMuted() const { return muted; }
+    // The control that has the keyboard; none before Tab reached one.
+    std::optional<controlzones::Command> focusedControl() const;
+    bool isPlaying() const { return playing; }
+    // A control as a screen reader names it ("Play", "Volume") and what it
+    // does (its tool tip).
+    QString controlName(controlzones::Command control) const;
+    static QString controlDescription(controlzones::Command control);
+    // The control pressed, as by a click or by Space (the speed's menu
+    // opens, the volume is silenced or heard again).
+    void pressControl(controlzones::Command control);
 
 public slots:
     void playIcon(bool playing);
     void showSpeed(double shown);
+    // A tenth of the range louder (+1) or quieter (-1); it ends the silence.
+    void stepVolume(int steps);
+    // Silenced, or back to the knob's volume.
+    void toggleMute();
 
 signals:
     void playPause();
@@ -50,8 +74,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // Tells assistive technology what changed on a control.
+    void announce(controlzones::Command control, int change) const;
     void trigger(controlzones::Command command, double x);
     void setVolumeAt(double x);
 
@@ -70,6 +100,9 @@ private:
     QPixmap volumeImage;
     QPixmap editorImage;
     double volumePos = 25.0;
+    bool muted = false;
+    bool playing = false;
+    int focused = -1; // in controlzones::tabOrder(); -1: none yet
 };
 
 #endif // BUTTONSTRIP_H

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace controlzones {
 
 QVector<Zone> zones(double width, double height)
@@ -101,6 +103,31 @@ QPoint imagePosition(Command command, int width, int height)
     case Command::Volume: return {c, 0};
     case Command::Editor: return {width - 30, 0};
     case Command::Speed: return speedRect(width, height).topLeft();
+    }
+    return {};
+}
+
+QVector<Command> tabOrder()
+{
+    // The order does not change with the width: the zones keep their places
+    // relative to each other.
+    QVector<Zone> all = zones(minimumWidth, 24);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Zone& a, const Zone& b) { return a.hoverX.low < b.hoverX.low; });
+    QVector<Command> order;
+    for (const Zone& zone : all)
+        order.append(zone.command);
+    return order;
+}
+
+QRect controlRect(Command command, int width, int height)
+{
+    for (const Zone& zone : zones(width, height)) {
+        if (zone.command == command) {
+            const int left = static_cast<int>(zone.hoverX.low);
+            const int right = static_cast<int>(zone.hoverX.high);
+            return QRect(left, 0, right - left, height);
+        }
     }
     return {};
 }

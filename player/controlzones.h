@@ -64,6 +64,11 @@ constexpr int minimumWidth = 560;
 double volumeAt(double x, double width);
 // The volume knob keeps its distance from the start of the bar on resize.
 double volumeKnobAfterResize(double knob, int oldWidth, int newWidth);
+// The strip's controls as Tab walks them: left to right.
+QVector<Command> tabOrder();
+// The place of a control on a strip of the given size, the whole height
+// of the strip (where its focus is drawn).
+QRect controlRect(Command command, int width, int height);
 // The speed's place on the strip: its text, left of the backward button.
 QRect speedRect(int width, int height);
 // Top-left corner of each image as painted, for a strip of the given size.

@@ -1,5 +1,6 @@
 #include "idlescreen.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -7,6 +8,7 @@
 IdleScreen::IdleScreen(QWidget* parent)
     : QWidget(parent)
 {
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QPoint IdleScreen::splashPosition(int width, int height)
@@ -38,6 +40,34 @@ void IdleScreen::paintEvent(QPaintEvent* event)
                        QPixmap(QStringLiteral("./skin/default/images/quorvscreen.png")));
     painter.drawPixmap(buttonPosition(area.width(), area.height()),
                        QPixmap(QStringLiteral("./skin/default/images/open_button.png")));
+    if (hasFocus()) { // the button has the keyboard: a frame around it
+        const QPoint at = buttonPosition(area.width(), area.height());
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(QRect(at, QSize(90, 25)).adjusted(-3, -3, 2, 2));
+    }
+}
+
+void IdleScreen::keyPressEvent(QKeyEvent* event)
+{
+    const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!press || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    emit click();
+}
+
+void IdleScreen::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void IdleScreen::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void IdleScreen::mousePressEvent(QMouseEvent* event)

@@ -6,7 +6,8 @@
 
 // The idle screen: black, the splash in the middle and an open button
 // below it. Pressing the button or double-clicking anywhere asks the main
-// window to open a file.
+// window to open a file; from the keyboard the button takes the focus (Tab)
+// and Space or Return presses it.
 class IdleScreen : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 #endif // IDLESCREEN_H

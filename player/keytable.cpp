@@ -10,6 +10,7 @@ const QVector<Binding>& bindings()
     using C = Command;
     const int ctrl = int(Qt::ControlModifier);
     const int alt = int(Qt::AltModifier);
+    const int shift = int(Qt::ShiftModifier);
     static const QVector<Binding> table{
         {Qt::Key_F1, S::PlayerAndEditor, C::MarkInEarlier},
         {Qt::Key_F2, S::PlayerAndEditor, C::MarkInLater},
@@ -31,6 +32,18 @@ const QVector<Binding>& bindings()
         {alt | Qt::Key_Down, S::PlayerAndEditor, C::NextSentence},
         {alt | Qt::Key_Up, S::PlayerAndEditor, C::PreviousSentence},
         {alt | Qt::Key_Left, S::PlayerAndEditor, C::SentenceAgain},
+        {ctrl | Qt::Key_O, S::Player, C::Open},
+        {ctrl | Qt::Key_Q, S::PlayerAndEditor, C::Quit},
+        // F1 is the learners' fine-tuning key: the help takes Shift+F1.
+        {shift | Qt::Key_F1, S::PlayerAndEditor, C::Help},
+        {Qt::Key_F11, S::Player, C::FullScreen},
+        {Qt::Key_F10, S::Player, C::ShowMenu},
+        {shift | Qt::Key_F10, S::Player, C::ShowMenu},
+        {Qt::Key_Menu, S::Player, C::ShowMenu},
+        {Qt::Key_F12, S::PlayerAndEditor, C::OtherWindow},
+        {ctrl | Qt::Key_Up, S::Player, C::VolumeUp},
+        {ctrl | Qt::Key_Down, S::Player, C::VolumeDown},
+        {ctrl | Qt::Key_M, S::Player, C::Mute},
     };
     return table;
 }
@@ -44,6 +57,20 @@ std::optional<Command> commandFor(int key, bool fromEditor)
             return binding.command;
     }
     return std::nullopt;
+}
+
+int keyFor(Command command, bool fromEditor)
+{
+    int shared = 0;
+    for (const Binding& binding : bindings()) {
+        if (binding.command != command)
+            continue;
+        if (binding.scope == Scope::Player && !fromEditor)
+            return binding.key;
+        if (binding.scope == Scope::PlayerAndEditor && shared == 0)
+            shared = binding.key;
+    }
+    return shared;
 }
 
 } // namespace keytable

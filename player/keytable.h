@@ -31,6 +31,17 @@ enum class Command {
     NextSentence,
     PreviousSentence,
     SentenceAgain,
+    Open,
+    Quit,
+    Help,
+    FullScreen,
+    ShowMenu,
+    // The editor shown and given the keyboard from the player; the player
+    // given it back from the editor.
+    OtherWindow,
+    VolumeUp,
+    VolumeDown,
+    Mute,
 };
 
 enum class Scope {
@@ -50,6 +61,11 @@ const QVector<Binding>& bindings();
 // passed on by the editor (`fromEditor`); none when the key is not ours
 // there.
 std::optional<Command> commandFor(int key, bool fromEditor);
+
+// The key a menu shows for `command` in the player (one of the player's
+// own before one it shares with the editor: Space before F5), or from the
+// editor; 0 when it has none there.
+int keyFor(Command command, bool fromEditor);
 
 } // namespace keytable
 

@@ -200,20 +200,27 @@ void PlayerWindow::buildLayout()
 
 void PlayerWindow::createActions()
 {
-    actionOpen = new QAction(tr("Open"), this);
+    actionOpen = new QAction(tr("Open…"), this);
     connect(actionOpen, &QAction::triggered, this, &PlayerWindow::on_actionOpen_activated);
+    showKey(actionOpen, keytable::Command::Open, false);
     actionFullscreen = new QAction(tr("Full Screen"), this);
     actionFullscreen->setCheckable(true);
     connect(actionFullscreen, &QAction::toggled, this, &PlayerWindow::on_actionFullscreen_toggled);
     connect(glWidget, &GLRenderWidget::windowClosed, actionFullscreen, &QAction::toggle);
+    showKey(actionFullscreen, keytable::Command::FullScreen, false);
     actionKeepAspectRatio = new QAction(tr("Keep Aspect Ratio"), this);
     actionKeepAspectRatio->setCheckable(true);
     actionKeepAspectRatio->setChecked(true);
     connect(actionKeepAspectRatio, &QAction::toggled, glWidget, &GLRenderWidget::setVideoAspectRatio);
     actionHelp = new QAction(tr("Help"), this);
     connect(actionHelp, &QAction::triggered, this, &PlayerWindow::loadHelp);
+    showKey(actionHelp, keytable::Command::Help, false);
     actionQuit = new QAction(tr("Quit"), this);
     connect(actionQuit, &QAction::triggered, this, &PlayerWindow::quitApplication);
+    showKey(actionQuit, keytable::Command::Quit, false);
+    // The editor's menus: the player's commands from there, the help, the end.
+    editor->addProgramActions(actionHelp, actionQuit);
+    connect(editor->playerMenu(), &QMenu::aboutToShow, this, [this] { fillEditorPlayerMenu(*editor->playerMenu()); });
 }
 
 QString PlayerWindow::openFolder()
@@ -533,6 +540,20 @@ void PlayerWindow::on_actionEidtor()
     QSettings().setValue(editorShownKey, show); // so it is at the next start
 }
 
+void PlayerWindow::showEditorForTyping()
+{
+    if (!editor)
+        return;
+    if (editor->isHidden()) {
+        placeEditor();
+        editor->show();
+        QSettings().setValue(editorShownKey, true);
+    }
+    editor->raise();
+    editor->activateWindow();
+    editor->focusText();
+}
+
 void PlayerWindow::showEditorWithRecording()
 {
     // The transcript beside its recording, unless the learner put it away.
@@ -606,6 +627,15 @@ void PlayerWindow::runCommand(keytable::Command command)
     case C::NextSentence:
     case C::PreviousSentence:
     case C::SentenceAgain: stepSentence(command); break;
+    case C::Open: on_actionOpen_activated(); break;
+    case C::Quit: quitApplication(); break;
+    case C::Help: loadHelp(); break;
+    case C::FullScreen: actionFullscreen->toggle(); break;
+    case C::ShowMenu: showMenuFromKeyboard(); break;
+    case C::OtherWindow: showEditorForTyping(); break;
+    case C::VolumeUp: buttonStrip->stepVolume(1); break;
+    case C::VolumeDown: buttonStrip->stepVolume(-1); break;
+    case C::Mute: buttonStrip->toggleMute(); break;
     }
 }
 
@@ -613,6 +643,9 @@ void PlayerWindow::keyDelegateTrigger(int key)
 {
     // From the editor only the keys the table gives it: typing never
     // moves the player.
-    if (const auto command = keytable::commandFor(key, true))
+    const auto command = keytable::commandFor(key, true);
+    if (command == keytable::Command::OtherWindow)
+        bringToFront(); // back from the editor
+    else if (command)
         runCommand(*command);
 }

@@ -50,6 +50,8 @@ class PlayerWindow : public QMainWindow
     friend class tst_PlayerWindow;
     friend class tst_PlayerWindowDesktop;
     friend class tst_Languages;
+    friend class tst_Keyboard;
+    friend class tst_Accessibility;
 
 public:
     static constexpr double slowestSpeed = 0.5;
@@ -163,6 +165,18 @@ private:
     void showSegment(int64_t markIn, int64_t markOut);
     // After the last sentence: how far the learner got, and where to look.
     void showLessonEnd(int count);
+    // The menus (playerwindowmenus.cpp): every command with the key that
+    // does the same, in the player's menu and the editor's Player menu
+    // (`fromEditor`: the keys that work there).
+    void fillMenu(QMenu& menu);
+    void fillPlaybackMenu(QMenu& menu, bool fromEditor);
+    void fillMarksMenu(QMenu& menu, bool fromEditor);
+    void fillEditorPlayerMenu(QMenu& menu);
+    QAction* addCommand(QMenu& menu, const QString& text, keytable::Command command, bool fromEditor);
+    static void showKey(QAction* action, keytable::Command command, bool fromEditor);
+    void showMenuFromKeyboard();
+    // The editor shown, raised and given the keyboard in its text.
+    void showEditorForTyping();
     // A few words over the picture, for a few seconds.
     void showNotice(const QString& text);
     // The sentence drill (playerwindowdrill.cpp): its settings, keys (Alt+Down next,

@@ -1,5 +1,5 @@
-// The main window's life beside playing: the tray icon, the help, the
-// right-click menu, full screen and closing.
+// The main window's life beside playing: the tray icon, the help, full
+// screen and closing.
 
 #include "playerwindow.h"
 
@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -132,25 +131,6 @@ void PlayerWindow::showHelpWindow()
     helpWindow->show();
     helpWindow->raise();
     helpWindow->activateWindow();
-}
-
-void PlayerWindow::contextMenuEvent(QContextMenuEvent* event)
-{
-    QMenu menu;
-    menu.addAction(actionOpen);
-    addRecentMenu(menu);
-    menu.addSeparator();
-    menu.addAction(actionFullscreen);
-    menu.addSeparator();
-    menu.addAction(actionKeepAspectRatio);
-    addWaveformAction(menu);
-    menu.addSeparator();
-    addDrillMenu(menu);
-    menu.addSeparator();
-    menu.addAction(actionHelp);
-    menu.addSeparator();
-    menu.addAction(actionQuit);
-    menu.exec(event->globalPos());
 }
 
 void PlayerWindow::on_actionFullscreen_toggled(bool on)

@@ -16,6 +16,9 @@ SegmentSlider::SegmentSlider(QWidget* parent)
     : QWidget(parent)
 {
     setFixedHeight(8);
+    // Reached by Tab, it shows it has the keyboard; the arrow keys, Home
+    // and the rest stay the player's (30 s back and on, the beginning).
+    setFocusPolicy(Qt::TabFocus);
 }
 
 double SegmentSlider::scaledOnResize(double pos, int oldWidth, int newWidth)
@@ -85,6 +88,24 @@ void SegmentSlider::paintEvent(QPaintEvent* event)
         painter.setPen(squarePen(knobLowerColor, h / 2));
         painter.drawLine(left, 3 * h / 4, right, 3 * h / 4);
     }
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void SegmentSlider::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void SegmentSlider::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void SegmentSlider::resizeEvent(QResizeEvent* event)

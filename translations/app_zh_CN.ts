@@ -55,6 +55,70 @@
 <context>
     <name>ButtonStrip</name>
     <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Stop and Close the File</source>
+        <translation>停止并关闭文件</translation>
+    </message>
+    <message>
+        <source>Forward 30 Seconds</source>
+        <translation>前进 30 秒</translation>
+    </message>
+    <message>
+        <source>Back 30 Seconds</source>
+        <translation>后退 30 秒</translation>
+    </message>
+    <message>
+        <source>Start a Little Earlier</source>
+        <translation>起点稍稍提前</translation>
+    </message>
+    <message>
+        <source>Start of the Loop Here</source>
+        <translation>在此处设置起点</translation>
+    </message>
+    <message>
+        <source>Start a Little Later</source>
+        <translation>起点稍稍推后</translation>
+    </message>
+    <message>
+        <source>End a Little Earlier</source>
+        <translation>终点稍稍提前</translation>
+    </message>
+    <message>
+        <source>End of the Loop Here</source>
+        <translation>在此处设置终点</translation>
+    </message>
+    <message>
+        <source>End a Little Later</source>
+        <translation>终点稍稍推后</translation>
+    </message>
+    <message>
+        <source>Cancel the Loop</source>
+        <translation>取消复读</translation>
+    </message>
+    <message>
+        <source>Loop from the Beginning to the Start</source>
+        <translation>从录音开头复读到起点</translation>
+    </message>
+    <message>
+        <source>Loop from the End to the End of the Recording</source>
+        <translation>从终点复读到录音结尾</translation>
+    </message>
+    <message>
+        <source>Editor</source>
+        <translation>编辑器</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
         <source>Play / stop (Space, F5)</source>
         <translation>播放/停止（空格键, F5）</translation>
     </message>
@@ -333,6 +397,102 @@
 <context>
     <name>TextEdit</name>
     <message>
+        <source>Transcript</source>
+        <translation>听写稿</translation>
+    </message>
+    <message>
+        <source>Paragraph Style</source>
+        <translation>段落样式</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>字号</translation>
+    </message>
+    <message>
+        <source>Spelling Dictionary</source>
+        <translation>拼写词典</translation>
+    </message>
+    <message>
+        <source>More Tools</source>
+        <translation>更多工具</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>文件(&amp;F)</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>另存为(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>编辑(&amp;E)</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>全选(&amp;A)</translation>
+    </message>
+    <message>
+        <source>F&amp;ormat</source>
+        <translation>格式(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Paragraph &amp;Style...</source>
+        <translation>段落样式(&amp;S)...</translation>
+    </message>
+    <message>
+        <source>&amp;Font...</source>
+        <translation>字体(&amp;F)...</translation>
+    </message>
+    <message>
+        <source>Font Si&amp;ze...</source>
+        <translation>字号(&amp;Z)...</translation>
+    </message>
+    <message>
+        <source>&amp;Check</source>
+        <translation>检查(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Hint: the &amp;First Letters</source>
+        <translation>提示：首字母(&amp;F)</translation>
+    </message>
+    <message>
+        <source>Hint: the &amp;Next Word</source>
+        <translation>提示：下一个词(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Hint: the Whole &amp;Answer</source>
+        <translation>提示：完整答案(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Hint: &amp;Hear the Word</source>
+        <translation>提示：单独听这个词(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;Lesson Results...</source>
+        <translation>本课成绩(&amp;L)...</translation>
+    </message>
+    <message>
+        <source>&amp;Reference Text...</source>
+        <translation>参考文本(&amp;R)...</translation>
+    </message>
+    <message>
+        <source>Spelling &amp;Dictionary</source>
+        <translation>拼写词典(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Player</source>
+        <translation>播放器(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>帮助(&amp;H)</translation>
+    </message>
+    <message>
         <source>File Actions</source>
         <translation>文件</translation>
     </message>
@@ -421,16 +581,16 @@
         <translation>工具</translation>
     </message>
     <message>
-        <source>&amp;SpellCheck</source>
-        <translation>拼写检查(&amp;S)</translation>
+        <source>&amp;Spell Check...</source>
+        <translation>拼写检查(&amp;S)...</translation>
     </message>
     <message>
-        <source>&amp;PhoneticLookup</source>
-        <translation>音标查词(&amp;P)</translation>
+        <source>Look Up the &amp;Pronunciation...</source>
+        <translation>音标查词(&amp;P)...</translation>
     </message>
     <message>
-        <source>&amp;DiffText</source>
-        <translation>文本比较(&amp;D)</translation>
+        <source>&amp;Compare with a Text...</source>
+        <translation>文本比较(&amp;C)...</translation>
     </message>
     <message>
         <source>%1[*] - %2</source>
@@ -721,12 +881,112 @@ Last change: %3
 <context>
     <name>PlayerWindow</name>
     <message>
+        <source>Picture</source>
+        <translation>画面</translation>
+    </message>
+    <message>
+        <source>Play / Stop</source>
+        <translation>播放／停止</translation>
+    </message>
+    <message>
+        <source>Stop and Close the File</source>
+        <translation>停止并关闭文件</translation>
+    </message>
+    <message>
+        <source>Back 30 Seconds</source>
+        <translation>后退 30 秒</translation>
+    </message>
+    <message>
+        <source>Forward 30 Seconds</source>
+        <translation>前进 30 秒</translation>
+    </message>
+    <message>
+        <source>From the Beginning, Without Marks</source>
+        <translation>从头播放，取消标记</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>减慢</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>加快</translation>
+    </message>
+    <message>
+        <source>Normal Speed</source>
+        <translation>正常速度</translation>
+    </message>
+    <message>
+        <source>Louder</source>
+        <translation>音量增大</translation>
+    </message>
+    <message>
+        <source>Quieter</source>
+        <translation>音量减小</translation>
+    </message>
+    <message>
+        <source>Silence</source>
+        <translation>静音</translation>
+    </message>
+    <message>
+        <source>Start of the Loop Here</source>
+        <translation>在此处设置起点</translation>
+    </message>
+    <message>
+        <source>End of the Loop Here</source>
+        <translation>在此处设置终点</translation>
+    </message>
+    <message>
+        <source>Start a Little Earlier</source>
+        <translation>起点稍稍提前</translation>
+    </message>
+    <message>
+        <source>Start a Little Later</source>
+        <translation>起点稍稍推后</translation>
+    </message>
+    <message>
+        <source>End a Little Earlier</source>
+        <translation>终点稍稍提前</translation>
+    </message>
+    <message>
+        <source>End a Little Later</source>
+        <translation>终点稍稍推后</translation>
+    </message>
+    <message>
+        <source>Loop from the Beginning to the Start</source>
+        <translation>从录音开头复读到起点</translation>
+    </message>
+    <message>
+        <source>Loop from the End to the End of the Recording</source>
+        <translation>从终点复读到录音结尾</translation>
+    </message>
+    <message>
+        <source>Cancel the Loop</source>
+        <translation>取消复读</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>复读</translation>
+    </message>
+    <message>
+        <source>Type in the Editor</source>
+        <translation>在编辑器中输入</translation>
+    </message>
+    <message>
+        <source>Show the Player</source>
+        <translation>显示播放器</translation>
+    </message>
+    <message>
         <source>Lenmoss复读机软件</source>
         <translation>Lenmoss复读机软件</translation>
     </message>
     <message>
-        <source>Open</source>
-        <translation>打开</translation>
+        <source>Open…</source>
+        <translation>打开…</translation>
     </message>
     <message>
         <source>Full Screen</source>
@@ -948,6 +1208,10 @@ Last change: %3
 </context>
 <context>
     <name>checking::CheckPane</name>
+    <message>
+        <source>Check Results</source>
+        <translation>检查结果</translation>
+    </message>
     <message>
         <source>%1 missing</source>
         <translation>漏了 %1 个</translation>
@@ -1408,6 +1672,45 @@ The file could not be read any further: it may be damaged, or it lies on a drive
     <message>
         <source>The sound around the segment: drag the yellow handles to move its start and end, click to play from there, turn the wheel to zoom (Shift+wheel scrolls)</source>
         <translation>这一段及其前后的声音：拖动黄色把手移动起点和终点，单击从那里播放，滚动滚轮缩放（Shift+滚轮左右移动）</translation>
+    </message>
+</context>
+<context>
+    <name>accessiblecontrols</name>
+    <message>
+        <source>silenced</source>
+        <translation>已静音</translation>
+    </message>
+    <message>
+        <source>Player Controls</source>
+        <translation>播放器控制</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>播放位置</translation>
+    </message>
+    <message>
+        <source>Where the recording is; the arrow keys go 30 seconds back or on</source>
+        <translation>录音当前的位置；方向键后退或前进 30 秒</translation>
+    </message>
+    <message>
+        <source>Waveform</source>
+        <translation>波形</translation>
+    </message>
+    <message>
+        <source>The sound of the whole recording, without a loop</source>
+        <translation>整段录音的声音，没有复读段</translation>
+    </message>
+    <message>
+        <source>The loop from %1 to %2</source>
+        <translation>复读段从 %1 到 %2</translation>
+    </message>
+    <message>
+        <source>Open a Recording…</source>
+        <translation>打开录音…</translation>
+    </message>
+    <message>
+        <source>Choose a video or sound file to practise with (Ctrl+O)</source>
+        <translation>选择一个视频或音频文件来练习（Ctrl+O）</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,9 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +20,8 @@ private slots:
     void press_data();
     void press();
     void volume();
+    void keys_data();
+    void keys();
     void dragAlongTheVolumeBar();
     void toolTips();
     void buttonsLieApartAtTheMinimumWidth();
@@ -58,6 +63,9 @@ void tst_ButtonStrip::record(ButtonStrip& strip)
     connect(&strip, &ButtonStrip::controlEditor, &strip, log("controlEditor"));
     connect(&strip, &ButtonStrip::volumeChanged, &strip,
             [](double l, double r) { recorded->append(QStringLiteral("volumeChanged(%1,%2)").arg(l).arg(r)); });
+    connect(&strip, &ButtonStrip::speedStep, &strip,
+            [](int steps) { recorded->append(QStringLiteral("speedStep(%1)").arg(steps)); });
+    connect(&strip, &ButtonStrip::speedMenu, &strip, log("speedMenu"));
 }
 
 namespace {
@@ -146,6 +154,71 @@ void tst_ButtonStrip::volume()
     QCOMPARE(controlzones::volumeAt(r + 53, 640), 1.0);
     QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(static_cast<int>(r) + 52, 12));
     QCOMPARE(volume.last().at(0).toDouble(), 1.0);
+}
+
+void tst_ButtonStrip::keys_data()
+{
+    // The keys on the control Tab reached, on a 600-pixel strip whose
+    // volume knob stands at a half.
+    QTest::addColumn<int>("control"); // a controlzones::Command
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("emitted");
+    const auto row = [](const char* name, Command control, QList<int> keys, const char* emitted) {
+        QTest::newRow(name) << int(control) << keys << names(emitted);
+    };
+    row("Space plays", Command::PlayPause, {Qt::Key_Space}, "playPause");
+    row("Return sets the loop's start", Command::MarkIn, {Qt::Key_Return}, "setMarkInSignal");
+    row("the keypad's Enter", Command::EndSharpR, {Qt::Key_Enter}, "endSharpR");
+    row("the editor button", Command::Editor, {Qt::Key_Space}, "controlEditor");
+    row("Up on the volume", Command::Volume, {Qt::Key_Up}, "volumeChanged(0.6,0.6)");
+    row("Down twice on the volume", Command::Volume, {Qt::Key_Down, Qt::Key_Down}, "volumeChanged(0.4,0.4) volumeChanged(0.3,0.3)");
+    row("Space on the volume silences it", Command::Volume, {Qt::Key_Space}, "volumeChanged(0,0)");
+    row("the silence button, twice", Command::Mute, {Qt::Key_Space, Qt::Key_Space}, "volumeChanged(0,0) volumeChanged(0.5,0.5)");
+    row("silenced, then louder: heard again", Command::Volume, {Qt::Key_Space, Qt::Key_Right},
+        "volumeChanged(0,0) volumeChanged(0.6,0.6)");
+    row("Up and Left on the speed", Command::Speed, {Qt::Key_Up, Qt::Key_Left}, "speedStep(1) speedStep(-1)");
+    row("Space on the speed opens its menu", Command::Speed, {Qt::Key_Space}, "speedMenu");
+    row("arrows on a button are the player's", Command::Forward, {Qt::Key_Left, Qt::Key_Up}, "");
+    row("letters are the player's", Command::Stop, {Qt::Key_A}, "");
+}
+
+void tst_ButtonStrip::keys()
+{
+    QFETCH(int, control);
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, emitted);
+    // In a window whose line edit has the keyboard first.
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    ButtonStrip& strip = *new ButtonStrip(&window);
+    strip.setGeometry(0, 30, 600, 24);
+    window.resize(600, 60);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), before);
+    QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(5 * 600 / 6 + 25, 12)); // the knob at a half
+    QCOMPARE(QApplication::focusWidget(), before); // a click gives the strip no keyboard focus
+    strip.setFocus(Qt::TabFocusReason);
+    QCOMPARE(strip.focusedControl(), std::optional(Command::Speed));
+    while (strip.focusedControl() != static_cast<Command>(control)) {
+        QTest::keyClick(&strip, Qt::Key_Tab);
+        QVERIFY(strip.focusedControl()); // Tab ran past the last control
+    }
+    QStringList got;
+    recorded = &got;
+    record(strip);
+    QStringList ignored;
+    for (int key : keys) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&strip, &press);
+        if (!press.isAccepted())
+            ignored << QKeySequence(key).toString();
+    }
+    recorded = nullptr;
+    QCOMPARE(got, emitted);
+    // What the control does not take goes on to the player.
+    QCOMPARE(ignored.isEmpty(), !emitted.isEmpty());
 }
 
 void tst_ButtonStrip::dragAlongTheVolumeBar()

@@ -34,7 +34,16 @@ void tst_KeyTable::commands_data()
                                                                    << std::optional<Command>();
     QTest::newRow("Space from the editor is a space") << int(Qt::Key_Space) << true << std::optional<Command>();
     QTest::newRow("Space in the player") << int(Qt::Key_Space) << false << std::optional(Command::PlayStop);
-    QTest::newRow("Shift+F1 is not F1") << (int(Qt::ShiftModifier) | Qt::Key_F1) << false << std::optional<Command>();
+    QTest::newRow("Shift+F1 is the help, not F1") << (int(Qt::ShiftModifier) | Qt::Key_F1) << false
+                                                  << std::optional(Command::Help);
+    QTest::newRow("Shift+F1 from the editor") << (int(Qt::ShiftModifier) | Qt::Key_F1) << true
+                                              << std::optional(Command::Help);
+    QTest::newRow("Ctrl+O from the editor is its own") << (ctrl | Qt::Key_O) << true << std::optional<Command>();
+    QTest::newRow("F12 from the editor") << int(Qt::Key_F12) << true << std::optional(Command::OtherWindow);
+    QTest::newRow("Ctrl+Up from the editor moves in the text") << (ctrl | Qt::Key_Up) << true
+                                                               << std::optional<Command>();
+    QTest::newRow("Shift+F10 opens the menu") << (int(Qt::ShiftModifier) | Qt::Key_F10) << false
+                                              << std::optional(Command::ShowMenu);
     QTest::newRow("the keypad's left arrow") << (int(Qt::KeypadModifier) | Qt::Key_Left) << false
                                              << std::optional<Command>();
     QTest::newRow("Ctrl+] from the editor") << (ctrl | Qt::Key_BracketRight) << true << std::optional(Command::Faster);
@@ -65,6 +74,7 @@ int keyOf(const QStringList& names)
 {
     static const QHash<QString, int> named{
         {QStringLiteral("Ctrl"), int(Qt::ControlModifier)}, {QStringLiteral("Alt"), int(Qt::AltModifier)},
+        {QStringLiteral("Shift"), int(Qt::ShiftModifier)},  {QStringLiteral("Menu"), Qt::Key_Menu},
         {QStringLiteral("Space"), Qt::Key_Space},           {QStringLiteral("空格"), Qt::Key_Space},
         {QStringLiteral("←"), Qt::Key_Left},                {QStringLiteral("→"), Qt::Key_Right},
         {QStringLiteral("↑"), Qt::Key_Up},                  {QStringLiteral("↓"), Qt::Key_Down},
@@ -78,6 +88,8 @@ int keyOf(const QStringList& names)
             key |= named.value(name);
         else if (name.startsWith(QLatin1Char('F')) && name.mid(1).toInt() > 0)
             key |= Qt::Key_F1 + name.mid(1).toInt() - 1;
+        else if (name.size() == 1 && name.at(0) >= QLatin1Char('A') && name.at(0) <= QLatin1Char('Z'))
+            key |= Qt::Key_A + (name.at(0).unicode() - 'A');
         else
             return -1;
     }

@@ -312,23 +312,31 @@ void tst_PlayerWindowDesktop::contextMenu()
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
-        for (QAction* a : menu->actions())
-            seen << (a->isSeparator() ? QStringLiteral("-")
-                                      : a->text() + (a->isCheckable() ? (a->isChecked() ? QStringLiteral(" [x]")
-                                                                                         : QStringLiteral(" [ ]"))
-                                                                      : QString()));
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) {
+                seen << QStringLiteral("-");
+                continue;
+            }
+            QString entry = a->text();
+            if (a->isCheckable())
+                entry += a->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]");
+            if (!a->shortcut().isEmpty())
+                entry += QStringLiteral(" (%1)").arg(a->shortcut().toString());
+            seen << entry;
+        }
         menu->close();
     });
     // A right click on the button strip reaches the window's menu.
     QWidget* strip = window->buttonStrip;
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), strip->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(strip, &event);
-    QCOMPARE(seen, (QStringList{QStringLiteral("Open"), QStringLiteral("Open Recent"), QStringLiteral("-"),
-                                QStringLiteral("Full Screen [ ]"),
-                                QStringLiteral("-"), QStringLiteral("Keep Aspect Ratio [ ]"),
-                                QStringLiteral("Show the Waveform [x]"), QStringLiteral("-"),
-                                QStringLiteral("Sentence Drill"), QStringLiteral("-"), QStringLiteral("Help"),
-                                QStringLiteral("-"), QStringLiteral("Quit")}));
+    // Every command, each with the key that does the same.
+    QCOMPARE(seen, (QStringList{QStringLiteral("Open… (Ctrl+O)"), QStringLiteral("Open Recent"), QStringLiteral("-"),
+                                QStringLiteral("Playback"), QStringLiteral("Loop"), QStringLiteral("Sentence Drill"),
+                                QStringLiteral("-"), QStringLiteral("Full Screen [ ] (F11)"),
+                                QStringLiteral("Keep Aspect Ratio [ ]"), QStringLiteral("Show the Waveform [x]"),
+                                QStringLiteral("Type in the Editor (F12)"), QStringLiteral("-"),
+                                QStringLiteral("Help (Shift+F1)"), QStringLiteral("-"), QStringLiteral("Quit (Ctrl+Q)")}));
     QVERIFY(!QApplication::activePopupWidget());
 }
 
@@ -412,6 +420,11 @@ void tst_PlayerWindowDesktop::quitAsksAboutTheTranscript()
 {
     // Nothing to save: "&Quit" ends the program at once.
     QVERIFY(quitsWithin([this] { window->trayQuit->trigger(); }));
+    // So does Ctrl+Q, in the player or typed in the editor.
+    QVERIFY(quitsWithin([this] { QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier); }));
+    QTextEdit* text = window->editor->findChild<QTextEdit*>();
+    QVERIFY(quitsWithin([text] { QTest::keyClick(text, Qt::Key_Q, Qt::ControlModifier); }));
+    QVERIFY(!text->document()->isModified()); // nothing typed
     // The right-click menu's "Quit" is the same: it asks first.
     typeIntoEditor(QStringLiteral("unsaved words"));
     QString question;

@@ -1,0 +1,122 @@
+// The player's menus: every command with its key, from the right-click menu
+// (also F10, Shift+F10 and the Menu key) and from the editor's Player menu.
+// The keys shown are the key table's; an entry runs the same command as
+// its key.
+
+#include "playerwindow.h"
+
+#include "buttonstrip.h"
+#include "media.h"
+#include "textedit.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+
+namespace {
+
+using keytable::Command;
+
+} // namespace
+
+QAction* PlayerWindow::addCommand(QMenu& menu, const QString& text, Command command, bool fromEditor)
+{
+    QAction* action = menu.addAction(text, this, [this, command] { runCommand(command); });
+    showKey(action, command, fromEditor);
+    return action;
+}
+
+void PlayerWindow::showKey(QAction* action, Command command, bool fromEditor)
+{
+    // Shown beside the entry; the key itself is the window's (keyPressEvent)
+    // and the editor's, so the action takes it only while its menu is open.
+    if (const int key = keytable::keyFor(command, fromEditor)) {
+        action->setShortcut(QKeySequence(key));
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
+}
+
+void PlayerWindow::fillPlaybackMenu(QMenu& menu, bool fromEditor)
+{
+    const bool loaded = media != nullptr;
+    addCommand(menu, tr("Play / Stop"), Command::PlayStop, fromEditor)->setEnabled(loaded);
+    menu.addAction(tr("Stop and Close the File"), this, &PlayerWindow::on_actionStop)->setEnabled(loaded);
+    addCommand(menu, tr("Back 30 Seconds"), Command::Back30, fromEditor)->setEnabled(loaded);
+    addCommand(menu, tr("Forward 30 Seconds"), Command::Forward30, fromEditor)->setEnabled(loaded);
+    addCommand(menu, tr("From the Beginning, Without Marks"), Command::FromBeginning, fromEditor)->setEnabled(loaded);
+    menu.addSeparator();
+    addCommand(menu, tr("Slower"), Command::Slower, fromEditor);
+    addCommand(menu, tr("Faster"), Command::Faster, fromEditor);
+    addCommand(menu, tr("Normal Speed"), Command::NormalSpeed, fromEditor);
+    menu.addSeparator();
+    addCommand(menu, tr("Louder"), Command::VolumeUp, fromEditor);
+    addCommand(menu, tr("Quieter"), Command::VolumeDown, fromEditor);
+    QAction* silence = addCommand(menu, tr("Silence"), Command::Mute, fromEditor);
+    silence->setCheckable(true);
+    silence->setChecked(buttonStrip->isMuted());
+}
+
+void PlayerWindow::fillMarksMenu(QMenu& menu, bool fromEditor)
+{
+    menu.setEnabled(media != nullptr);
+    addCommand(menu, tr("Start of the Loop Here"), Command::MarkInHere, fromEditor);
+    addCommand(menu, tr("End of the Loop Here"), Command::MarkOutHere, fromEditor);
+    menu.addSeparator();
+    addCommand(menu, tr("Start a Little Earlier"), Command::MarkInEarlier, fromEditor);
+    addCommand(menu, tr("Start a Little Later"), Command::MarkInLater, fromEditor);
+    addCommand(menu, tr("End a Little Earlier"), Command::MarkOutEarlier, fromEditor);
+    addCommand(menu, tr("End a Little Later"), Command::MarkOutLater, fromEditor);
+    menu.addSeparator();
+    addCommand(menu, tr("Loop from the Beginning to the Start"), Command::LoopToMarkIn, fromEditor);
+    addCommand(menu, tr("Loop from the End to the End of the Recording"), Command::LoopFromMarkOut, fromEditor);
+    menu.addAction(tr("Cancel the Loop"), this, &PlayerWindow::on_actionMarkReset);
+}
+
+void PlayerWindow::fillMenu(QMenu& menu)
+{
+    menu.addAction(actionOpen);
+    addRecentMenu(menu);
+    menu.addSeparator();
+    fillPlaybackMenu(*menu.addMenu(tr("Playback")), false);
+    QMenu* marks = menu.addMenu(tr("Loop"));
+    fillMarksMenu(*marks, false);
+    addDrillMenu(menu);
+    menu.addSeparator();
+    menu.addAction(actionFullscreen);
+    menu.addAction(actionKeepAspectRatio);
+    addWaveformAction(menu);
+    addCommand(menu, tr("Type in the Editor"), Command::OtherWindow, false);
+    menu.addSeparator();
+    menu.addAction(actionHelp);
+    menu.addSeparator();
+    menu.addAction(actionQuit);
+}
+
+void PlayerWindow::fillEditorPlayerMenu(QMenu& menu)
+{
+    menu.clear();
+    fillPlaybackMenu(menu, true);
+    menu.addSeparator();
+    fillMarksMenu(*menu.addMenu(tr("Loop")), true);
+    addDrillMenu(menu);
+    menu.addSeparator();
+    QAction* back = menu.addAction(tr("Show the Player"), this, &PlayerWindow::bringToFront);
+    showKey(back, Command::OtherWindow, true);
+}
+
+void PlayerWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu;
+    fillMenu(menu);
+    // Opened from the keyboard (the Menu key): below the strip's left end.
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+                          ? buttonStrip->mapToGlobal(QPoint(0, buttonStrip->height()))
+                          : event->globalPos();
+    menu.exec(at);
+}
+
+void PlayerWindow::showMenuFromKeyboard()
+{
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    contextMenuEvent(&event);
+}
