@@ -206,6 +206,7 @@ CheckPane::CheckPane(QWidget* parent)
     layout->addWidget(hintLine);
     view = new QTextBrowser(this);
     view->setObjectName(QStringLiteral("outcome"));
+    view->setAccessibleName(tr("Check Results"));
     view->setMinimumHeight(90);
     view->setPlaceholderText(tr("Type the sentence you hear, then Ctrl+Return to check it."));
     // A word of the answer is a link (Tab reaches it, Return follows it):

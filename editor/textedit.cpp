@@ -1,5 +1,6 @@
 #include "textedit.h"
 
+#include "accessiblecombobox.h"
 #include "checkpane.h"
 #include "hints.h"
 #include "spellcheckedtextedit.h"
@@ -52,6 +53,7 @@ QPixmap swatch(const QColor& colour)
 TextEdit::TextEdit(QWidget* parent)
     : QMainWindow(parent)
 {
+    accessiblecombobox::install(); // the bar's lists read by their names
     setToolButtonStyle(Qt::ToolButtonFollowStyle);
     setupFileActions();
     setupEditActions();
@@ -65,6 +67,21 @@ TextEdit::TextEdit(QWidget* parent)
     connect(textEdit, &QTextEdit::cursorPositionChanged, this, &TextEdit::cursorPositionChanged);
     connect(textEdit, &QTextEdit::textChanged, this, &TextEdit::typing);
     setCentralWidget(textEdit);
+    textEdit->setAccessibleName(tr("Transcript"));
+    setupChecking();
+    setupMenus();
+    // The bar's lists are read by their purpose, not by the value they show.
+    comboStyle->setAccessibleName(tr("Paragraph Style"));
+    comboFont->setAccessibleName(tr("Font"));
+    comboSize->setAccessibleName(tr("Font Size"));
+    comboDictionary->setAccessibleName(tr("Spelling Dictionary"));
+    comboFont->lineEdit()->setAccessibleName(comboFont->accessibleName());
+    comboSize->lineEdit()->setAccessibleName(comboSize->accessibleName());
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        // Qt's button for what does not fit in a narrow window.
+        if (auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setAccessibleName(tr("More Tools"));
+    }
     textEdit->setFocus();
     journal = new recovery::RecoveryJournal(textEdit->document(), recovery::RecoveryJournal::defaultFolder(), this);
     connect(journal, &recovery::RecoveryJournal::failed, this, &TextEdit::tellJournalFailed);

@@ -1,5 +1,6 @@
 #include "playerwindow.h"
 
+#include "accessiblecontrols.h"
 #include "buttonstrip.h"
 #include "controlbar.h"
 #include "controlzones.h"
@@ -56,6 +57,7 @@ const QString speedSetting = QStringLiteral("player/speed");
 PlayerWindow::PlayerWindow(QWidget* parent)
     : QMainWindow(parent)
 {
+    accessiblecontrols::install(); // what screen readers are told of the painted controls
     QPalette pal = palette();
     pal.setBrush(QPalette::All, QPalette::Window, QColor(0, 0, 0));
     pal.setBrush(QPalette::All, QPalette::WindowText, QColor(255, 255, 255));
@@ -132,6 +134,7 @@ void PlayerWindow::buildLayout()
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     glWidget = new GLRenderWidget(central);
+    glWidget->setAccessibleName(tr("Picture"));
     glWidget->hide();
     idleScreen = new IdleScreen(central);
     connect(idleScreen, &IdleScreen::click, this, &PlayerWindow::on_actionOpen_activated);
@@ -407,6 +410,7 @@ void PlayerWindow::showNotice(const QString& text)
     notice->setMaximumWidth(std::max(120, glWidget->width() - 24));
     notice->setText(text);
     notice->adjustSize();
+    notice->hide(); // shown anew, so that a screen reader reads the new note
     notice->show();
     notice->raise();
     noticeTimer->start();

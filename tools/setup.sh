@@ -23,6 +23,9 @@ packages=(
   xvfb xauth libgl1-mesa-dri pulseaudio pulseaudio-utils ffmpeg xdotool imagemagick poppler-utils
   # a window's properties (its class and icon, as docks read them)
   x11-utils
+  # the windows as a screen reader walks them: a session bus, its
+  # accessibility bus and an AT-SPI client
+  dbus at-spi2-core python3-gi gir1.2-atspi-2.0
   # real speech for the tests of the pause finder
   espeak-ng
   # a system tray for the tests of the tray icon (Xvfb has none)

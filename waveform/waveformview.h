@@ -43,6 +43,9 @@ public:
     int64_t viewEnd() const { return to; }
     int64_t markIn() const { return in; }
     int64_t markOut() const { return out; }
+    int64_t spanFrom() const { return spanStart; }
+    int64_t spanTo() const { return spanEnd; }
+    int64_t playhead() const { return position; }
 
     double xAt(int64_t time) const;
     int64_t timeAt(double x) const;
