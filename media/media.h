@@ -112,6 +112,8 @@ public slots:
     double speed() const { return segment.speed.load(); }
     int audioSampleRate();
     int audioChannels();
+    // The recording has a picture stream (a video, not sound alone).
+    bool hasPictures() const;
 
 signals:
     void frameReady(int id);
@@ -135,7 +137,6 @@ private:
     }
     AVFormatContext* formatContext() const;
     bool isOpen() const { return formatContext() != nullptr; }
-    bool hasPictures() const;
     // The decoders and the file let go (a failed open, destruction).
     void closeFile();
     // The same in units of the main stream, for the engine's threads.

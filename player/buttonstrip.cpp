@@ -215,8 +215,12 @@ std::optional<Command> ButtonStrip::focusedControl() const
 
 void ButtonStrip::stepVolume(int steps)
 {
-    const double v = std::clamp(std::round(volume() * 10 + steps) / 10, 0.0, 1.0);
-    setVolumeAt(5 * width() / 6 + v * controlzones::volumeBarLength);
+    setVolume(std::round(volume() * 10 + steps) / 10);
+}
+
+void ButtonStrip::setVolume(double v)
+{
+    setVolumeAt(5 * width() / 6 + std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0) * controlzones::volumeBarLength);
 }
 
 void ButtonStrip::toggleMute()

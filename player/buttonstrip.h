@@ -46,6 +46,8 @@ public slots:
     void stepVolume(int steps);
     // Silenced, or back to the knob's volume.
     void toggleMute();
+    // The knob at `volume` (0 to 1, held there), heard.
+    void setVolume(double volume);
 
 signals:
     void playPause();

@@ -9,6 +9,7 @@
 #include "lessoncontroller.h"
 #include "lessonstore.h"
 #include "media.h"
+#include "mprisservice.h"
 #include "idlescreen.h"
 #include "keytable.h"
 #include "segmentslider.h"
@@ -99,6 +100,7 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     connect(noticeTimer, &QTimer::timeout, notice, &QWidget::hide);
 
     createActions();
+    setUpDesktopServices();
     setSpeed(QSettings().value(speedSetting, 1.0).toDouble()); // as the learner left it
     showTitleFor(QString());
     setAcceptDrops(true); // recordings and documents dropped on the window
@@ -289,6 +291,8 @@ bool PlayerWindow::openFile(const QString& fileName)
     durationLabel->show();
     elapsedLabel->show();
     controlBar->update();
+    mpris->setTrack(info.absoluteFilePath(), media->duration());
+    keepScreenOn(!media->isStopped());
     return true;
 }
 
@@ -332,6 +336,8 @@ void PlayerWindow::clearControls()
     elapsedLabel->hide();
     durationLabel->hide();
     controlBar->update();
+    if (mpris)
+        mpris->setTrack(QString(), 0);
 }
 
 void PlayerWindow::updateRefreshTimerState()
@@ -425,6 +431,7 @@ void PlayerWindow::setSpeed(double wanted)
         media->setSpeed(speed);
     buttonStrip->showSpeed(speed);
     QSettings().setValue(speedSetting, speed);
+    mpris->setRate(speed);
 }
 
 void PlayerWindow::slower()

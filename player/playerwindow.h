@@ -33,6 +33,10 @@ class TextEdit;
 namespace practice {
 class LessonController;
 }
+namespace desktop {
+class MprisService;
+class ScreenSaverInhibitor;
+}
 
 // The player's main window: the layout (the picture, the control bar, the
 // waveform, the dictation editor beside it), the menus and the tray. The
@@ -52,6 +56,7 @@ class PlayerWindow : public QMainWindow
     friend class tst_Languages;
     friend class tst_Keyboard;
     friend class tst_Accessibility;
+    friend class tst_DesktopServices;
 
 public:
     static constexpr double slowestSpeed = 0.5;
@@ -150,6 +155,10 @@ private:
     void showEditorWithRecording();
     void createActions();
     void createTray();
+    // The desktop's media controls (MPRIS) and its screen saver, held off
+    // while a video plays.
+    void setUpDesktopServices();
+    void keepScreenOn(bool playing);
     // The window shown again from the tray: normal size, with its frame.
     void restoreWindow();
     // Stops playback where it is, as hiding the window does.
@@ -221,6 +230,8 @@ private:
     QAction* trayQuit = nullptr;
     QMenu* trayMenu = nullptr; // owned: a menu without parent
     QSystemTrayIcon* trayIcon = nullptr;
+    desktop::MprisService* mpris = nullptr;              // child
+    desktop::ScreenSaverInhibitor* screenSaver = nullptr; // child
     SkinFrame* skin = nullptr; // the frame; owned
     QPointer<TextEdit> editor; // the dictation editor, a window of its own
     QPointer<QMessageBox> errorBox; // the last report shown

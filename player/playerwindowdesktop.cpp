@@ -1,9 +1,15 @@
-// The main window's life beside playing: the tray icon, the help, full
-// screen and closing.
+// The main window's life beside playing: the tray icon, the desktop's
+// media controls and screen saver, the help, full screen and closing.
 
 #include "playerwindow.h"
 
+#include "buttonstrip.h"
+#include "keytable.h"
+#include "lessoncontroller.h"
 #include "media.h"
+#include "mprisservice.h"
+#include "screensaverinhibitor.h"
+#include "sentencedrill.h"
 #include "skinframe.h"
 #include "textedit.h"
 
@@ -40,6 +46,63 @@ void PlayerWindow::createTray()
     trayIcon->setToolTip(windowTitle());
     trayIcon->show();
     connect(trayIcon, &QSystemTrayIcon::activated, this, &PlayerWindow::iconActivated);
+}
+
+void PlayerWindow::setUpDesktopServices()
+{
+    using desktop::MprisService;
+    mpris = new MprisService(this);
+    mpris->setPositionSource([this] { return media ? media->currentPosition() - media->startPosition() : 0; });
+    connect(this, &PlayerWindow::isPlay, mpris, &MprisService::setPlaying);
+    connect(buttonStrip, &ButtonStrip::volumeChanged, mpris, [this](double left, double) { mpris->setVolume(left); });
+    connect(mpris, &MprisService::raiseRequested, this, &PlayerWindow::bringToFront);
+    connect(mpris, &MprisService::quitRequested, this, &PlayerWindow::quitApplication);
+    connect(mpris, &MprisService::playPauseRequested, this, &PlayerWindow::on_actionPlayPause);
+    connect(mpris, &MprisService::playRequested, this, [this] {
+        if (media && media->isStopped())
+            on_actionPlayPause();
+    });
+    // Stop holds the recording where it is, as pausing does: the player's
+    // own Stop closes the file, which a media key should never do.
+    const auto pause = [this] {
+        if (media && !media->isStopped())
+            on_actionPlayPause();
+    };
+    connect(mpris, &MprisService::pauseRequested, this, pause);
+    connect(mpris, &MprisService::stopRequested, this, pause);
+    connect(mpris, &MprisService::nextRequested, this, [this] { runCommand(keytable::Command::NextSentence); });
+    connect(mpris, &MprisService::previousRequested, this,
+            [this] { runCommand(keytable::Command::PreviousSentence); });
+    connect(mpris, &MprisService::seekRequested, this, [this](qint64 offset) {
+        if (!media)
+            return;
+        media->seekSeconds(offset / 1e6);
+        mpris->jumped(mpris->position());
+    });
+    connect(mpris, &MprisService::positionRequested, this, [this](qint64 at) {
+        if (!media || at < 0 || at > media->duration())
+            return; // the specification: a position past the end is ignored
+        media->seek(media->startPosition() + at);
+        mpris->jumped(at);
+    });
+    connect(mpris, &MprisService::openRequested, this, [this](const QString& path) { openPaths({path}); });
+    connect(mpris, &MprisService::rateRequested, this, &PlayerWindow::setSpeed);
+    connect(mpris, &MprisService::volumeRequested, buttonStrip, &ButtonStrip::setVolume);
+    connect(lesson, &practice::LessonController::segmentChanged, mpris, [this] {
+        const int count = lesson->drill()->count();
+        mpris->setCanStep(count > 0, count > 0 && lesson->drill()->current() > 0);
+    });
+
+    // The screen stays on while a video plays (a recording of sound alone
+    // lets it sleep: the learner listens).
+    screenSaver = new desktop::ScreenSaverInhibitor(this);
+    connect(this, &PlayerWindow::isPlay, this, &PlayerWindow::keepScreenOn);
+}
+
+void PlayerWindow::keepScreenOn(bool playing)
+{
+    // Asked as the recording opens too: only then is it known to have pictures.
+    screenSaver->setInhibited(playing && media && media->hasPictures(), tr("Playing a video"));
 }
 
 void PlayerWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)

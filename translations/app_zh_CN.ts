@@ -881,6 +881,10 @@ Last change: %3
 <context>
     <name>PlayerWindow</name>
     <message>
+        <source>Playing a video</source>
+        <translation>正在播放视频</translation>
+    </message>
+    <message>
         <source>Picture</source>
         <translation>画面</translation>
     </message>
