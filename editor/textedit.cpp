@@ -19,6 +19,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
@@ -94,6 +95,10 @@ TextEdit::TextEdit(QWidget* parent)
     connect(textEdit->document(), &QTextDocument::contentsChanged, this, [this] {
         if (!autoSaveTimer->isActive())
             autoSaveTimer->start();
+        // A recording's transcript not on the disc yet is written at the
+        // first keystroke: where it goes is known (and said) at once.
+        if (!recording.isEmpty() && !fileName.isEmpty() && !QFileInfo::exists(fileName))
+            QTimer::singleShot(0, this, &TextEdit::autoSave);
     });
     setDocumentFileName(QString());
 

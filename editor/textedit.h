@@ -81,6 +81,9 @@ public:
     // file of that name was not written by this program (a page made by
     // hand, a picture): then "<media>.lenmoss.html", and `besideAnother`.
     static QString transcriptPathFor(const QString& mediaPath, bool* besideAnother);
+    // Where a recording's transcript is kept when its folder cannot be
+    // written: in the learner's data folder, one file for each recording.
+    static QString keptElsewherePathFor(const QString& mediaPath);
     static bool isOurTranscript(const QString& path);
     // Whether a file is text the editor can show (HTML or plain text).
     static bool isTextDocument(const QString& path);

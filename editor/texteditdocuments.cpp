@@ -11,6 +11,8 @@
 #include "safefile.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTextCodec>
@@ -91,6 +94,15 @@ QString TextEdit::transcriptPathFor(const QString& mediaPath, bool* besideAnothe
         return usual;
     *besideAnother = true;
     return mediaPath + QStringLiteral(".lenmoss.html");
+}
+
+QString TextEdit::keptElsewherePathFor(const QString& mediaPath)
+{
+    // One file for each recording, whatever folders share its name.
+    const QString absolute = QFileInfo(mediaPath).absoluteFilePath();
+    const QByteArray id = QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha1).toHex().left(10);
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/transcripts/")
+           + QFileInfo(mediaPath).fileName() + QLatin1Char('.') + QString::fromLatin1(id) + QStringLiteral(".html");
 }
 
 QString TextEdit::withSaveSuffix(const QString& name)
@@ -384,8 +396,9 @@ bool TextEdit::fileSaveDefault(const QString& path)
     // The recording `path` was opened: the editor shows its transcript.
     bool besideAnother = false;
     const QString target = transcriptPathFor(path, &besideAnother);
+    const QString elsewhere = keptElsewherePathFor(path);
     QTextDocument* document = textEdit->document();
-    if (target == fileName) {
+    if (target == fileName || (elsewhere == fileName && !QFileInfo::exists(target))) {
         recording = path;
         return !document->isModified() || fileSave();
     }
@@ -406,17 +419,14 @@ bool TextEdit::fileSaveDefault(const QString& path)
                                      .arg(QFileInfo(path + QStringLiteral(".html")).fileName(),
                                           QFileInfo(target).fileName()));
     }
-    if (QFileInfo::exists(target)) {
+    if (QFileInfo::exists(target))
         return loadDocument(target, path);
-    }
-    // A new, empty transcript, written at once so the learner sees where the
-    // work goes; where it cannot be written, the editor stays as it was.
-    QTextDocument empty;
-    QString reason;
-    if (!writeDocument(&empty, target, &reason)) {
-        tellSaveFailed(target, reason);
-        return false;
-    }
+    // Kept in the learner's own folder, the recording's could not be written.
+    if (QFileInfo::exists(elsewhere))
+        return loadDocument(elsewhere, path);
+    // A new, empty transcript: written beside the recording as soon as
+    // there is something in it (a folder that cannot be written, a disc,
+    // is no trouble until then).
     textEdit->clear();
     setDocumentFileName(target, path);
     return true;
@@ -498,12 +508,31 @@ void TextEdit::autoSave()
         autoSaveFailedFor.clear();
         return;
     }
+    // Never written beside the recording (its folder is read-only, a disc,
+    // another user's): kept in the learner's own folder instead, and said.
+    bool besideAnother = false;
+    if (!QFileInfo::exists(fileName) && fileName == transcriptPathFor(recording, &besideAnother)) {
+        const QString elsewhere = keptElsewherePathFor(recording);
+        QString elsewhereReason;
+        if (QDir().mkpath(QFileInfo(elsewhere).absolutePath()) && writeDocument(elsewhere, &elsewhereReason)) {
+            const QString besideName = fileName;
+            setDocumentFileName(elsewhere, recording);
+            autoSaveFailedFor.clear();
+            tellAside(QStringLiteral("keptElsewhere"),
+                      tr("Your transcript cannot be saved beside the recording, in\n%1\n\n%2\n\nIt is kept in your "
+                         "own folder instead:\n%3\n\nLenmoss finds it there when you open the recording again; "
+                         "File > Save As puts it where you like.")
+                          .arg(QDir::toNativeSeparators(QFileInfo(besideName).absolutePath()), reason,
+                               QDir::toNativeSeparators(elsewhere)));
+            return;
+        }
+    }
     if (autoSaveFailedFor == fileName)
         return; // told already; the journal keeps the text meanwhile
     autoSaveFailedFor = fileName;
     tellAside(QStringLiteral("autoSaveFailed"),
               tr("Lenmoss cannot save your transcript in\n%1\n\n%2\n\nNothing is lost: it is kept in a recovery "
-                 "file. Save it elsewhere with \"Save as\".")
+                 "file. Save it elsewhere with File > Save As (Ctrl+Shift+S).")
                   .arg(QDir::toNativeSeparators(fileName), reason));
 }
 

@@ -397,6 +397,40 @@
 <context>
     <name>TextEdit</name>
     <message>
+        <source>Your transcript cannot be saved beside the recording, in
+%1
+
+%2
+
+It is kept in your own folder instead:
+%3
+
+Lenmoss finds it there when you open the recording again; File &gt; Save As puts it where you like.</source>
+        <translation>听写稿无法保存在录音旁边：
+%1
+
+%2
+
+它改为保存在你自己的文件夹中：
+%3
+
+再次打开这个录音时 Lenmoss 会在那里找到它；用“文件 &gt; 另存为”可以把它放到你想要的地方。</translation>
+    </message>
+    <message>
+        <source>Lenmoss cannot save your transcript in
+%1
+
+%2
+
+Nothing is lost: it is kept in a recovery file. Save it elsewhere with File &gt; Save As (Ctrl+Shift+S).</source>
+        <translation>Lenmoss 无法把听写稿保存到
+%1
+
+%2
+
+没有丢失任何内容：它保存在恢复文件中。请用“文件 &gt; 另存为”（Ctrl+Shift+S）保存到别处。</translation>
+    </message>
+    <message>
         <source>Transcript</source>
         <translation>听写稿</translation>
     </message>

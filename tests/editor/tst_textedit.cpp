@@ -64,7 +64,8 @@ private slots:
     void newStartsTheTranscriptAnew();
     void aPageNotOursIsLeftAlone_data();
     void aPageNotOursIsLeftAlone();
-    void defaultSaveIntoAnUnwritableFolder();
+    void transcriptKeptElsewhere_data();
+    void transcriptKeptElsewhere();
     void promptAnswers_data();
     void promptAnswers();
     void pdfExport();
@@ -412,14 +413,18 @@ void tst_TextEdit::eachRecordingHasItsOwnTranscript()
     const QString lesson2 = dir.filePath(QStringLiteral("lesson2.mp3"));
     QVERIFY(editor->fileSaveDefault(lesson1));
     QVERIFY(contentOf(dir.filePath(QStringLiteral("notes.html"))).contains(QStringLiteral("typed since"))); // saved first
-    // A new, empty transcript, written beside the recording at once.
+    // A new, empty transcript, named beside the recording and written there
+    // at the first keystroke (nothing to write before it).
     QCOMPARE(editor->currentFileName(), lesson1 + QStringLiteral(".html"));
     QCOMPARE(editor->currentRecording(), lesson1);
     QCOMPARE(text(), QString());
-    QVERIFY(TextEdit::isOurTranscript(lesson1 + QStringLiteral(".html")));
+    QVERIFY(!QFileInfo::exists(lesson1 + QStringLiteral(".html")));
+    QTest::keyClick(editor->textEdit, Qt::Key_L);
+    QTRY_VERIFY(TextEdit::isOurTranscript(lesson1 + QStringLiteral(".html")));
     QVERIFY(!contentOf(lesson1 + QStringLiteral(".html")).contains(QStringLiteral("typed since")));
+    QVERIFY(contentOf(lesson1 + QStringLiteral(".html")).contains(QStringLiteral("l")));
 
-    QTest::keyClicks(editor->textEdit, QStringLiteral("lesson one words"));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("esson one words"));
     QVERIFY(editor->fileSaveDefault(lesson2));
     QVERIFY(contentOf(lesson1 + QStringLiteral(".html")).contains(QStringLiteral("lesson one words")));
     QCOMPARE(text(), QString()); // lesson 2 does not start as a copy of lesson 1
@@ -485,7 +490,11 @@ void tst_TextEdit::newStartsTheTranscriptAnew()
     const QString transcript = lesson + QStringLiteral(".html");
     const QString earlier = lesson + QStringLiteral(".earlier.html");
     QVERIFY(editor->fileSaveDefault(lesson));
-    QTest::keyClicks(editor->textEdit, QStringLiteral("first attempt"));
+    // The first keystroke writes the transcript; what follows waits for
+    // the automatic save.
+    QTest::keyClicks(editor->textEdit, QStringLiteral("first "));
+    QTRY_VERIFY(QFileInfo::exists(transcript));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("attempt"));
 
     // Cancelled: nothing changes.
     answerNextMessageBox(QMessageBox::Cancel);
@@ -563,19 +572,67 @@ void tst_TextEdit::aPageNotOursIsLeftAlone()
     QCOMPARE(text(), QStringLiteral("my transcript"));
 }
 
-void tst_TextEdit::defaultSaveIntoAnUnwritableFolder()
+void tst_TextEdit::transcriptKeptElsewhere_data()
 {
-    const QString notes = dir.filePath(QStringLiteral("precious.html"));
-    editor->fileNew();
-    QVERIFY(editor->saveDocumentAs(notes));
-    QTest::keyClicks(editor->textEdit, QStringLiteral("precious words"));
-    QVERIFY(editor->fileSave());
-    answerNextMessageBox(QMessageBox::Ok);
-    QVERIFY(!editor->fileSaveDefault(dir.filePath(QStringLiteral("no such folder/lesson.mp3"))));
-    QVERIFY2(seenMessage.contains(QStringLiteral("no such folder")), qPrintable(seenMessage));
-    // The editor stays as it was.
-    QCOMPARE(text(), QStringLiteral("precious words"));
-    QCOMPARE(editor->currentFileName(), notes);
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder that is gone") << QStringLiteral("gone");
+    QTest::newRow("a read-only file system") << QStringLiteral("read-only");
+    QTest::newRow("a folder without write permission") << QStringLiteral("no permission");
+}
+
+void tst_TextEdit::transcriptKeptElsewhere()
+{
+    // A recording in a folder that cannot be written (a disc, a read-only
+    // share, another user's): opening it asks nothing; the transcript is
+    // kept in the learner's own folder from the first keystroke on, and
+    // they are told where, without losing the keyboard.
+    QFETCH(QString, kind);
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+    std::unique_ptr<SmallFileSystem> small;
+    QTemporaryDir shared;
+    QString recording;
+    if (kind == QLatin1String("gone")) {
+        recording = dir.filePath(QStringLiteral("no such folder/lesson.mp3"));
+    } else if (kind == QLatin1String("read-only")) {
+        small = std::make_unique<SmallFileSystem>(QStringLiteral("64k"));
+        if (!small->isMounted() || !small->makeReadOnly())
+            QSKIP("cannot mount a file system here (needs root)");
+        recording = QDir(small->path()).filePath(QStringLiteral("lesson.mp3"));
+    } else {
+        QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QFile probe(QDir(shared.path()).filePath(QStringLiteral("probe")));
+        if (probe.open(QIODevice::WriteOnly))
+            QSKIP("this user may write in any folder (root): the read-only file system stands for it");
+        recording = QDir(shared.path()).filePath(QStringLiteral("lesson.mp3"));
+    }
+    const QString elsewhere = TextEdit::keptElsewherePathFor(recording);
+    QFile::remove(elsewhere);
+
+    QVERIFY(editor->fileSaveDefault(recording));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(text(), QString());
+    editor->textEdit->setFocus();
+    QTest::keyClicks(editor->textEdit, QStringLiteral("first words"));
+    QTRY_VERIFY(QFileInfo::exists(elsewhere));
+    QCOMPARE(editor->currentFileName(), elsewhere);
+    QCOMPARE(editor->currentRecording(), recording);
+    auto* told = editor->findChild<QMessageBox*>(QStringLiteral("keptElsewhere"));
+    QTRY_VERIFY(told && told->isVisible());
+    QVERIFY2(told->text().contains(QDir::toNativeSeparators(elsewhere)), qPrintable(told->text()));
+    QVERIFY(!told->isModal());
+    QCOMPARE(QApplication::focusWidget(), editor->textEdit);
+    QTRY_VERIFY_WITH_TIMEOUT(contentOf(elsewhere).contains(QStringLiteral("first words")),
+                             TextEdit::autoSaveDelayMs + 5000);
+    QVERIFY(!QFileInfo::exists(recording + QStringLiteral(".html")));
+
+    // Another recording, then this one again: its transcript is found there.
+    QVERIFY(editor->fileSaveDefault(dir.filePath(QStringLiteral("other.mp3"))));
+    QCOMPARE(text(), QString());
+    QVERIFY(editor->fileSaveDefault(recording));
+    QCOMPARE(text(), QStringLiteral("first words"));
+    QCOMPARE(editor->currentFileName(), elsewhere);
+    QFile::remove(elsewhere);
 }
 
 void tst_TextEdit::promptAnswers_data()
@@ -823,7 +880,9 @@ void tst_TextEdit::typedTextReachesTheJournal()
     // with the transcript and the recording named; saved, nothing is left.
     const QString lesson = dir.filePath(QStringLiteral("journalled.mp3"));
     QVERIFY(editor->fileSaveDefault(lesson));
-    QTest::keyClicks(editor->textEdit, QStringLiteral("heard words"));
+    QTest::keyClicks(editor->textEdit, QStringLiteral("heard "));
+    QTRY_VERIFY(QFileInfo::exists(lesson + QStringLiteral(".html"))); // written at the first keystroke
+    QTest::keyClicks(editor->textEdit, QStringLiteral("words"));
     QStringList setAside;
     QTRY_COMPARE_WITH_TIMEOUT(recovery::RecoveryJournal::pending(editor->journal->folder(), &setAside).size(), 1, 1000);
     const recovery::Journal journal = recovery::RecoveryJournal::pending(editor->journal->folder(), &setAside).first();
