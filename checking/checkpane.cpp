@@ -1,6 +1,9 @@
 #include "checkpane.h"
 
+#include "contrast.h"
+
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -12,39 +15,50 @@
 namespace checking {
 namespace {
 
-// Readable on a light page and told apart without relying on red/green alone
-// (misspelt is also underlined dotted, extra struck through).
-QString styled(const CheckedWord& word)
+// Told apart without relying on red and green alone (an extra word is
+// struck through, the others underlined). The colours are for a light
+// page; on any other they are made as much lighter or darker as it takes
+// to read at 4.5:1.
+const QColor rightColour(0x1e, 0x7b, 0x34);
+const QColor wrongColour(0xb0, 0x3a, 0x2e);
+const QColor misspeltColour(0xb3, 0x5c, 0x00);
+const QColor alikeColour(0x7b, 0x3f, 0xa0);
+const QColor formColour(0x1f, 0x5f, 0xa8);
+
+QString styled(const CheckedWord& word, const QColor& page)
 {
+    const auto color = [&page](const QColor& wanted) { return readableOn(wanted, page).name(); };
     const QString typed = word.typed.toHtmlEscaped();
     const QString answer = word.answer.toHtmlEscaped();
     switch (word.kind) {
     case WordClass::Correct:
-        return QStringLiteral("<span style=\"color:#1e7b34\">%1</span>").arg(typed);
+        return QStringLiteral("<span style=\"color:%2\">%1</span>").arg(typed, color(rightColour));
     case WordClass::Missing:
-        return QStringLiteral("<span style=\"color:#b03a2e\">[…]</span>");
+        return QStringLiteral("<span style=\"color:%1\">[…]</span>").arg(color(wrongColour));
     case WordClass::Extra:
-        return QStringLiteral("<span style=\"color:#b03a2e; text-decoration:line-through\">%1</span>").arg(typed);
+        return QStringLiteral("<span style=\"color:%2; text-decoration:line-through\">%1</span>")
+            .arg(typed, color(wrongColour));
     case WordClass::Misspelt:
-        return QStringLiteral("<span style=\"color:#b35c00; text-decoration:underline\" title=\"%2\">%1</span>")
-            .arg(typed, answer);
+        return QStringLiteral("<span style=\"color:%3; text-decoration:underline\" title=\"%2\">%1</span>")
+            .arg(typed, answer, color(misspeltColour));
     case WordClass::SoundsAlike:
-        return QStringLiteral("<span style=\"color:#7b3fa0; text-decoration:underline\" title=\"%2\">%1</span>")
-            .arg(typed, answer);
+        return QStringLiteral("<span style=\"color:%3; text-decoration:underline\" title=\"%2\">%1</span>")
+            .arg(typed, answer, color(alikeColour));
     case WordClass::WrongForm:
-        return QStringLiteral("<span style=\"color:#1f5fa8; text-decoration:underline\" title=\"%2\">%1</span>")
-            .arg(typed, answer);
+        return QStringLiteral("<span style=\"color:%3; text-decoration:underline\" title=\"%2\">%1</span>")
+            .arg(typed, answer, color(formColour));
     case WordClass::WrongWord:
-        return QStringLiteral("<span style=\"color:#b03a2e; text-decoration:underline\" title=\"%2\">%1</span>")
-            .arg(typed, answer);
+        return QStringLiteral("<span style=\"color:%3; text-decoration:underline\" title=\"%2\">%1</span>")
+            .arg(typed, answer, color(wrongColour));
     }
     return typed;
 }
 
 } // namespace
 
-QString CheckPane::outcomeHtml(const Outcome& outcome)
+QString CheckPane::outcomeHtml(const Outcome& outcome, const QPalette& palette)
 {
+    const QColor page = palette.color(QPalette::Base);
     const CheckResult& result = outcome.result;
     QStringList counts;
     // The score's two numbers: the words right, and the words that count
@@ -79,7 +93,7 @@ QString CheckPane::outcomeHtml(const Outcome& outcome)
                        .arg(counts.join(QStringLiteral(" · ")));
     QStringList yours;
     for (const CheckedWord& word : result.words)
-        yours << styled(word);
+        yours << styled(word, page);
     html += QStringLiteral("<p>%1 %2</p>").arg(tr("Yours:"), yours.join(QLatin1Char(' ')));
     // The answer, the words not typed right marked.
     QVector<bool> right(result.answer.size(), false);
@@ -94,9 +108,12 @@ QString CheckPane::outcomeHtml(const Outcome& outcome)
     for (int i = 0; i < result.answer.size(); ++i) {
         QString text = result.answer[i].text.toHtmlEscaped();
         if (!right[i])
-            text = QStringLiteral("<b style=\"color:#b03a2e; text-decoration:underline\">%1</b>").arg(text);
+            text = QStringLiteral("<b style=\"color:%2; text-decoration:underline\">%1</b>")
+                       .arg(text, readableOn(wrongColour, page).name());
         if (outcome.answerTimes.value(i).known()) {
-            text = QStringLiteral("<a href=\"word:%1\" style=\"text-decoration:none\">%2</a>").arg(i).arg(text);
+            text = QStringLiteral("<a href=\"word:%1\" style=\"text-decoration:none; color:%3\">%2</a>")
+                       .arg(i)
+                       .arg(text, readableOn(palette.color(QPalette::Link), page).name());
             heardAlone = true;
         }
         answer << text;
@@ -115,7 +132,8 @@ QString CheckPane::outcomeHtml(const Outcome& outcome)
                      : tr("Checked: all %1 sentences of the reference.").arg(outcome.referenceSentences));
     }
     if (!outcome.notKept.isEmpty())
-        html += QStringLiteral("<p style=\"color:#b03a2e\">%1</p>").arg(outcome.notKept.toHtmlEscaped());
+        html += QStringLiteral("<p style=\"color:%2\">%1</p>")
+                    .arg(outcome.notKept.toHtmlEscaped(), readableOn(wrongColour, page).name());
     return html;
 }
 
@@ -233,6 +251,7 @@ void CheckPane::clear()
 {
     view->clear();
     shownTimes.clear();
+    showsOutcome = false;
     hintLine->hide();
 }
 
@@ -240,7 +259,22 @@ void CheckPane::showOutcome(const Outcome& outcome)
 {
     hintLine->hide();
     shownTimes = outcome.answerTimes;
-    view->setHtml(outcomeHtml(outcome));
+    shown = outcome;
+    showsOutcome = true;
+    view->setHtml(outcomeHtml(outcome, view->palette()));
+}
+
+void CheckPane::changeEvent(QEvent* event)
+{
+    // Another palette (the desktop went dark): the words in colours that
+    // read on it.
+    if (event->type() == QEvent::PaletteChange) {
+        if (showsOutcome)
+            view->setHtml(outcomeHtml(shown, view->palette()));
+        if (!hintLine->styleSheet().isEmpty())
+            showProblem(hintLine->text());
+    }
+    QWidget::changeEvent(event);
 }
 
 void CheckPane::showHint(const QString& hint)
@@ -253,7 +287,8 @@ void CheckPane::showHint(const QString& hint)
 void CheckPane::showProblem(const QString& message)
 {
     hintLine->setText(message);
-    hintLine->setStyleSheet(QStringLiteral("color: #b03a2e"));
+    hintLine->setStyleSheet(
+        QStringLiteral("color: %1").arg(readableOn(wrongColour, hintLine->palette().color(QPalette::Window)).name()));
     hintLine->show();
 }
 

@@ -24,7 +24,8 @@ public:
     QMenu* countingMenu() const { return counting; }
     // How a check reads to the learner: the score, their words coloured by
     // what each is, the answer with the words they missed marked.
-    static QString outcomeHtml(const Outcome& outcome);
+    // Its colours read at 4.5:1 on the palette's page (Base) colour.
+    static QString outcomeHtml(const Outcome& outcome, const QPalette& palette = QPalette());
 
 signals:
     void checkRequested();
@@ -33,6 +34,9 @@ signals:
     void referenceRequested();
     // A word of the answer was clicked: [start, end] of media time.
     void wordRequested(qint64 start, qint64 end);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 public slots:
     void showOutcome(const checking::Outcome& outcome);
@@ -45,6 +49,8 @@ private:
     QTextBrowser* view = nullptr;
     QLabel* hintLine = nullptr;
     QMenu* counting = nullptr; // owned by its button
+    Outcome shown;              // the check on show, drawn again in another palette
+    bool showsOutcome = false;
     QVector<WordSpan> shownTimes; // the answer's words of the check shown
 };
 

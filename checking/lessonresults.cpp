@@ -1,5 +1,7 @@
 #include "lessonresults.h"
 
+#include "contrast.h"
+
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHash>
@@ -53,7 +55,7 @@ LessonSummary summarise(const QVector<Attempt>& attempts)
     return summary;
 }
 
-QString LessonResultsDialog::summaryHtml(const LessonSummary& summary)
+QString LessonResultsDialog::summaryHtml(const LessonSummary& summary, const QPalette& palette)
 {
     if (summary.sentences.isEmpty())
         return QStringLiteral("<p>%1</p>").arg(tr("No sentence of this recording has been checked yet."));
@@ -72,7 +74,10 @@ QString LessonResultsDialog::summaryHtml(const LessonSummary& summary)
                 .arg(tr("Sentence"), tr("Last"), tr("Best"), tr("Checks"), tr("Hints"));
     for (const LessonSummary::Sentence& s : summary.sentences) {
         // Still hard: the last check under 80 %.
-        const QString colour = s.last < 80 ? QStringLiteral(" style=\"color:#b03a2e\"") : QString();
+        const QString colour =
+            s.last < 80 ? QStringLiteral(" style=\"color:%1\"")
+                              .arg(readableOn(QColor(0xb0, 0x3a, 0x2e), palette.color(QPalette::Base)).name())
+                        : QString();
         html += QStringLiteral("<tr><td>%1</td><td%2>%3 %</td><td>%4 %</td><td>%5</td><td>%6</td></tr>")
                     .arg(s.sentence >= 0 ? QString::number(s.sentence + 1) : tr("whole text"), colour)
                     .arg(s.last)
@@ -107,7 +112,7 @@ LessonResultsDialog::LessonResultsDialog(const QString& recording, const QVector
     auto* layout = new QVBoxLayout(this);
     auto* view = new QTextBrowser(this);
     view->setObjectName(QStringLiteral("results"));
-    view->setHtml(summaryHtml(summarise(attempts)));
+    view->setHtml(summaryHtml(summarise(attempts), view->palette()));
     layout->addWidget(view);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

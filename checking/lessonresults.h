@@ -39,7 +39,7 @@ public:
     LessonResultsDialog(const QString& recording, const QVector<Attempt>& attempts, QWidget* parent = nullptr);
 
     // The summary as the dialog shows it.
-    static QString summaryHtml(const LessonSummary& summary);
+    static QString summaryHtml(const LessonSummary& summary, const QPalette& palette = QPalette());
 };
 
 } // namespace checking

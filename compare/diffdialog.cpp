@@ -41,7 +41,9 @@ DiffDialog::DiffDialog(QWidget* parent)
         setObjectName(QStringLiteral("DiffDialog"));
     resize(780, 352);
     setWindowTitle(tr("文本比较"));
-    setStyleSheet(toolDialogButtonStyleSheet() + QStringLiteral("\nQTextBrowser { background-color: #f0eff3; }"));
+    // The texts on their light page in every palette, the marks dark enough to read on it.
+    setStyleSheet(toolDialogButtonStyleSheet()
+                  + QStringLiteral("\nQTextBrowser { background-color: #f0eff3; color: black; }"));
 
     auto* outer = new QGridLayout(this);
     outer->setObjectName(QStringLiteral("gridLayout_2"));
@@ -167,8 +169,8 @@ void DiffDialog::on_diffResult_clicked()
     DiffEngine engine;
     DiffList list = engine.diff_main(textB, textA, true);
     engine.diff_readable(list);
-    const QString htmlA = diffrender::renderSide(list, DiffOp::Insert, QStringLiteral("<font color=\"#0000FF\">"));
-    const QString htmlB = diffrender::renderSide(list, DiffOp::Delete, QStringLiteral("<font color=\"#FF0000\">"));
+    const QString htmlA = diffrender::renderSide(list, DiffOp::Insert, QStringLiteral("<font color=\"#0000cc\">"));
+    const QString htmlB = diffrender::renderSide(list, DiffOp::Delete, QStringLiteral("<font color=\"#b00000\">"));
     const QString suggestions = diffrender::renderSuggestions(list);
     sourceFile->clear();
     sourceFile->setHtml(htmlA);

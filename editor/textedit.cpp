@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTextList>
 #include <QStyle>
 #include <QTimer>
@@ -40,6 +41,24 @@ const QString iconFolder = QStringLiteral("./skin/default/images/win");
 QIcon themed(const char* theme, const char* file)
 {
     return QIcon::fromTheme(QLatin1String(theme), QIcon(iconFolder + QLatin1String(file)));
+}
+
+// The formatting icons are glyphs of one colour: drawn in the palette's
+// button text colour they read on a light desktop and a dark one alike
+// (a theme's or our own dark glyphs on a dark tool bar read at 1.7:1).
+QIcon glyphIcon(const QString& file, const QColor& ink)
+{
+    const QPixmap source(file);
+    if (source.isNull())
+        return {};
+    QPixmap tinted(source.size());
+    tinted.setDevicePixelRatio(source.devicePixelRatio());
+    tinted.fill(Qt::transparent);
+    QPainter painter(&tinted);
+    painter.drawPixmap(0, 0, source);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), ink);
+    return QIcon(tinted);
 }
 
 QPixmap swatch(const QColor& colour)
@@ -208,7 +227,8 @@ void TextEdit::setupEditActions()
 void TextEdit::setupTextActions()
 {
     QToolBar* bar = addToolBar(tr("Format Actions"));
-    actionTextBold = bar->addAction(themed("format-text-bold", "/textbold.png"), tr("&Bold"), this, &TextEdit::textBold);
+    // The formatting glyphs get their images from paintGlyphs().
+    actionTextBold = bar->addAction(QIcon(), tr("&Bold"), this, &TextEdit::textBold);
     actionTextBold->setShortcut(Qt::CTRL | Qt::Key_B);
     actionTextBold->setPriority(QAction::LowPriority);
     QFont bold;
@@ -216,7 +236,7 @@ void TextEdit::setupTextActions()
     actionTextBold->setFont(bold);
     actionTextBold->setCheckable(true);
 
-    actionTextItalic = bar->addAction(themed("format-text-italic", "/textitalic.png"), tr("&Italic"), this, &TextEdit::textItalic);
+    actionTextItalic = bar->addAction(QIcon(), tr("&Italic"), this, &TextEdit::textItalic);
     actionTextItalic->setPriority(QAction::LowPriority);
     actionTextItalic->setShortcut(Qt::CTRL | Qt::Key_I);
     QFont italic;
@@ -224,7 +244,7 @@ void TextEdit::setupTextActions()
     actionTextItalic->setFont(italic);
     actionTextItalic->setCheckable(true);
 
-    actionTextUnderline = bar->addAction(themed("format-text-underline", "/textunder.png"), tr("&Underline"), this,
+    actionTextUnderline = bar->addAction(QIcon(), tr("&Underline"), this,
                                          &TextEdit::textUnderline);
     actionTextUnderline->setShortcut(Qt::CTRL | Qt::Key_U);
     actionTextUnderline->setPriority(QAction::LowPriority);
@@ -237,15 +257,15 @@ void TextEdit::setupTextActions()
     connect(group, &QActionGroup::triggered, this, &TextEdit::textAlign);
     // The buttons read the way lines run.
     if (QApplication::isLeftToRight()) {
-        actionAlignLeft = new QAction(themed("format-justify-left", "/textleft.png"), tr("&Left"), group);
-        actionAlignCenter = new QAction(themed("format-justify-center", "/textcenter.png"), tr("C&enter"), group);
-        actionAlignRight = new QAction(themed("format-justify-right", "/textright.png"), tr("&Right"), group);
+        actionAlignLeft = new QAction(QIcon(), tr("&Left"), group);
+        actionAlignCenter = new QAction(QIcon(), tr("C&enter"), group);
+        actionAlignRight = new QAction(QIcon(), tr("&Right"), group);
     } else {
-        actionAlignRight = new QAction(themed("format-justify-right", "/textright.png"), tr("&Right"), group);
-        actionAlignCenter = new QAction(themed("format-justify-center", "/textcenter.png"), tr("C&enter"), group);
-        actionAlignLeft = new QAction(themed("format-justify-left", "/textleft.png"), tr("&Left"), group);
+        actionAlignRight = new QAction(QIcon(), tr("&Right"), group);
+        actionAlignCenter = new QAction(QIcon(), tr("C&enter"), group);
+        actionAlignLeft = new QAction(QIcon(), tr("&Left"), group);
     }
-    actionAlignJustify = new QAction(themed("format-justify-fill", "/textjustify.png"), tr("&Justify"), group);
+    actionAlignJustify = new QAction(QIcon(), tr("&Justify"), group);
     actionAlignLeft->setShortcut(Qt::CTRL | Qt::Key_L);
     actionAlignCenter->setShortcut(Qt::CTRL | Qt::Key_E);
     actionAlignRight->setShortcut(Qt::CTRL | Qt::Key_R);
@@ -255,6 +275,11 @@ void TextEdit::setupTextActions()
         a->setPriority(QAction::LowPriority);
     }
     bar->addActions(group->actions());
+    glyphs = {{actionTextBold, QStringLiteral("/textbold.png")},      {actionTextItalic, QStringLiteral("/textitalic.png")},
+              {actionTextUnderline, QStringLiteral("/textunder.png")}, {actionAlignLeft, QStringLiteral("/textleft.png")},
+              {actionAlignCenter, QStringLiteral("/textcenter.png")},  {actionAlignRight, QStringLiteral("/textright.png")},
+              {actionAlignJustify, QStringLiteral("/textjustify.png")}};
+    paintGlyphs();
 
     actionTextColor = bar->addAction(swatch(Qt::black), tr("&Color..."), this, &TextEdit::textColor);
     QMenu* menu = menuBar()->addMenu(tr("F&ormat"));
@@ -330,6 +355,22 @@ void TextEdit::setupToolActions()
         textEdit->setDictionary(code);
         textEdit->setFocus();
     });
+}
+
+void TextEdit::paintGlyphs()
+{
+    // The window's palette: the bar takes it from there, but only after the
+    // window has been told of a change.
+    const QColor ink = palette().color(QPalette::ButtonText);
+    for (const auto& [action, file] : std::as_const(glyphs))
+        action->setIcon(glyphIcon(iconFolder + file, ink));
+}
+
+void TextEdit::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange && !glyphs.isEmpty())
+        paintGlyphs();
+    QMainWindow::changeEvent(event);
 }
 
 void TextEdit::setupMenus()

@@ -136,6 +136,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -147,6 +148,8 @@ private:
     // The Check menu, the Player menu's place and the key that opens the
     // menus (F10).
     void setupMenus();
+    // The formatting glyphs in the palette's text colour (again when it changes).
+    void paintGlyphs();
     void giveHint(int kind);
     // A key typed in the text: its paragraph takes the sentence drilled
     // now when it belongs to none yet.
@@ -186,6 +189,7 @@ private:
     bool offerJournal(const recovery::Journal& found);
 
     QMenu* fileMenu = nullptr;
+    QVector<QPair<QAction*, QString>> glyphs; // the formatting actions and their images
     QMenu* playerCommands = nullptr;
     QAction* actionSave = nullptr;
     QAction* actionTextBold = nullptr;

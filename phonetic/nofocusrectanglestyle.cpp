@@ -22,8 +22,11 @@ void NoFocusRectangleStyle::drawControl(ControlElement element, const QStyleOpti
 QString toolDialogButtonStyleSheet()
 {
     return QStringLiteral(
-        "QPushButton { background-color: palegoldenrod; border-width: 2px; border-color: darkkhaki; "
+        // Their own text colour: on their pale faces a dark desktop's white
+        // text would not read.
+        "QPushButton { background-color: palegoldenrod; color: black; border-width: 2px; border-color: darkkhaki; "
         "border-style: solid; border-radius: 5; padding: 3px; min-width: 9ex; min-height: 2.5ex; }\n"
         "QPushButton:hover { background-color: khaki; }\n"
-        "QPushButton:pressed { padding-left: 5px; padding-top: 5px; background-color: #d0d67c; }");
+        "QPushButton:pressed { padding-left: 5px; padding-top: 5px; background-color: #d0d67c; }\n"
+        "QPushButton:disabled { color: #57573e; }");
 }

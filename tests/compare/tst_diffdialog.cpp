@@ -41,15 +41,16 @@ void tst_DiffDialog::comparesAWord()
     dialog.targetFile->setPlainText(QStringLiteral("the cat sat"));
     QCOMPARE(dialog.textA, QStringLiteral("the car sat"));
     dialog.on_diffResult_clicked();
-    // B shows "cat" in red, A "car" in blue; the suggestions strike t and add r.
+    // B shows "cat" in red, A "car" in blue, both dark enough to read on the
+    // page (4.5:1); the suggestions strike t and add r.
     const auto colourAt = [](QTextEdit* edit, int position) {
         QTextCursor cursor(edit->document());
         cursor.setPosition(position);
         return cursor.charFormat().foreground().color();
     };
-    QCOMPARE(colourAt(dialog.targetFile, 6), QColor(0xFF, 0, 0)); // inside "cat"
+    QCOMPARE(colourAt(dialog.targetFile, 6), QColor(0xb0, 0, 0)); // inside "cat"
     QCOMPARE(colourAt(dialog.targetFile, 2), QColor(Qt::black));  // "the" plain
-    QCOMPARE(colourAt(dialog.sourceFile, 6), QColor(0, 0, 0xFF));
+    QCOMPARE(colourAt(dialog.sourceFile, 6), QColor(0, 0, 0xcc));
     QCOMPARE(dialog.modifyFile->toPlainText(), QStringLiteral("the catr sat "));
     QCOMPARE(dialog.textB, QStringLiteral("the cat sat "));
 }
