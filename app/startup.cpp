@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
@@ -36,7 +38,7 @@ void enterProgramFolder()
     // never the folder it was started from, whatever that holds.
     const QString programDir = programfolder::path();
     if (!isProgramFolder(programDir))
-        qCWarning(lcApp).noquote() << "The program's data (font/, translations/, skin/) was looked for in"
+        qCWarning(lcApp).noquote() << "The program's data (translations/, skin/) was looked for in"
                                    << QCoreApplication::applicationDirPath() << "and in"
                                    << QDir::cleanPath(QCoreApplication::applicationDirPath()
                                                       + QStringLiteral("/../share/lenmoss"))
@@ -56,8 +58,14 @@ void installApplicationFont()
 {
     if (!needsApplicationFont(QFontDatabase::families()))
         return;
-    if (QFontDatabase::addApplicationFont(QStringLiteral("./font/mensch.ttf")) < 0)
+    // The program's copy; where it carries none (Debian's package), the
+    // system's DejaVu Sans Mono that it is made from stands in.
+    const QString own = QStringLiteral("./font/mensch.ttf");
+    if (QFileInfo::exists(own) && QFontDatabase::addApplicationFont(own) >= 0)
+        return;
+    if (QFileInfo::exists(own))
         qCWarning(lcApp) << "The font ./font/mensch.ttf could not be added";
+    QFont::insertSubstitution(mensch, QStringLiteral("DejaVu Sans Mono"));
 }
 
 bool loadTranslation(QTranslator& translator, const QString& localeName)

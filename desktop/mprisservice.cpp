@@ -43,11 +43,37 @@ public:
     QString identity() const { return QStringLiteral("Lenmoss"); }
     QString desktopEntry() const { return QStringLiteral("org.lenmoss.Lenmoss"); }
     QStringList uriSchemes() const { return {QStringLiteral("file")}; }
+    // The types the desktop entry opens.
     QStringList mimeTypes() const
     {
-        return {QStringLiteral("video/mp4"),  QStringLiteral("video/x-matroska"), QStringLiteral("video/webm"),
-                QStringLiteral("video/x-msvideo"), QStringLiteral("audio/mpeg"), QStringLiteral("audio/mp4"),
-                QStringLiteral("audio/x-wav"), QStringLiteral("audio/ogg"),   QStringLiteral("audio/flac")};
+        return {
+            QStringLiteral("video/mp4"),
+            QStringLiteral("video/x-m4v"),
+            QStringLiteral("video/x-matroska"),
+            QStringLiteral("video/webm"),
+            QStringLiteral("video/x-msvideo"),
+            QStringLiteral("video/quicktime"),
+            QStringLiteral("video/mpeg"),
+            QStringLiteral("video/mp2t"),
+            QStringLiteral("video/x-flv"),
+            QStringLiteral("video/x-ms-wmv"),
+            QStringLiteral("video/ogg"),
+            QStringLiteral("application/vnd.rn-realmedia"),
+            QStringLiteral("audio/mpeg"),
+            QStringLiteral("audio/mp4"),
+            QStringLiteral("audio/x-m4a"),
+            QStringLiteral("audio/wav"),
+            QStringLiteral("audio/x-wav"),
+            QStringLiteral("audio/flac"),
+            QStringLiteral("audio/x-flac"),
+            QStringLiteral("audio/ogg"),
+            QStringLiteral("audio/x-vorbis+ogg"),
+            QStringLiteral("audio/x-opus+ogg"),
+            QStringLiteral("audio/aac"),
+            QStringLiteral("audio/x-ms-wma"),
+            QStringLiteral("audio/ac3"),
+            QStringLiteral("audio/x-matroska"),
+        };
     }
 
 public slots:

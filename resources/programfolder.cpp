@@ -7,8 +7,10 @@ namespace programfolder {
 
 bool holdsData(const QString& dir)
 {
+    // Its translations and skin: every build and install has them (the
+    // font and the dictionaries may be the system's).
     const QDir folder(dir);
-    return folder.exists(QStringLiteral("font")) && folder.exists(QStringLiteral("translations"));
+    return folder.exists(QStringLiteral("translations")) && folder.exists(QStringLiteral("skin"));
 }
 
 QString path()

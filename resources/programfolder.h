@@ -3,8 +3,8 @@
 
 #include <QString>
 
-// Where the program's own data is (its skin, dictionaries, word database,
-// font, translations and help): beside the executable in a build folder or
+// Where the program's own data is (its skin, word database, translations,
+// help, and in builds that carry them its dictionaries and font): beside the executable in a build folder or
 // a Windows install, or in share/lenmoss beside the bin/ folder of an
 // installed Linux program. The learner's own files are never here.
 namespace programfolder {

@@ -36,7 +36,17 @@ void choose(const QString& code)
 
 QString dictionaryPath(const QString& code)
 {
-    return QStringLiteral("./spell/dict/") + code;
+    // The program's own copy (beside it, or in share/lenmoss), else the
+    // system's, where Debian's hunspell-en-gb and hunspell-en-us put them.
+    const QString own = QStringLiteral("./spell/dict/") + code;
+    if (QFileInfo::exists(own + QStringLiteral(".dic")))
+        return own;
+    for (const char* folder : {"/usr/share/hunspell/", "/usr/share/myspell/dicts/"}) {
+        const QString system = QLatin1String(folder) + code;
+        if (QFileInfo::exists(system + QStringLiteral(".dic")) && QFileInfo::exists(system + QStringLiteral(".aff")))
+            return system;
+    }
+    return own; // named in the message that says it is missing
 }
 
 QString userWordList()

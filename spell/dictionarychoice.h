@@ -12,7 +12,8 @@ namespace dictionarychoice {
 QStringList available(); // the codes, in the order offered
 QString chosen();
 void choose(const QString& code);
-// The path a Speller opens: the dictionary's files without their suffix.
+// The path a Speller opens: the dictionary's files without their suffix;
+// the program's own copy, else the system's (/usr/share/hunspell).
 QString dictionaryPath(const QString& code);
 // The learner's own words, shared by both dictionaries: "userDict.txt" in
 // the user's data folder, never in the program's.

@@ -31,7 +31,7 @@ packages=(
   # a system tray for the tests of the tray icon (Xvfb has none)
   trayer
   # checking the desktop entry, the AppStream metadata and the package
-  desktop-file-utils appstream dpkg-dev fakeroot man-db
+  desktop-file-utils appstream dpkg-dev fakeroot man-db lintian
 )
 packages+=("$@")
 

@@ -109,7 +109,7 @@ void tst_Startup::recognisesTheProgramFolder()
     QVERIFY(startup::isProgramFolder(programDir));
     QVERIFY(!startup::isProgramFolder(elsewhere.path()));
     QTemporaryDir partial;
-    QVERIFY(QDir(partial.path()).mkdir(QStringLiteral("font")));
+    QVERIFY(QDir(partial.path()).mkdir(QStringLiteral("translations")));
     QVERIFY(!startup::isProgramFolder(partial.path()));
 }
 
@@ -284,12 +284,13 @@ void tst_Startup::startsWhenTheLockCannotBeTaken()
 
 void tst_Startup::dataBesideTheProgramNotTheFolderStartedIn()
 {
-    // Started from a folder that happens to hold font/ and translations/
-    // (empty), it still takes its data from beside the executable: its own
-    // translation loads.
+    // Started from a folder that happens to hold font/, skin/ and
+    // translations/ (empty), it still takes its data from beside the
+    // executable: its own translation loads.
     LENMOSS_REQUIRE(testenvironment::missingDisplay());
     QTemporaryDir decoy;
-    QVERIFY(QDir(decoy.path()).mkpath(QStringLiteral("font")) && QDir(decoy.path()).mkpath(QStringLiteral("translations")));
+    QVERIFY(QDir(decoy.path()).mkpath(QStringLiteral("font")) && QDir(decoy.path()).mkpath(QStringLiteral("translations"))
+            && QDir(decoy.path()).mkpath(QStringLiteral("skin")));
     QVERIFY(startup::isProgramFolder(decoy.path()));
     LaunchedProgram fromDecoy(executable, decoy.path());
     QProcess* started = fromDecoy.start(QStringLiteral("zh_CN.UTF-8"));

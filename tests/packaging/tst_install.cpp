@@ -58,17 +58,19 @@ void tst_Install::installedTreeWorks()
              0);
     const QDir tree(prefix.path());
     for (const char* file :
-         {"bin/lenmoss", "share/lenmoss/dict/words.db", "share/lenmoss/spell/dict/en_GB.dic",
-          "share/lenmoss/spell/dict/en_US.aff", "share/lenmoss/translations/app_zh_CN.qm",
-          "share/lenmoss/translations/app_en.qm", "share/lenmoss/font/mensch.ttf", "share/lenmoss/skin/skin.dat",
+         {"bin/lenmoss", "share/lenmoss/dict/words.db", "share/lenmoss/translations/app_zh_CN.qm",
+          "share/lenmoss/translations/app_en.qm", "share/lenmoss/skin/skin.dat",
           "share/lenmoss/skin/default/images/play.png", "share/lenmoss/help_lenmoss.html",
           "share/lenmoss/help_lenmoss_zh_CN.html",
           "share/applications/org.lenmoss.Lenmoss.desktop", "share/metainfo/org.lenmoss.Lenmoss.metainfo.xml",
           "share/icons/hicolor/48x48/apps/org.lenmoss.Lenmoss.png",
           "share/icons/hicolor/256x256/apps/org.lenmoss.Lenmoss.png",
-          "share/icons/hicolor/scalable/apps/org.lenmoss.Lenmoss.svg", "share/man/man1/lenmoss.1",
-          "share/doc/lenmoss/copyright"})
+          "share/icons/hicolor/scalable/apps/org.lenmoss.Lenmoss.svg", "share/man/man1/lenmoss.1.gz",
+          "share/doc/lenmoss/copyright", "share/doc/lenmoss/changelog.gz"})
         QVERIFY2(tree.exists(QLatin1String(file)), file);
+    // Debian's dictionaries and font, not copies of them.
+    QVERIFY(!tree.exists(QStringLiteral("share/lenmoss/spell")));
+    QVERIFY(!tree.exists(QStringLiteral("share/lenmoss/font")));
     // Nothing of the build's own: no libraries, no build files, no user files.
     const QStringList installed = filesUnder(prefix.path());
     for (const QString& file : installed)
@@ -85,7 +87,7 @@ void tst_Install::installedTreeWorks()
                   tree.filePath(QStringLiteral("share/metainfo/org.lenmoss.Lenmoss.metainfo.xml"))},
                  &output),
              0);
-    QCOMPARE(run(QStringLiteral("man"), {QStringLiteral("-l"), tree.filePath(QStringLiteral("share/man/man1/lenmoss.1"))},
+    QCOMPARE(run(QStringLiteral("man"), {QStringLiteral("-l"), tree.filePath(QStringLiteral("share/man/man1/lenmoss.1.gz"))},
                  &output),
              0);
     QVERIFY2(output.contains("a media player for dictation practice"), output.constData());
@@ -103,6 +105,9 @@ void tst_Install::installedTreeWorks()
              log.constData());
     QVERIFY2(log.contains("Translation loaded: ./translations/app_zh_CN.qm"), log.constData());
     QVERIFY2(!log.contains("no skin template"), log.constData());
+    // The spelling from the system's dictionaries.
+    QVERIFY2(!log.contains("No dictionary at"), log.constData());
+    QVERIFY2(!log.contains("mensch.ttf"), log.constData());
     program.killAll();
     QCOMPARE(filesUnder(prefix.path()), installed);
 }
@@ -120,9 +125,24 @@ void tst_Install::debianPackage()
     QCOMPARE(debs.size(), 1);
     const QString deb = QDir(out.path()).filePath(debs.first());
     QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")}, &output), 0);
-    for (const char* library : {"libqt6widgets6", "libavcodec59", "librubberband2", "libhunspell-1.7-0",
-                                "libpocketsphinx3", "libespeak-ng1"})
+    for (const char* library : {"libqt6widgets6", "libqt6dbus6", "libavcodec59", "librubberband2", "libhunspell-1.7-0",
+                                "libpocketsphinx3", "libespeak-ng1", "hunspell-en-gb", "hunspell-en-us",
+                                "fonts-dejavu-core"})
         QVERIFY2(output.contains(library), output.constData());
+
+    // As Debian's checker reads it: no error, no warning, and hardened
+    // (its hardening tags are only informational: asked for by name).
+    LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("lintian")));
+    QCOMPARE(run(QStringLiteral("lintian"), {QStringLiteral("--display-info"), QStringLiteral("--tag-display-limit"),
+                                             QStringLiteral("0"), deb},
+                 &output),
+             0);
+    QStringList complaints;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith("E: ") || line.startsWith("W: ") || line.contains("hardening-no-"))
+            complaints << QString::fromUtf8(line);
+    }
+    QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
     QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Recommends")}, &output), 0);
     QVERIFY2(output.contains("pocketsphinx-en-us"), output.constData());
 

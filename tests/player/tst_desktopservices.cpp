@@ -165,6 +165,17 @@ void tst_DesktopServices::mediaControls()
                                        {QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("DesktopEntry")});
     QCOMPARE(identity.arguments().value(0).value<QDBusVariant>().variant().toString(),
              QStringLiteral("org.lenmoss.Lenmoss"));
+    // The types it takes are those its desktop entry opens.
+    QFile entry(QStringLiteral(LENMOSS_DESKTOP_FILE));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QStringList opened;
+    for (const QByteArray& line : entry.readAll().split('\n')) {
+        if (line.startsWith("MimeType="))
+            opened = QString::fromUtf8(line.mid(9)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    const QDBusMessage types = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                    {QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("SupportedMimeTypes")});
+    QCOMPARE(types.arguments().value(0).value<QDBusVariant>().variant().toStringList(), opened);
 
     // What changes is told as it changes.
     PropertiesWatcher watcher;
