@@ -1,6 +1,7 @@
 #ifndef PLAYERWINDOW_H
 #define PLAYERWINDOW_H
 
+#include "controlzones.h"
 #include "keytable.h"
 
 #include <QMainWindow>
@@ -183,6 +184,7 @@ private:
     void fillEditorPlayerMenu(QMenu& menu);
     QAction* addCommand(QMenu& menu, const QString& text, keytable::Command command, bool fromEditor);
     static void showKey(QAction* action, keytable::Command command, bool fromEditor);
+    QString stripName(controlzones::Command control) const;
     void showMenuFromKeyboard();
     // The editor shown, raised and given the keyboard in its text.
     void showEditorForTyping();

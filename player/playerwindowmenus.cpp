@@ -6,6 +6,7 @@
 #include "playerwindow.h"
 
 #include "buttonstrip.h"
+#include "controlzones.h"
 #include "media.h"
 #include "textedit.h"
 
@@ -16,8 +17,15 @@
 namespace {
 
 using keytable::Command;
+using Zone = controlzones::Command;
 
 } // namespace
+
+QString PlayerWindow::stripName(controlzones::Command control) const
+{
+    // An entry for what a button of the strip does is named as the button.
+    return buttonStrip->controlName(control);
+}
 
 QAction* PlayerWindow::addCommand(QMenu& menu, const QString& text, Command command, bool fromEditor)
 {
@@ -40,9 +48,9 @@ void PlayerWindow::fillPlaybackMenu(QMenu& menu, bool fromEditor)
 {
     const bool loaded = media != nullptr;
     addCommand(menu, tr("Play / Stop"), Command::PlayStop, fromEditor)->setEnabled(loaded);
-    menu.addAction(tr("Stop and Close the File"), this, &PlayerWindow::on_actionStop)->setEnabled(loaded);
-    addCommand(menu, tr("Back 30 Seconds"), Command::Back30, fromEditor)->setEnabled(loaded);
-    addCommand(menu, tr("Forward 30 Seconds"), Command::Forward30, fromEditor)->setEnabled(loaded);
+    menu.addAction(stripName(Zone::Stop), this, &PlayerWindow::on_actionStop)->setEnabled(loaded);
+    addCommand(menu, stripName(Zone::Backward), Command::Back30, fromEditor)->setEnabled(loaded);
+    addCommand(menu, stripName(Zone::Forward), Command::Forward30, fromEditor)->setEnabled(loaded);
     addCommand(menu, tr("From the Beginning, Without Marks"), Command::FromBeginning, fromEditor)->setEnabled(loaded);
     menu.addSeparator();
     addCommand(menu, tr("Slower"), Command::Slower, fromEditor);
@@ -51,7 +59,7 @@ void PlayerWindow::fillPlaybackMenu(QMenu& menu, bool fromEditor)
     menu.addSeparator();
     addCommand(menu, tr("Louder"), Command::VolumeUp, fromEditor);
     addCommand(menu, tr("Quieter"), Command::VolumeDown, fromEditor);
-    QAction* silence = addCommand(menu, tr("Silence"), Command::Mute, fromEditor);
+    QAction* silence = addCommand(menu, stripName(Zone::Mute), Command::Mute, fromEditor);
     silence->setCheckable(true);
     silence->setChecked(buttonStrip->isMuted());
 }
@@ -59,17 +67,17 @@ void PlayerWindow::fillPlaybackMenu(QMenu& menu, bool fromEditor)
 void PlayerWindow::fillMarksMenu(QMenu& menu, bool fromEditor)
 {
     menu.setEnabled(media != nullptr);
-    addCommand(menu, tr("Start of the Loop Here"), Command::MarkInHere, fromEditor);
-    addCommand(menu, tr("End of the Loop Here"), Command::MarkOutHere, fromEditor);
+    addCommand(menu, stripName(Zone::MarkIn), Command::MarkInHere, fromEditor);
+    addCommand(menu, stripName(Zone::MarkOut), Command::MarkOutHere, fromEditor);
     menu.addSeparator();
-    addCommand(menu, tr("Start a Little Earlier"), Command::MarkInEarlier, fromEditor);
-    addCommand(menu, tr("Start a Little Later"), Command::MarkInLater, fromEditor);
-    addCommand(menu, tr("End a Little Earlier"), Command::MarkOutEarlier, fromEditor);
-    addCommand(menu, tr("End a Little Later"), Command::MarkOutLater, fromEditor);
+    addCommand(menu, stripName(Zone::StartSharpL), Command::MarkInEarlier, fromEditor);
+    addCommand(menu, stripName(Zone::StartSharpR), Command::MarkInLater, fromEditor);
+    addCommand(menu, stripName(Zone::EndSharpL), Command::MarkOutEarlier, fromEditor);
+    addCommand(menu, stripName(Zone::EndSharpR), Command::MarkOutLater, fromEditor);
     menu.addSeparator();
-    addCommand(menu, tr("Loop from the Beginning to the Start"), Command::LoopToMarkIn, fromEditor);
-    addCommand(menu, tr("Loop from the End to the End of the Recording"), Command::LoopFromMarkOut, fromEditor);
-    menu.addAction(tr("Cancel the Loop"), this, &PlayerWindow::on_actionMarkReset);
+    addCommand(menu, stripName(Zone::ResetMarkIn), Command::LoopToMarkIn, fromEditor);
+    addCommand(menu, stripName(Zone::ResetMarkOut), Command::LoopFromMarkOut, fromEditor);
+    menu.addAction(stripName(Zone::ResetMark), this, &PlayerWindow::on_actionMarkReset);
 }
 
 void PlayerWindow::fillMenu(QMenu& menu)

@@ -927,18 +927,6 @@ Last change: %3
         <translation>播放／停止</translation>
     </message>
     <message>
-        <source>Stop and Close the File</source>
-        <translation>停止并关闭文件</translation>
-    </message>
-    <message>
-        <source>Back 30 Seconds</source>
-        <translation>后退 30 秒</translation>
-    </message>
-    <message>
-        <source>Forward 30 Seconds</source>
-        <translation>前进 30 秒</translation>
-    </message>
-    <message>
         <source>From the Beginning, Without Marks</source>
         <translation>从头播放，取消标记</translation>
     </message>
@@ -961,46 +949,6 @@ Last change: %3
     <message>
         <source>Quieter</source>
         <translation>音量减小</translation>
-    </message>
-    <message>
-        <source>Silence</source>
-        <translation>静音</translation>
-    </message>
-    <message>
-        <source>Start of the Loop Here</source>
-        <translation>在此处设置起点</translation>
-    </message>
-    <message>
-        <source>End of the Loop Here</source>
-        <translation>在此处设置终点</translation>
-    </message>
-    <message>
-        <source>Start a Little Earlier</source>
-        <translation>起点稍稍提前</translation>
-    </message>
-    <message>
-        <source>Start a Little Later</source>
-        <translation>起点稍稍推后</translation>
-    </message>
-    <message>
-        <source>End a Little Earlier</source>
-        <translation>终点稍稍提前</translation>
-    </message>
-    <message>
-        <source>End a Little Later</source>
-        <translation>终点稍稍推后</translation>
-    </message>
-    <message>
-        <source>Loop from the Beginning to the Start</source>
-        <translation>从录音开头复读到起点</translation>
-    </message>
-    <message>
-        <source>Loop from the End to the End of the Recording</source>
-        <translation>从终点复读到录音结尾</translation>
-    </message>
-    <message>
-        <source>Cancel the Loop</source>
-        <translation>取消复读</translation>
     </message>
     <message>
         <source>Playback</source>
