@@ -1,6 +1,7 @@
 #include "mediatime.h"
 #include "testmain.h"
 #include "playerwindow.h"
+#include "freshplayer.h"
 
 #include "buttonstrip.h"
 #include "controlzones.h"
@@ -95,12 +96,7 @@ void tst_Accessibility::initTestCase()
 
 void tst_Accessibility::init()
 {
-    QSettings().clear();
-    QSettings().setValue(QStringLiteral("editor/shown"), false);
-    for (const char* part : {"", "-wal", "-shm"})
-        QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
-    window = std::make_unique<PlayerWindow>();
-    window->show();
+    window = freshPlayer();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 }

@@ -1,6 +1,7 @@
 #include "mediatime.h"
 #include "testmain.h"
 #include "playerwindow.h"
+#include "freshplayer.h"
 
 #include "buttonstrip.h"
 #include "lessonstore.h"
@@ -139,12 +140,7 @@ void tst_DesktopServices::initTestCase()
 
 void tst_DesktopServices::init()
 {
-    QSettings().clear();
-    QSettings().setValue(QStringLiteral("editor/shown"), false);
-    for (const char* part : {"", "-wal", "-shm"})
-        QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
-    window = std::make_unique<PlayerWindow>();
-    window->show();
+    window = freshPlayer();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
 

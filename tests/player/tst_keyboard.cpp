@@ -2,6 +2,7 @@
 #include "mediatime.h"
 #include "testmain.h"
 #include "playerwindow.h"
+#include "freshplayer.h"
 
 #include "buttonstrip.h"
 #include "checkpane.h"
@@ -166,13 +167,8 @@ void tst_Keyboard::initTestCase()
 
 void tst_Keyboard::init()
 {
-    QSettings().clear();
-    QSettings().setValue(QStringLiteral("editor/shown"), false); // shown when the learner asks
-    for (const char* part : {"", "-wal", "-shm"})
-        QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
     QFile::remove(media.path(QStringLiteral("lesson.wav.html"))); // the transcript of an earlier test
-    window = std::make_unique<PlayerWindow>();
-    window->show();
+    window = freshPlayer();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 }
