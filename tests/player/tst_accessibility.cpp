@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 // The player and the editor as a screen reader finds them: their windows
 // walked through AT-SPI (the accessibility bus of the session the test runs
@@ -327,9 +328,16 @@ void tst_Accessibility::notesAreReadOut()
                      30000),
                  "the listener never started");
         QCOMPARE(listener.readLine().trimmed(), QByteArray("listening"));
+        // The program learns of a new listener from the bus a moment after
+        // it has registered: the note is shown anew until it is heard (each
+        // showing is one a screen reader would read).
+        QTimer again;
+        connect(&again, &QTimer::timeout, this, [this, note] { window->showNotice(note); });
+        again.start(300);
         window->showNotice(note);
         QVERIFY2(QTest::qWaitFor([&listener] { return listener.state() == QProcess::NotRunning; }, 30000),
                  "the listener never ended");
+        again.stop();
         const QJsonObject heard = QJsonDocument::fromJson(listener.readAllStandardOutput().trimmed()).object();
         QCOMPARE(heard.value(QStringLiteral("role")).toString(), QStringLiteral("alert"));
         QCOMPARE(heard.value(QStringLiteral("name")).toString(), note);

@@ -401,8 +401,12 @@ void tst_PlayerWindowDesktop::closeWithoutATrayQuits()
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
     QVERIFY(window->openFile(clip));
     QTRY_VERIFY(!window->media->isStopped());
-    // An unsaved transcript: Cancel keeps everything as it was.
-    typeIntoEditor(QStringLiteral("what I heard"));
+    // An unsaved transcript (its first keystroke writes it; what follows
+    // waits for the automatic save): Cancel keeps everything as it was.
+    typeIntoEditor(QStringLiteral("I "));
+    QTRY_VERIFY(QFileInfo::exists(window->editor->currentFileName()));
+    QTRY_VERIFY(!window->editor->findChild<QTextEdit*>()->document()->isModified());
+    typeIntoEditor(QStringLiteral("heard"));
     QString question;
     answerNextBox(QMessageBox::Cancel, &question);
     QVERIFY(!quitsWithin([this] { window->close(); }));
