@@ -4,6 +4,7 @@
 
 #include "playerwindow.h"
 
+#include "recentlyused.h"
 #include "textedit.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QMimeData>
 #include <QSettings>
 #include <QSystemTrayIcon>
@@ -50,6 +52,9 @@ void PlayerWindow::rememberRecent(const QString& path)
     files.removeAll(path);
     files.prepend(path);
     QSettings().setValue(recentKey, files.mid(0, recentCount));
+    // And in the desktop's own list, for its file managers and search. A
+    // list that cannot be written changes nothing here.
+    desktop::recentlyused::add(path, QMimeDatabase().mimeTypeForFile(path).name());
 }
 
 void PlayerWindow::addRecentMenu(QMenu& menu)

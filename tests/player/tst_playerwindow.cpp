@@ -2,6 +2,7 @@
 #include "mediatime.h"
 #include "testmain.h"
 #include "playerwindow.h"
+#include "recentlyused.h"
 #include "lessoncontroller.h"
 #include "lessonstore.h"
 #include "markspan.h"
@@ -1655,6 +1656,9 @@ void tst_PlayerWindow::recentFiles()
     // The last ten recordings, newest first, in the right-click menu after
     // a restart; one deleted since is greyed; the list can be cleared.
     QVERIFY(QDir().mkpath(media.path(QStringLiteral("recent"))));
+    QFile before(desktop::recentlyused::defaultPath());
+    const qsizetype existingDesktopEntries = before.open(QIODevice::ReadOnly) ? before.readAll().count("<bookmark ") : 0;
+    before.close();
     QStringList opened;
     for (int i = 0; i < 12; ++i) {
         const QString copy = media.path(QStringLiteral("recent/lesson%1.mp4").arg(i));
@@ -1666,6 +1670,13 @@ void tst_PlayerWindow::recentFiles()
     opened.move(3, 0);
     QCOMPARE(PlayerWindow::recentFiles(), opened.mid(0, 10));
     QVERIFY(window->windowTitle().endsWith(QStringLiteral(" — lesson8.mp4")));
+    // The desktop's list of files used lately has each of them too.
+    QFile desktopList(desktop::recentlyused::defaultPath());
+    QVERIFY2(desktopList.open(QIODevice::ReadOnly), qPrintable(desktopList.fileName()));
+    const QByteArray listed = desktopList.readAll();
+    for (const QString& file : opened)
+        QVERIFY2(listed.contains(QUrl::fromLocalFile(file).toEncoded()), qPrintable(file));
+    QCOMPARE(listed.count("<bookmark "), opened.size() + existingDesktopEntries);
 
     window.reset();
     QVERIFY(QFile::remove(opened[1]));
