@@ -201,10 +201,10 @@ void tst_ButtonStrip::keys()
     QCOMPARE(QApplication::focusWidget(), before); // a click gives the strip no keyboard focus
     strip.setFocus(Qt::TabFocusReason);
     QCOMPARE(strip.focusedControl(), std::optional(Command::Speed));
-    while (strip.focusedControl() != static_cast<Command>(control)) {
+    for (int i = 0; i < 17 && strip.focusedControl() != static_cast<Command>(control); ++i)
         QTest::keyClick(&strip, Qt::Key_Tab);
-        QVERIFY(strip.focusedControl()); // Tab ran past the last control
-    }
+    QCOMPARE(strip.focusedControl(), std::optional(static_cast<Command>(control)));
+    QVERIFY(strip.hasFocus());
     QStringList got;
     recorded = &got;
     record(strip);

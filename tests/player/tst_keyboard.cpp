@@ -308,8 +308,9 @@ void tst_Keyboard::tabWalksThePlayer()
     QTRY_COMPARE(QApplication::focusWidget(), strip);
 
     // On the volume, Down and Up turn it a tenth, Space silences it.
-    while (strip->focusedControl() != controlzones::Command::Volume)
+    for (int i = 0; i < 17 && strip->focusedControl() != controlzones::Command::Volume; ++i)
         press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(strip->focusedControl(), std::optional(controlzones::Command::Volume));
     const double volume = strip->volume();
     press(Qt::Key_Down);
     QCOMPARE(strip->volume(), std::round(volume * 10 - 1) / 10);
@@ -319,8 +320,9 @@ void tst_Keyboard::tabWalksThePlayer()
     press(Qt::Key_Space);
     QVERIFY(strip->isMuted());
     // On the loop's start, Space sets it where the recording is.
-    while (strip->focusedControl() != controlzones::Command::MarkIn)
+    for (int i = 0; i < 17 && strip->focusedControl() != controlzones::Command::MarkIn; ++i)
         press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(strip->focusedControl(), std::optional(controlzones::Command::MarkIn));
     Media* m = window->media;
     QTRY_VERIFY(m->currentPosition() > m->startPosition() + fileTime(0.3));
     const int64_t before = m->markIn();
