@@ -12,7 +12,6 @@ accessibility bus (at-spi2-core).
 """
 import json
 import sys
-import time
 
 import gi
 
@@ -27,16 +26,38 @@ STATES = {
 }
 
 
-def find_application(pid, seconds=20):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        desktop = Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            app = desktop.get_child_at_index(i)
-            if app is not None and app.get_process_id() == pid:
-                return app
-        time.sleep(0.2)
+def application_of(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
     return None
+
+
+def find_application(pid, seconds=20):
+    """The program's accessible application: at once where it is on the
+    bus already, else as the registry announces it, within `seconds`."""
+    found = application_of(pid)
+    if found is not None:
+        return found
+    loop = GLib.MainLoop()
+    result = []
+
+    def added(event):
+        app = application_of(pid)
+        if app is not None:
+            result.append(app)
+            loop.quit()
+
+    listener = Atspi.EventListener.new(added)
+    listener.register("object:children-changed:add")
+    GLib.timeout_add_seconds(seconds, loop.quit)
+    # Registered between the first look and the listener: looked for again.
+    GLib.idle_add(lambda: added(None) and False)
+    loop.run()
+    listener.deregister("object:children-changed:add")
+    return result[0] if result else None
 
 
 def describe(node, path):
