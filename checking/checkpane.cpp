@@ -20,7 +20,6 @@ namespace {
 // page; on any other they are made as much lighter or darker as it takes
 // to read at 4.5:1.
 const QColor rightColour(0x1e, 0x7b, 0x34);
-const QColor wrongColour(0xb0, 0x3a, 0x2e);
 const QColor misspeltColour(0xb3, 0x5c, 0x00);
 const QColor alikeColour(0x7b, 0x3f, 0xa0);
 const QColor formColour(0x1f, 0x5f, 0xa8);
@@ -34,10 +33,10 @@ QString styled(const CheckedWord& word, const QColor& page)
     case WordClass::Correct:
         return QStringLiteral("<span style=\"color:%2\">%1</span>").arg(typed, color(rightColour));
     case WordClass::Missing:
-        return QStringLiteral("<span style=\"color:%1\">[…]</span>").arg(color(wrongColour));
+        return QStringLiteral("<span style=\"color:%1\">[…]</span>").arg(color(mistakeColour));
     case WordClass::Extra:
         return QStringLiteral("<span style=\"color:%2; text-decoration:line-through\">%1</span>")
-            .arg(typed, color(wrongColour));
+            .arg(typed, color(mistakeColour));
     case WordClass::Misspelt:
         return QStringLiteral("<span style=\"color:%3; text-decoration:underline\" title=\"%2\">%1</span>")
             .arg(typed, answer, color(misspeltColour));
@@ -49,7 +48,7 @@ QString styled(const CheckedWord& word, const QColor& page)
             .arg(typed, answer, color(formColour));
     case WordClass::WrongWord:
         return QStringLiteral("<span style=\"color:%3; text-decoration:underline\" title=\"%2\">%1</span>")
-            .arg(typed, answer, color(wrongColour));
+            .arg(typed, answer, color(mistakeColour));
     }
     return typed;
 }
@@ -109,7 +108,7 @@ QString CheckPane::outcomeHtml(const Outcome& outcome, const QPalette& palette)
         QString text = result.answer[i].text.toHtmlEscaped();
         if (!right[i])
             text = QStringLiteral("<b style=\"color:%2; text-decoration:underline\">%1</b>")
-                       .arg(text, readableOn(wrongColour, page).name());
+                       .arg(text, readableOn(mistakeColour, page).name());
         if (outcome.answerTimes.value(i).known()) {
             text = QStringLiteral("<a href=\"word:%1\" style=\"text-decoration:none; color:%3\">%2</a>")
                        .arg(i)
@@ -133,7 +132,7 @@ QString CheckPane::outcomeHtml(const Outcome& outcome, const QPalette& palette)
     }
     if (!outcome.notKept.isEmpty())
         html += QStringLiteral("<p style=\"color:%2\">%1</p>")
-                    .arg(outcome.notKept.toHtmlEscaped(), readableOn(wrongColour, page).name());
+                    .arg(outcome.notKept.toHtmlEscaped(), readableOn(mistakeColour, page).name());
     return html;
 }
 
@@ -251,7 +250,7 @@ void CheckPane::clear()
 {
     view->clear();
     shownTimes.clear();
-    showsOutcome = false;
+    shown.reset();
     hintLine->hide();
 }
 
@@ -260,7 +259,6 @@ void CheckPane::showOutcome(const Outcome& outcome)
     hintLine->hide();
     shownTimes = outcome.answerTimes;
     shown = outcome;
-    showsOutcome = true;
     view->setHtml(outcomeHtml(outcome, view->palette()));
 }
 
@@ -269,8 +267,8 @@ void CheckPane::changeEvent(QEvent* event)
     // Another palette (the desktop went dark): the words in colours that
     // read on it.
     if (event->type() == QEvent::PaletteChange) {
-        if (showsOutcome)
-            view->setHtml(outcomeHtml(shown, view->palette()));
+        if (shown)
+            view->setHtml(outcomeHtml(*shown, view->palette()));
         if (!hintLine->styleSheet().isEmpty())
             showProblem(hintLine->text());
     }
@@ -288,7 +286,7 @@ void CheckPane::showProblem(const QString& message)
 {
     hintLine->setText(message);
     hintLine->setStyleSheet(
-        QStringLiteral("color: %1").arg(readableOn(wrongColour, hintLine->palette().color(QPalette::Window)).name()));
+        QStringLiteral("color: %1").arg(readableOn(mistakeColour, hintLine->palette().color(QPalette::Window)).name()));
     hintLine->show();
 }
 

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QMenu;
 class QTextBrowser;
@@ -49,8 +51,7 @@ private:
     QTextBrowser* view = nullptr;
     QLabel* hintLine = nullptr;
     QMenu* counting = nullptr; // owned by its button
-    Outcome shown;              // the check on show, drawn again in another palette
-    bool showsOutcome = false;
+    std::optional<Outcome> shown; // the check on show, drawn again in another palette
     QVector<WordSpan> shownTimes; // the answer's words of the check shown
 };
 

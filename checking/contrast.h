@@ -14,6 +14,10 @@ double contrastRatio(const QColor& a, const QColor& b);
 // is kept while that can be done.
 QColor readableOn(const QColor& colour, const QColor& background, double ratio = 4.5);
 
+// The colour of a mistake on a light page (the check's words, the results'
+// hard sentences); readableOn() gives it for another page.
+inline const QColor mistakeColour{0xb0, 0x3a, 0x2e};
+
 } // namespace checking
 
 #endif // CONTRAST_H

@@ -76,7 +76,7 @@ QString LessonResultsDialog::summaryHtml(const LessonSummary& summary, const QPa
         // Still hard: the last check under 80 %.
         const QString colour =
             s.last < 80 ? QStringLiteral(" style=\"color:%1\"")
-                              .arg(readableOn(QColor(0xb0, 0x3a, 0x2e), palette.color(QPalette::Base)).name())
+                              .arg(readableOn(mistakeColour, palette.color(QPalette::Base)).name())
                         : QString();
         html += QStringLiteral("<tr><td>%1</td><td%2>%3 %</td><td>%4 %</td><td>%5</td><td>%6</td></tr>")
                     .arg(s.sentence >= 0 ? QString::number(s.sentence + 1) : tr("whole text"), colour)

@@ -13,7 +13,7 @@ namespace desktop {
 
 namespace {
 
-// The track when nothing is open, as the specification names it.
+// The track id MPRIS clients know as "nothing open".
 const QString noTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
 } // namespace
@@ -112,8 +112,8 @@ public:
     QString playbackStatus() const { return service->playbackStatus(); }
     double rate() const { return service->rate(); }
     void setRate(double rate) { emit service->rateRequested(rate); }
-    double minimumRate() const { return 0.5; }
-    double maximumRate() const { return 1.5; }
+    double minimumRate() const { return service->slowest(); }
+    double maximumRate() const { return service->fastest(); }
     QVariantMap metadata() const { return service->metadata(); }
     double volume() const { return service->volume(); }
     void setVolume(double volume) { emit service->volumeRequested(volume); }
@@ -134,7 +134,7 @@ public slots:
     void SetPosition(const QDBusObjectPath& track, qlonglong at)
     {
         // For the track playing only: a late request for the one before is dropped.
-        if (track.path() == service->metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path())
+        if (track.path() == service->trackId())
             emit service->positionRequested(at);
     }
     void OpenUri(const QString& uri)
@@ -162,7 +162,7 @@ MprisService::MprisService(QObject* parent)
     if (!bus.registerObject(QLatin1String(objectPath), this))
         return;
     // A second program of the user's own (started anyway) takes a name of
-    // its own, as the specification asks.
+    // its own, suffixed as MPRIS clients look for it.
     for (const QString& wanted : {QStringLiteral("org.mpris.MediaPlayer2.lenmoss"),
                                   QStringLiteral("org.mpris.MediaPlayer2.lenmoss.instance%1")
                                       .arg(QCoreApplication::applicationPid())}) {
@@ -248,13 +248,23 @@ QString MprisService::playbackStatus() const
     return playing ? QStringLiteral("Playing") : QStringLiteral("Paused");
 }
 
+QString MprisService::trackId() const
+{
+    return track.isEmpty() ? noTrack : QStringLiteral("/org/lenmoss/Track/%1").arg(trackNumber);
+}
+
+void MprisService::setRateRange(double slowestRate, double fastestRate)
+{
+    minimumRate = slowestRate;
+    maximumRate = fastestRate;
+}
+
 QVariantMap MprisService::metadata() const
 {
     if (track.isEmpty())
-        return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(noTrack))}};
+        return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId()))}};
     return {
-        {QStringLiteral("mpris:trackid"),
-         QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/lenmoss/Track/%1").arg(trackNumber)))},
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId()))},
         {QStringLiteral("mpris:length"), qlonglong(length)},
         {QStringLiteral("xesam:title"), QFileInfo(track).completeBaseName()},
         {QStringLiteral("xesam:url"), QUrl::fromLocalFile(track).toString()},

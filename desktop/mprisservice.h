@@ -34,6 +34,8 @@ public:
     void setTrack(const QString& path, int64_t length);
     void setPlaying(bool playing);
     void setRate(double rate);
+    // The speeds the player offers.
+    void setRateRange(double slowestRate, double fastestRate);
     void setVolume(double volume);
     void setCanStep(bool next, bool previous);
     // Where the recording is, in microseconds from its start: asked for
@@ -48,6 +50,10 @@ public:
     QVariantMap metadata() const;
     int64_t position() const;
     double rate() const { return currentRate; }
+    double slowest() const { return minimumRate; }
+    double fastest() const { return maximumRate; }
+    // The id of the recording open, or of none.
+    QString trackId() const;
     double volume() const { return currentVolume; }
     bool canPlay() const { return !track.isEmpty(); }
     bool canGoNext() const { return canNext; }
@@ -79,6 +85,8 @@ private:
     int trackNumber = 0; // each recording opened gets a track id of its own
     bool playing = false;
     double currentRate = 1.0;
+    double minimumRate = 1.0;
+    double maximumRate = 1.0;
     double currentVolume = 1.0;
     bool canNext = false;
     bool canPrevious = false;

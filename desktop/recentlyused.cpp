@@ -25,10 +25,11 @@ QString now()
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-QDomElement child(QDomElement parent, const QString& qualified)
+// The child `tag` of `parent` whose `attribute` is `value`, or none.
+QDomElement childWith(const QDomElement& parent, const QString& tag, const QString& attribute, const QString& value)
 {
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (e.tagName() == qualified)
+    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag)) {
+        if (e.attribute(attribute) == value)
             return e;
     }
     return {};
@@ -36,7 +37,7 @@ QDomElement child(QDomElement parent, const QString& qualified)
 
 QDomElement childOrNew(QDomDocument& document, QDomElement parent, const QString& qualified)
 {
-    QDomElement found = child(parent, qualified);
+    QDomElement found = parent.firstChildElement(qualified);
     if (found.isNull())
         found = parent.appendChild(document.createElement(qualified)).toElement();
     return found;
@@ -46,11 +47,8 @@ QDomElement childOrNew(QDomDocument& document, QDomElement parent, const QString
 QDomElement metadataOf(QDomDocument& document, QDomElement bookmark)
 {
     QDomElement info = childOrNew(document, bookmark, QStringLiteral("info"));
-    for (QDomElement e = info.firstChildElement(QStringLiteral("metadata")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("metadata"))) {
-        if (e.attribute(QStringLiteral("owner")) == owner)
-            return e;
-    }
+    if (QDomElement found = childWith(info, QStringLiteral("metadata"), QStringLiteral("owner"), owner); !found.isNull())
+        return found;
     QDomElement metadata = info.appendChild(document.createElement(QStringLiteral("metadata"))).toElement();
     metadata.setAttribute(QStringLiteral("owner"), owner);
     return metadata;
@@ -100,12 +98,7 @@ bool add(const QString& file, const QString& mimeType, const QString& list, QStr
         root.setAttribute(QStringLiteral("xmlns:mime"), mimeNamespace);
 
     const QString stamp = now();
-    QDomElement bookmark;
-    for (QDomElement e = root.firstChildElement(QStringLiteral("bookmark")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("bookmark"))) {
-        if (e.attribute(QStringLiteral("href")) == href)
-            bookmark = e;
-    }
+    QDomElement bookmark = childWith(root, QStringLiteral("bookmark"), QStringLiteral("href"), href);
     if (bookmark.isNull()) {
         bookmark = root.appendChild(document.createElement(QStringLiteral("bookmark"))).toElement();
         bookmark.setAttribute(QStringLiteral("href"), href);
@@ -118,12 +111,8 @@ bool add(const QString& file, const QString& mimeType, const QString& list, QStr
     QDomElement mime = childOrNew(document, metadata, QStringLiteral("mime:mime-type"));
     mime.setAttribute(QStringLiteral("type"), mimeType);
     QDomElement applications = childOrNew(document, metadata, QStringLiteral("bookmark:applications"));
-    QDomElement ours;
-    for (QDomElement e = applications.firstChildElement(QStringLiteral("bookmark:application")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("bookmark:application"))) {
-        if (e.attribute(QStringLiteral("name")) == application)
-            ours = e;
-    }
+    QDomElement ours =
+        childWith(applications, QStringLiteral("bookmark:application"), QStringLiteral("name"), application);
     if (ours.isNull()) {
         ours = applications.appendChild(document.createElement(QStringLiteral("bookmark:application"))).toElement();
         ours.setAttribute(QStringLiteral("name"), application);

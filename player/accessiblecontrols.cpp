@@ -144,7 +144,7 @@ public:
         if (!strip)
             return;
         if (control == Command::Volume)
-            strip->stepVolume(static_cast<int>(std::lround(value.toDouble() / 10 - strip->volume() * 10)));
+            strip->setVolume(value.toDouble() / 100);
         else
             emit strip->speedStep(static_cast<int>(std::lround((value.toDouble() - strip->shownSpeed()) * 10)));
     }

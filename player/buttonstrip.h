@@ -30,7 +30,6 @@ public:
     bool isMuted() const { return muted; }
     // The control that has the keyboard; none before Tab reached one.
     std::optional<controlzones::Command> focusedControl() const;
-    bool isPlaying() const { return playing; }
     // A control as a screen reader names it ("Play", "Volume") and what it
     // does (its tool tip).
     QString controlName(controlzones::Command control) const;

@@ -109,14 +109,17 @@ QPoint imagePosition(Command command, int width, int height)
 
 QVector<Command> tabOrder()
 {
-    // The order does not change with the width: the zones keep their places
-    // relative to each other.
-    QVector<Zone> all = zones(minimumWidth, 24);
-    std::stable_sort(all.begin(), all.end(),
-                     [](const Zone& a, const Zone& b) { return a.hoverX.low < b.hoverX.low; });
-    QVector<Command> order;
-    for (const Zone& zone : all)
-        order.append(zone.command);
+    // The order does not change with the width (the zones keep their places
+    // relative to each other): worked out once.
+    static const QVector<Command> order = [] {
+        QVector<Zone> all = zones(minimumWidth, 24);
+        std::stable_sort(all.begin(), all.end(),
+                         [](const Zone& a, const Zone& b) { return a.hoverX.low < b.hoverX.low; });
+        QVector<Command> commands;
+        for (const Zone& zone : all)
+            commands.append(zone.command);
+        return commands;
+    }();
     return order;
 }
 

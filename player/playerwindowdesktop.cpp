@@ -52,6 +52,7 @@ void PlayerWindow::setUpDesktopServices()
 {
     using desktop::MprisService;
     mpris = new MprisService(this);
+    mpris->setRateRange(slowestSpeed, fastestSpeed);
     mpris->setPositionSource([this] { return media ? media->currentPosition() - media->startPosition() : 0; });
     connect(this, &PlayerWindow::isPlay, mpris, &MprisService::setPlaying);
     connect(buttonStrip, &ButtonStrip::volumeChanged, mpris, [this](double left, double) { mpris->setVolume(left); });
@@ -81,7 +82,7 @@ void PlayerWindow::setUpDesktopServices()
     });
     connect(mpris, &MprisService::positionRequested, this, [this](qint64 at) {
         if (!media || at < 0 || at > media->duration())
-            return; // the specification: a position past the end is ignored
+            return; // past the end: ignored, as MPRIS clients expect
         media->seek(media->startPosition() + at);
         mpris->jumped(at);
     });

@@ -221,6 +221,8 @@ void tst_DesktopServices::mediaControls()
              QDBusMessage::ReplyMessage);
     QTRY_COMPARE(window->buttonStrip->shownSpeed(), 0.5);
     QCOMPARE(property(QStringLiteral("Rate")).toDouble(), 0.5);
+    QCOMPARE(property(QStringLiteral("MinimumRate")).toDouble(), PlayerWindow::slowestSpeed);
+    QCOMPARE(property(QStringLiteral("MaximumRate")).toDouble(), PlayerWindow::fastestSpeed);
     QTRY_COMPARE(told.value(QStringLiteral("Rate")).toDouble(), 0.5);
     call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
          {playerInterface, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.3))});
