@@ -94,9 +94,10 @@ int main(int argc, char* argv[])
         // Another start runs: it opens the files and comes to the front.
         if (InstanceChannel::sendWhileStarting(files))
             return 0;
-        // It holds the lock but does not answer (stopped, hung): this one
-        // starts all the same rather than leave the learner with nothing.
-        std::fputs("lenmoss: another Lenmoss of yours holds the lock but does not answer; starting anyway\n", stderr);
+        // It holds the lock but does not answer (stopped, hung), or what
+        // listens is not the user's own Lenmoss: this one starts all the
+        // same rather than leave the learner with nothing.
+        std::fputs("lenmoss: the Lenmoss holding the lock did not take the files; starting anyway\n", stderr);
         break;
     case startup::Instance::Unknown:
         break;

@@ -1,9 +1,9 @@
 #include "startup.h"
 
+#include "instancefolder.h"
 #include "programfolder.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -108,12 +108,7 @@ void showOpenGLMissing()
 
 QString instancePath(const QString& suffix)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    const QByteArray home = QDir::homePath().toUtf8();
-    return folder + QStringLiteral("/lenmoss-")
-           + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(16)) + suffix;
+    return instancefolder::entry(suffix);
 }
 
 Instance acquireInstanceLock(QLockFile& lock)
@@ -121,6 +116,17 @@ Instance acquireInstanceLock(QLockFile& lock)
     // Held for as long as the program runs: never stale by its age, only
     // when the process that holds it is gone.
     lock.setStaleLockTime(0);
+    if (lock.fileName().isEmpty()) {
+        QString why;
+        instancefolder::path(&why);
+        qCWarning(lcApp).noquote() << "No folder of this user's own for the single-instance lock (" << why
+                                   << "): starting on its own";
+        return Instance::Unknown;
+    }
+    // Only a lock of this user's own is taken for a running instance: one
+    // another user put there, or a link, is removed first.
+    instancefolder::clearForeign(lock.fileName());
+    instancefolder::clearForeign(instancefolder::entry(QStringLiteral(".socket")));
     if (lock.tryLock(0))
         return Instance::First;
     // Held: by a live instance (a dead one's is taken over above). One

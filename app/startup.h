@@ -11,10 +11,11 @@ class QTranslator;
 
 namespace startup {
 
-// Where this user's running instance is marked and listens: in the user's
-// own runtime folder (XDG_RUNTIME_DIR), and one per home folder there, so
-// that the program of another user or another home (a test's own) is
-// never taken for this one's. `suffix`: ".lock", ".socket".
+// Where this user's running instance is marked and listens: in a folder
+// of the user's own (instancefolder), one per home folder there, so that
+// the program of another user or another home (a test's own) is never
+// taken for this one's. `suffix`: ".lock", ".socket". Empty when the user
+// has no such folder.
 QString instancePath(const QString& suffix);
 
 // True when dir holds the folders the program opens by relative path.
@@ -42,7 +43,8 @@ enum class Instance {
     Unknown, // the lock cannot be taken at all: the program starts anyway
 };
 // Takes the single-instance lock. A lock left by an instance that died
-// (killed, crashed) is taken over.
+// (killed, crashed) is taken over; a lock or socket that is not the user's
+// own is said and removed.
 Instance acquireInstanceLock(QLockFile& lock);
 
 } // namespace startup

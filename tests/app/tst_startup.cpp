@@ -1,11 +1,14 @@
 #include "instancechannel.h"
 #include "startup.h"
 #include "launchedprogram.h"
+#include "otheruser.h"
 #include "systemtray.h"
 #include "testmain.h"
 #include "testmedia.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,11 +25,22 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
+
+// The user the tests run as, by name.
+QString learnerName()
+{
+#ifdef Q_OS_UNIX
+    if (const passwd* entry = ::getpwuid(::geteuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
+#endif
+    return qEnvironmentVariable("USERNAME");
+}
 
 const QString executable = QStringLiteral(LENMOSS_EXECUTABLE);
 const QString programDir = QStringLiteral(LENMOSS_PROGRAM_DIR);
@@ -46,6 +60,8 @@ private slots:
     void loadsTranslation();
     void singleInstance();
     void anotherUserStartsToo();
+    void nothingGoesToAnotherUser_data();
+    void nothingGoesToAnotherUser();
     void startsWhenTheLockCannotBeTaken();
     void dataBesideTheProgramNotTheFolderStartedIn();
     void windowBelongsToItsDesktopEntry();
@@ -210,33 +226,15 @@ void tst_Startup::anotherUserStartsToo()
     QTemporaryDir otherRuntime;
     QVERIFY(otherHome.isValid() && otherRuntime.isValid());
     QFile::setPermissions(otherRuntime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString user = QStringLiteral("lenmoss-second");
     QStringList environment{QStringLiteral("HOME=") + otherHome.path(),
                             QStringLiteral("XDG_RUNTIME_DIR=") + otherRuntime.path()};
     QProcess second;
-    bool madeUser = false;
-    const auto removeUser = qScopeGuard([&] {
-        if (!madeUser)
-            return;
-        // runuser's child outlives it: every process of the user goes first.
-        const auto quietly = [](const QString& tool, const QStringList& arguments) {
-            QProcess run;
-            run.start(tool, arguments);
-            return run.waitForFinished(10000) && run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
-        };
-        quietly(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-u"), user});
-        const bool gone =
-            QTest::qWaitFor([&] { return quietly(QStringLiteral("pgrep"), {QStringLiteral("-u"), user}) == 1; }, 5000);
-        if (!gone || quietly(QStringLiteral("userdel"), {user}) != 0)
-            qWarning("the test's user %s could not be removed", qPrintable(user));
-    });
-#ifdef Q_OS_UNIX
-    const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"));
-    if (::geteuid() == 0 && !runuser.isEmpty()
-        && QProcess::execute(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"), user}) == 0) {
-        madeUser = true;
+    OtherUser user(QStringLiteral("lenmoss-second"));
+    const bool madeUser = user.isValid();
+    if (madeUser) {
         // Its own folders, and the display's key readable to it.
-        QProcess::execute(QStringLiteral("chown"), {user, otherHome.path(), otherRuntime.path()});
+        user.own(otherHome.path());
+        user.own(otherRuntime.path());
         const QString key = otherHome.filePath(QStringLiteral("Xauthority"));
         if (qEnvironmentVariableIsSet("XAUTHORITY") && QFile::copy(qEnvironmentVariable("XAUTHORITY"), key))
             QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::ReadOther);
@@ -244,12 +242,10 @@ void tst_Startup::anotherUserStartsToo()
                     << QStringLiteral("LC_ALL=C") << QStringLiteral("XDG_CONFIG_HOME=") + otherHome.filePath(QStringLiteral("config"))
                     << QStringLiteral("XDG_DATA_HOME=") + otherHome.filePath(QStringLiteral("data"));
         second.setWorkingDirectory(otherHome.path());
-        second.start(runuser, QStringList{QStringLiteral("-u"), user, QStringLiteral("--"), QStringLiteral("env")} + environment
-                                  + QStringList{executable});
+        user.start(second, executable, {}, environment);
     }
-#endif
     if (!madeUser) {
-        qInfo("not root, or no useradd/runuser: another home and runtime folder of this user stand in for a second user");
+        qInfo("%s: another home and runtime folder of this user stand in for a second user", qPrintable(user.why()));
         second.setProcessChannelMode(QProcess::ForwardedChannels);
         QStringList all = QProcess::systemEnvironment();
         all << environment << QStringLiteral("LC_ALL=C");
@@ -264,6 +260,179 @@ void tst_Startup::anotherUserStartsToo()
     QTRY_COMPARE_WITH_TIMEOUT(windows(), (QStringList{player, player}), 20000);
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(second.state(), QProcess::Running);
+}
+
+void tst_Startup::nothingGoesToAnotherUser_data()
+{
+    // Where a listener is put, as another user (or a program of the
+    // learner's own) could put one where the learner's Lenmoss looks for
+    // its running instance, with a lock file naming it:
+    //   runtime: the learner's XDG_RUNTIME_DIR is a folder of their own
+    //     ("own"), unset ("none": the program's folder in the cache is
+    //     used), another user's folder ("other") or a link to it ("link");
+    //   placed: the lock and socket in the shared temporary folder where
+    //     the program once fell back to ("shared"), in a cache folder of
+    //     another user's ("cache") or linked there ("cache link"), in the
+    //     runtime folder given ("runtime"), put into the learner's own
+    //     runtime folder ("moved") or linked from it ("linked");
+    //   mode: how the listener answers (instancelistener.py);
+    //   foreign: the listener runs as another user.
+    // Whatever stands there, the learner's program starts and opens its
+    // file, and nothing reaches another user's listener.
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("placed");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("foreign");
+    QTest::addColumn<bool>("singleAfter"); // a later start hands over to the learner's program
+    QTest::newRow("the shared temporary folder") << QStringLiteral("none") << QStringLiteral("shared") << QStringLiteral("takes") << true << true;
+    QTest::newRow("the cache folder another user's") << QStringLiteral("none") << QStringLiteral("cache") << QStringLiteral("takes") << true << false;
+    QTest::newRow("the cache folder a link") << QStringLiteral("none") << QStringLiteral("cache link") << QStringLiteral("takes") << true << false;
+    QTest::newRow("the runtime folder another user's") << QStringLiteral("other") << QStringLiteral("runtime") << QStringLiteral("takes") << true << true;
+    QTest::newRow("the runtime folder a link") << QStringLiteral("link") << QStringLiteral("runtime") << QStringLiteral("takes") << true << true;
+    QTest::newRow("another user's lock and socket in the runtime folder") << QStringLiteral("own") << QStringLiteral("moved") << QStringLiteral("takes") << true << true;
+    QTest::newRow("links to another user's lock and socket") << QStringLiteral("own") << QStringLiteral("linked") << QStringLiteral("takes") << true << true;
+    QTest::newRow("another user's listener that never reads") << QStringLiteral("own") << QStringLiteral("moved") << QStringLiteral("never") << true << true;
+    QTest::newRow("another user's listener that answers garbage") << QStringLiteral("own") << QStringLiteral("moved") << QStringLiteral("garbage") << true << true;
+    QTest::newRow("the learner's own listener that never reads") << QStringLiteral("own") << QStringLiteral("runtime") << QStringLiteral("never") << false << true;
+    QTest::newRow("the learner's own listener that answers garbage") << QStringLiteral("own") << QStringLiteral("runtime") << QStringLiteral("garbage") << false << true;
+}
+
+void tst_Startup::nothingGoesToAnotherUser()
+{
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
+    QFETCH(QString, runtime);
+    QFETCH(QString, placed);
+    QFETCH(QString, mode);
+    QFETCH(bool, foreign);
+    QFETCH(bool, singleAfter);
+    static OtherUser other(QStringLiteral("lenmoss-other"));
+    if (foreign && !other.isValid()) {
+        if (testenvironment::isStrict() && qEnvironmentVariableIsSet("CI"))
+            QFAIL(qPrintable(other.why()));
+        QSKIP(qPrintable(other.why()));
+    }
+    makeFiles();
+    // The names the learner's program computes for this home.
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    const QString lockName = QStringLiteral("lenmoss-%1.lock").arg(hash);
+    const QString socketName = QStringLiteral("lenmoss-%1.socket").arg(hash);
+    const QString cacheFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+                                    .filePath(QStringLiteral("lenmoss-instance"));
+    const auto removeAll = [&] {
+        for (const QString& planted : {cacheFolder}) {
+            if (QFileInfo(planted).isSymLink() || !QFileInfo(planted).isDir())
+                QFile::remove(planted);
+            else
+                QDir(planted).removeRecursively();
+        }
+    };
+    removeAll();
+    const auto removePlanted = qScopeGuard(removeAll);
+
+    // The listener's own folder, where it binds; its log elsewhere.
+    QTemporaryDir theirs(QDir::temp().filePath(QStringLiteral("theirs-XXXXXX")));
+    QTemporaryDir logs(QDir::temp().filePath(QStringLiteral("logs-XXXXXX")));
+    QTemporaryDir own(QDir::temp().filePath(QStringLiteral("own-XXXXXX")));
+    // The learner's temporary folder (TMPDIR), open to all as /tmp is.
+    QTemporaryDir shared(QDir::temp().filePath(QStringLiteral("shared-XXXXXX")));
+    QVERIFY(theirs.isValid() && logs.isValid() && own.isValid() && shared.isValid());
+#ifdef Q_OS_UNIX
+    QCOMPARE(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+#endif
+    QFile::setPermissions(own.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(theirs.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(logs.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    const QString bindIn = placed == QLatin1String("runtime") && !foreign ? own.path() : theirs.path();
+    if (foreign)
+        QVERIFY(other.own(theirs.path()));
+    const QString log = QDir(logs.path()).filePath(QStringLiteral("received"));
+    QProcess listener;
+    const QStringList listenerArguments{QStringLiteral(LENMOSS_INSTANCE_LISTENER),
+                                        QDir(bindIn).filePath(socketName), QDir(bindIn).filePath(lockName), log, mode};
+    if (foreign)
+        other.start(listener, QStringLiteral("/usr/bin/python3"), listenerArguments);
+    else
+        listener.start(QStringLiteral("/usr/bin/python3"), listenerArguments);
+    const auto stopListener = qScopeGuard([&listener] {
+        listener.kill();
+        listener.waitForFinished(5000);
+    });
+    QVERIFY2(listener.waitForReadyRead(10000) && listener.readAll().startsWith("ready"),
+             qPrintable(QStringLiteral("the listener did not start: ") + QString::fromUtf8(listener.readAllStandardError())));
+    if (foreign)
+        QFile::setPermissions(theirs.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // Arranged where the learner's program looks.
+    QString runtimeFolder = own.path();
+    const QString link = QDir(logs.path()).filePath(QStringLiteral("runtime-link"));
+    const auto move = [&](const QString& name, const QString& to) {
+        return QFile::rename(QDir(theirs.path()).filePath(name), QDir(to).filePath(name));
+    };
+    if (runtime == QLatin1String("none"))
+        runtimeFolder.clear();
+    else if (runtime == QLatin1String("other"))
+        runtimeFolder = theirs.path();
+    else if (runtime == QLatin1String("link")) {
+        QVERIFY(QFile::link(theirs.path(), link));
+        runtimeFolder = link;
+    }
+    if (placed == QLatin1String("shared")) {
+        // Qt's own fallback for a missing runtime folder, taken first by
+        // the other user, once sent the program to the shared folder.
+        const QString qtFallback = QDir(shared.path()).filePath(QStringLiteral("runtime-") + learnerName());
+        QVERIFY(QDir().mkdir(qtFallback) && other.own(qtFallback));
+        QVERIFY(move(lockName, shared.path()) && move(socketName, shared.path()));
+    } else if (placed == QLatin1String("cache")) {
+        QVERIFY(QDir().mkpath(QFileInfo(cacheFolder).path()));
+        QVERIFY(QFile::rename(theirs.path(), cacheFolder));
+    } else if (placed == QLatin1String("cache link")) {
+        QVERIFY(QDir().mkpath(QFileInfo(cacheFolder).path()));
+        QVERIFY(QFile::link(theirs.path(), cacheFolder));
+    } else if (placed == QLatin1String("moved")) {
+        QVERIFY(move(lockName, own.path()) && move(socketName, own.path()));
+    } else if (placed == QLatin1String("linked")) {
+        QVERIFY(QFile::link(QDir(theirs.path()).filePath(lockName), QDir(own.path()).filePath(lockName)));
+        QVERIFY(QFile::link(QDir(theirs.path()).filePath(socketName), QDir(own.path()).filePath(socketName)));
+    }
+
+    const QStringList environment{QStringLiteral("XDG_RUNTIME_DIR=") + runtimeFolder,
+                                  QStringLiteral("TMPDIR=") + shared.path()};
+    const QString player = QStringLiteral("Lenmoss Dictation Player");
+    QElapsedTimer started;
+    started.start();
+    QProcess* learner = launch(QStringLiteral("C"), environment, {QStringLiteral("lesson.wav")});
+    QTRY_VERIFY2_WITH_TIMEOUT(windows().contains(player + QStringLiteral(" — lesson.wav")),
+                              qPrintable(QStringLiteral("the learner's program did not open its file: ")
+                                         + QString::fromUtf8(learner->readAllStandardError().right(2000))),
+                              20000);
+    QCOMPARE(learner->state(), QProcess::Running);
+    qInfo("the window showed the file after %lld ms", started.elapsed());
+    if (foreign) {
+        QFile received(log);
+        QVERIFY(received.open(QIODevice::ReadOnly));
+        QVERIFY2(received.size() == 0, received.readAll().left(300).constData());
+    }
+    // And the learner's program is the single instance from now on where
+    // the learner has a folder of their own for it.
+    QProcess* later = launch(QStringLiteral("C"), environment, {QStringLiteral("notes.txt")});
+    if (singleAfter) {
+        QVERIFY2(later->waitForFinished(20000), "a later start did not hand over");
+        QCOMPARE(later->exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("notes")), QStringList{QStringLiteral("notes.txt - Rich Text")},
+                                  20000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("notes")), QStringList{QStringLiteral("notes.txt - Rich Text")},
+                                  20000);
+        QCOMPARE(later->state(), QProcess::Running); // on its own, as the learner's first
+    }
+    if (foreign) {
+        QFile received(log);
+        QVERIFY(received.open(QIODevice::ReadOnly));
+        QCOMPARE(received.size(), 0);
+    }
 }
 
 void tst_Startup::startsWhenTheLockCannotBeTaken()
