@@ -18,10 +18,23 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString recentKey = QStringLiteral("player/recent");
 constexpr int recentCount = 10;
+
+// A name as a message shows it: a name longer than a line (junk handed
+// over, a hostile URI) is cut in its middle, never laid out whole.
+QString shownName(const QString& path)
+{
+    constexpr qsizetype longest = 160;
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.size() <= longest)
+        return native;
+    return native.left(longest / 2) + QChar(0x2026) + native.right(longest / 2);
+}
 
 } // namespace
 
@@ -99,7 +112,7 @@ void PlayerWindow::openPaths(const QStringList& paths)
     // socket), each is looked at once: the last recording plays, the last
     // document opens, as if they were opened in turn, and what cannot be
     // opened is said in one message.
-    QString recording;
+    QStringList recordings;
     QString document;
     bool documentLast = false; // named after the recording
     QStringList problems;
@@ -112,7 +125,7 @@ void PlayerWindow::openPaths(const QStringList& paths)
     };
     for (const QString& path : paths) {
         const QFileInfo info(path);
-        const QString shown = QDir::toNativeSeparators(path);
+        const QString shown = shownName(path);
         if (!info.exists() && path.contains(QChar::ReplacementCharacter)) {
             problem(tr("The name \u201c%1\u201d is not valid text (UTF-8): rename the file to open it.").arg(shown));
         } else if (!info.exists()) {
@@ -128,10 +141,16 @@ void PlayerWindow::openPaths(const QStringList& paths)
             document = info.absoluteFilePath();
             documentLast = true;
         } else {
-            recording = info.absoluteFilePath();
+            recordings << info.absoluteFilePath();
             documentLast = false;
         }
     }
+    // The recordings before the last were opened in turn and left: they
+    // are among the recent ones (as many as that list keeps), and only the
+    // last is opened.
+    const QString recording = recordings.isEmpty() ? QString() : recordings.takeLast();
+    for (const QString& passed : recordings.mid(std::max<qsizetype>(0, recordings.size() - (recentCount - 1))))
+        rememberRecent(passed);
     // In the order named: a recording opens its transcript in the editor,
     // a document named after it takes the editor.
     if (!recording.isEmpty() && documentLast)
