@@ -4,6 +4,8 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QFileInfo>
@@ -85,7 +87,7 @@ private:
 };
 
 // org.mpris.MediaPlayer2.Player: what plays and how.
-class MprisPlayer : public QDBusAbstractAdaptor
+class MprisPlayer : public QDBusAbstractAdaptor, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
@@ -139,6 +141,14 @@ public slots:
     }
     void OpenUri(const QString& uri)
     {
+        // Longer than any file's address can be (a path of PATH_MAX bytes,
+        // each written %XX): refused before it is parsed or shown.
+        constexpr qsizetype longestUri = 16 * 1024;
+        if (uri.size() > longestUri) {
+            sendErrorReply(QDBusError::InvalidArgs,
+                           QStringLiteral("An address of %1 characters is no file's address").arg(uri.size()));
+            return;
+        }
         const QUrl url(uri);
         if (url.isLocalFile())
             emit service->openRequested(url.toLocalFile());
