@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <utility>
+
 namespace align {
 namespace {
 
@@ -126,6 +128,12 @@ AlignmentFinder::AlignmentFinder(QObject* parent)
 AlignmentFinder::~AlignmentFinder()
 {
     cancel();
+    // The jobs given up may still be on their way out: they use this
+    // object's signals to the end.
+    for (QThread* leaving : std::as_const(leavingJobs)) {
+        leaving->wait();
+        delete leaving;
+    }
 }
 
 QString AlignmentFinder::cacheFile(const QString& mediaPath, const QString& transcript)
@@ -143,10 +151,21 @@ void AlignmentFinder::cancel()
 {
     if (!worker)
         return;
+    // Told to stop, and left to end on its own thread: the window never
+    // waits for a decoder to notice. What it still says is not heard
+    // (its job is no longer the current one).
     *cancelled = true;
-    worker->wait();
-    delete worker;
-    worker = nullptr;
+    ++job;
+    QThread* leaving = std::exchange(worker, nullptr);
+    if (leaving->isFinished()) {
+        delete leaving;
+        return;
+    }
+    leavingJobs.append(leaving);
+    connect(leaving, &QThread::finished, this, [this, leaving] {
+        leavingJobs.removeOne(leaving);
+        leaving->deleteLater();
+    });
 }
 
 void AlignmentFinder::find(const QString& mediaPath, const QString& transcript)
@@ -161,17 +180,30 @@ void AlignmentFinder::find(const QString& mediaPath, const QString& transcript)
         }
     }
     cancelled = std::make_shared<std::atomic<bool>>(false);
-    worker = QThread::create([this, mediaPath, transcript, cache, stop = cancelled] {
-        const Alignment alignment = alignTranscript(mediaPath, transcript, *stop, [this](int percent) { emit progress(percent); });
+    const quint64 thisJob = ++job;
+    // Said on this object's thread, and only while the job is still the
+    // one asked for.
+    const auto say = [this, thisJob](auto signal) {
+        QMetaObject::invokeMethod(
+            this, [this, thisJob, signal] {
+                if (thisJob == job)
+                    signal();
+            },
+            Qt::QueuedConnection);
+    };
+    worker = QThread::create([this, say, mediaPath, transcript, cache, stop = cancelled] {
+        const Alignment alignment = alignTranscript(mediaPath, transcript, *stop, [this, say](int percent) {
+            say([this, percent] { emit progress(percent); });
+        });
         if (*stop)
             return;
         if (!alignment.error.isEmpty()) {
-            emit failed(mediaPath, alignment.error);
+            say([this, mediaPath, error = alignment.error] { emit failed(mediaPath, error); });
             return;
         }
         QDir().mkpath(QFileInfo(cache).absolutePath());
         storage::writeWhole(cache, cacheBytes(alignment)); // without it, aligned again next time
-        emit found(mediaPath, alignment);
+        say([this, mediaPath, alignment] { emit found(mediaPath, alignment); });
     });
     worker->start(QThread::LowPriority);
 }

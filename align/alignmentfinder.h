@@ -4,6 +4,7 @@
 #include "transcriptaligner.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -29,6 +30,8 @@ public:
     // Starts on `mediaPath` with `transcript` (its text); an alignment
     // under way is given up at once.
     void find(const QString& mediaPath, const QString& transcript);
+    // Returns at once: the job is told to stop and ends on its own thread,
+    // and nothing it says after this is emitted.
     void cancel();
     bool isRunning() const;
 
@@ -45,6 +48,8 @@ signals:
 private:
     QThread* worker = nullptr;
     std::shared_ptr<std::atomic<bool>> cancelled;
+    quint64 job = 0;              // the current job's number; window thread only
+    QList<QThread*> leavingJobs;  // given up, not ended yet
 };
 
 // The alignment as a cache file's bytes, and back (nothing for bytes that

@@ -95,18 +95,22 @@ QVector<TranscriptSentence> transcriptSentences(const QString& text)
         for (const QString& line : lines)
             longest = std::max(longest, line.trimmed().size());
         for (int l = 0; l < lines.size(); ++l) {
-            const QStringList words = lines[l].simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            // Views into the line: a line of a whole book (a transcript
+            // without line breaks) is not copied word by word at once.
+            const QString line = lines[l].simplified();
+            const QList<QStringView> words = QStringView(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (int w = 0; w < words.size(); ++w) {
-                current << words[w];
+                const QString word = words[w].toString();
+                current << word;
                 // The next word, on this line or the next.
                 QString next;
                 if (w + 1 < words.size()) {
-                    next = words[w + 1];
+                    next = words[w + 1].toString();
                 } else {
                     for (int after = l + 1; after < lines.size() && next.isEmpty(); ++after)
                         next = lines[after].simplified().section(QLatin1Char(' '), 0, 0);
                 }
-                if (endsSentence(words[w]) && (next.isEmpty() || startsSentence(next)))
+                if (endsSentence(word) && (next.isEmpty() || startsSentence(next)))
                     finish();
             }
             // A line that stops well short of the others, before a line

@@ -28,6 +28,11 @@ QString tr(const char* text)
 constexpr int rate = Recogniser::rate;
 constexpr int64_t stretchSamples = int64_t(150) * rate; // one decoding: two and a half minutes
 constexpr int64_t sureBefore = int64_t(15) * rate;      // sentences ending this close to its end are taken again
+// More words than the fastest speaker says in a stretch (five a second):
+// a "sentence" this long (a transcript without full stops) cannot be
+// placed in one, and its grammar alone would take memory and time
+// growing with the text, not with the sound.
+constexpr qsizetype mostWordsInAStretch = stretchSamples / rate * 5;
 
 // A recording's sound as 16 kHz mono 16-bit samples, decoded as far as
 // asked and kept from a place on: a window that moves through the file.
@@ -302,10 +307,20 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
             break;
         // As many sentences as the stretch can hold, and more.
         const double seconds = static_cast<double>(to - from) / rate;
+        // Never more words than the stretch can say: the decoder's memory
+        // and time follow the grammar.
+        if (sentences[next].words.size() > mostWordsInAStretch) {
+            ++next; // longer than any stretch: left unplaced
+            continue;
+        }
         QVector<QStringList> window;
         double expected = 0.0;
-        for (int s = next; s < sentences.size() && (window.size() < 2 || expected < seconds * 1.3 + 10.0); ++s) {
+        qsizetype windowWords = 0;
+        for (int s = next; s < sentences.size() && (window.size() < 2 || expected < seconds * 1.3 + 10.0)
+                           && windowWords + sentences[s].words.size() <= mostWordsInAStretch;
+             ++s) {
             window << sentences[s].words;
+            windowWords += sentences[s].words.size();
             expected += secondsPerWord * static_cast<double>(sentences[s].words.size());
         }
         const QVector<AlignedWord> words = recogniser.align(sound.at(from), to - from, window, &cancelled,

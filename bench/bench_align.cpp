@@ -33,6 +33,7 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -68,6 +69,36 @@ int alignOnce(const QString& file, const QString& transcriptPath)
     return 0;
 }
 
+struct ChildRun {
+    double cpu = 0.0;
+    double peakMb = 0.0;
+    QString error;
+    QStringList lines; // the rest of what it printed
+};
+
+// The aligner in a process of its own, so that its peak memory is its own.
+std::optional<ChildRun> alignInAProcess(const QString& file, const QString& transcript)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--align"), file, transcript});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return std::nullopt;
+    ChildRun run;
+    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts[0] == QLatin1String("cpu"))
+            run.cpu = parts.value(1).toDouble();
+        else if (parts[0] == QLatin1String("maxrss_kb"))
+            run.peakMb = parts.value(1).toDouble() / 1024.0;
+        else if (parts[0] == QLatin1String("error"))
+            run.error = line.mid(6);
+        else
+            run.lines << line;
+    }
+    return run;
+}
+
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -93,6 +124,8 @@ int main(int argc, char** argv)
         lengths = {2, 10, 30};
 
     TestMedia media;
+    QString lesson2Mb; // the first recording, and what it says
+    QStringList lessonTexts;
     out << "minutes  sentences  aligner CPU s/min  ffmpeg decode CPU s/min  ratio  peak memory MB  found  "
            "cut safely  edge error median / 95th / worst ms\n";
     for (const int minutes : lengths) {
@@ -127,29 +160,21 @@ int main(int argc, char** argv)
                                                      QStringLiteral("-")});
         const double decodeCpu = childrenCpuSeconds() - before;
 
-        // The aligner in a process of its own, so that its peak memory is
-        // its own.
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--align"), file, transcript});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        const std::optional<ChildRun> run = alignInAProcess(file, transcript);
+        if (!run) {
             out << "the aligner failed\n";
             return 1;
         }
-        double cpu = 0.0;
-        double peakMb = 0.0;
+        const double cpu = run->cpu;
+        const double peakMb = run->peakMb;
+        if (!run->error.isEmpty())
+            out << "refused: " << run->error << '\n';
         QVector<drill::Cue> cues;
         QVector<int> placedSentence; // the truth's index of each cue
         int index = 0;
-        for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        for (const QString& line : run->lines) {
             const QStringList parts = line.split(QLatin1Char(' '));
-            if (parts[0] == QLatin1String("cpu"))
-                cpu = parts.value(1).toDouble();
-            else if (parts[0] == QLatin1String("maxrss_kb"))
-                peakMb = parts.value(1).toDouble() / 1024.0;
-            else if (parts[0] == QLatin1String("error"))
-                out << "refused: " << line.mid(6) << '\n';
-            else if (parts[0] == QLatin1String("sentence")) {
+            if (parts[0] == QLatin1String("sentence")) {
                 if (parts.value(1) == QLatin1String("1")) {
                     cues.append({parts.value(2).toLongLong(), parts.value(3).toLongLong(), texts.value(index)});
                     placedSentence << index;
@@ -195,6 +220,57 @@ int main(int argc, char** argv)
                    .arg(percentile(errors, 0.5) * 1000, 0, 'f', 0)
                    .arg(percentile(errors, 0.95) * 1000, 0, 'f', 0)
                    .arg(percentile(errors, 1.0) * 1000, 0, 'f', 0);
+        out.flush();
+        if (lesson2Mb.isEmpty()) {
+            lesson2Mb = file;
+            lessonTexts = texts;
+        }
+    }
+
+    // Transcripts of 2 MB beside the first recording: its own sentences
+    // and a book's worth it does not say, and text without a full stop
+    // (one "sentence" of 300,000 words) or in sentences of 2,000 words.
+    // The aligner's peak memory follows the stretch it works on, not the
+    // text (its own transcript is the peer).
+    out << "\ntranscript beside the " << lessonTexts.size()
+        << "-sentence recording  size MB  aligner CPU s  peak memory MB  found\n";
+    const qsizetype twoMb = 2 * 1024 * 1024;
+    QStringList everyday;
+    QVector<double> unused;
+    SpokenLesson::everydayLesson(400, 99, &everyday, &unused);
+    QByteArray book = lessonTexts.join(QLatin1Char(' ')).toUtf8();
+    for (int i = 0; book.size() < twoMb; ++i)
+        book += ' ' + everyday[i % everyday.size()].toUtf8();
+    QByteArray unstopped;
+    QByteArray longSentences;
+    for (int i = 0; unstopped.size() < twoMb; ++i) {
+        QByteArray words = everyday[i % everyday.size()].toUtf8();
+        words.replace('.', "").replace('?', "").replace('!', "");
+        unstopped += words.toLower() + ' ';
+        longSentences += words + (i % 200 == 199 ? ". " : " ");
+    }
+    const QList<QPair<QString, QByteArray>> transcripts{
+        {QStringLiteral("its own"), lessonTexts.join(QLatin1Char(' ')).toUtf8()},
+        {QStringLiteral("its own and a book's more"), book.left(twoMb)},
+        {QStringLiteral("no full stop"), unstopped.left(twoMb)},
+        {QStringLiteral("sentences of 2,000 words"), longSentences.left(twoMb)},
+    };
+    for (const auto& [name, text] : transcripts) {
+        const QString path = media.write(QStringLiteral("transcript.txt"), text);
+        const std::optional<ChildRun> run = alignInAProcess(lesson2Mb, path);
+        if (!run) {
+            out << "the aligner failed\n";
+            return 1;
+        }
+        const int found = static_cast<int>(run->lines.filter(QStringLiteral("sentence 1 ")).size());
+        const int sentences = static_cast<int>(run->lines.filter(QStringLiteral("sentence ")).size());
+        out << QStringLiteral("%1  %2  %3  %4  %5\n")
+                   .arg(name, -44)
+                   .arg(static_cast<double>(text.size()) / (1024.0 * 1024.0), 7, 'f', 2)
+                   .arg(run->cpu, 13, 'f', 2)
+                   .arg(run->peakMb, 14, 'f', 0)
+                   .arg(run->error.isEmpty() ? QStringLiteral("%1 of %2").arg(found).arg(sentences)
+                                             : QStringLiteral("refused: ") + run->error);
         out.flush();
     }
     return 0;
