@@ -86,7 +86,10 @@ private:
         auto message = std::make_shared<Message>();
         auto* deadline = new QTimer(socket);
         deadline->setSingleShot(true);
-        connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        connect(deadline, &QTimer::timeout, socket, [socket, message] {
+            message->taken = true; // what came before the deadline is not a message
+            socket->abort();
+        });
         deadline->start(clientDeadlineMs);
         const auto readSome = [this, socket, message, deadline](bool closing) {
             if (message->taken)

@@ -52,10 +52,10 @@ public:
     static constexpr int clientDeadlineMs = 2000;
     // Clients talking at once; more are turned away as they come.
     static constexpr int mostClients = 32;
-    static constexpr int deliveredEveryMs = 100;
+    static constexpr int deliveredEveryMs = 250;
     // Paths waiting for the window; past this the oldest are dropped (the
     // window would only have opened the last recording named anyway).
-    static constexpr int mostWaiting = 1000;
+    static constexpr int mostWaiting = 250;
 
 signals:
     void received(const QStringList& paths);

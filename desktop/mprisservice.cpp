@@ -87,7 +87,7 @@ private:
 };
 
 // org.mpris.MediaPlayer2.Player: what plays and how.
-class MprisPlayer : public QDBusAbstractAdaptor, protected QDBusContext
+class MprisPlayer : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
@@ -145,7 +145,7 @@ public slots:
         // each written %XX): refused before it is parsed or shown.
         constexpr qsizetype longestUri = 16 * 1024;
         if (uri.size() > longestUri) {
-            sendErrorReply(QDBusError::InvalidArgs,
+            service->sendErrorReply(QDBusError::InvalidArgs,
                            QStringLiteral("An address of %1 characters is no file's address").arg(uri.size()));
             return;
         }

@@ -1,6 +1,7 @@
 #ifndef MPRISSERVICE_H
 #define MPRISSERVICE_H
 
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -18,7 +19,7 @@ namespace desktop {
 // signals the window acts on. Next and Previous are the sentence drill's
 // next and previous sentence. Without a session bus it does nothing.
 // GUI thread only.
-class MprisService : public QObject
+class MprisService : public QObject, protected QDBusContext
 {
     Q_OBJECT
 public:
@@ -76,6 +77,10 @@ signals:
     void volumeRequested(double volume);
 
 private:
+    // The adaptors answer calls on the bus for this object: a call they
+    // refuse is answered with an error through its context.
+    friend class MprisPlayer;
+
     // The properties that changed, sent as the bus's PropertiesChanged.
     void changed(const char* interface, const QVariantMap& properties);
 

@@ -58,6 +58,7 @@ class PlayerWindow : public QMainWindow
     friend class tst_Keyboard;
     friend class tst_Accessibility;
     friend class tst_DesktopServices;
+    friend class tst_HostileClients;
 
 public:
     static constexpr double slowestSpeed = 0.5;
