@@ -57,6 +57,30 @@ bool startsSentence(const QString& word)
 
 } // namespace
 
+qsizetype spokenWordCount(const QString& sentence, qsizetype atMost)
+{
+    // What spokenWords() splits at, and a word is what holds a letter or
+    // a digit between those.
+    const auto apart = [](QChar c) {
+        return c.isSpace() || c == QLatin1Char('-') || c == QLatin1Char('/') || (c.unicode() >= 0x2010 && c.unicode() <= 0x2015);
+    };
+    qsizetype count = 0;
+    bool inWord = false;
+    bool said = false;
+    for (const QChar c : sentence) {
+        if (apart(c)) {
+            count += inWord && said ? 1 : 0;
+            if (count > atMost)
+                return count;
+            inWord = said = false;
+            continue;
+        }
+        inWord = true;
+        said = said || c.isLetterOrNumber();
+    }
+    return count + (inWord && said ? 1 : 0);
+}
+
 QStringList spokenWords(const QString& sentence)
 {
     static const QRegularExpression apart(QStringLiteral("[\\s\\-\\x{2010}-\\x{2015}/]+"));
@@ -77,17 +101,26 @@ QStringList spokenWords(const QString& sentence)
 
 QVector<TranscriptSentence> transcriptSentences(const QString& text)
 {
+    QVector<TranscriptSentence> sentences;
+    for (const QString& sentence : sentenceTexts(text))
+        sentences.append({sentence, spokenWords(sentence)});
+    return sentences;
+}
+
+QStringList sentenceTexts(const QString& text)
+{
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     static const QRegularExpression blank(QStringLiteral("\\n[ \\t]*\\n"));
-    QVector<TranscriptSentence> sentences;
-    QStringList current;
+    QStringList sentences;
+    QString current; // the words so far, a space between them
     const auto finish = [&] {
-        const QString sentence = current.join(QLatin1Char(' '));
-        current.clear();
-        const QStringList words = spokenWords(sentence);
-        if (!words.isEmpty())
-            sentences.append({sentence, words});
+        // Said at all: a letter or a digit in it (spokenWords' words).
+        if (std::any_of(current.cbegin(), current.cend(), [](QChar c) { return c.isLetterOrNumber(); })) {
+            current.squeeze(); // kept as long as the transcript: no room to grow
+            sentences << current;
+        }
+        current = QString();
     };
     for (const QString& paragraph : plain.split(blank, Qt::SkipEmptyParts)) {
         const QStringList lines = paragraph.split(QLatin1Char('\n'));
@@ -101,7 +134,9 @@ QVector<TranscriptSentence> transcriptSentences(const QString& text)
             const QList<QStringView> words = QStringView(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (int w = 0; w < words.size(); ++w) {
                 const QString word = words[w].toString();
-                current << word;
+                if (!current.isEmpty())
+                    current += QLatin1Char(' ');
+                current += word;
                 // The next word, on this line or the next.
                 QString next;
                 if (w + 1 < words.size()) {

@@ -21,10 +21,16 @@ struct TranscriptSentence {
 // (Mr., Dr., e.g., U.S., J.), decimals (3.5) and a full stop before a
 // lower-case word stay inside.
 QVector<TranscriptSentence> transcriptSentences(const QString& text);
+// The same sentences as written, without their words (a long text's
+// sentences, for words to be worked out as they are needed).
+QStringList sentenceTexts(const QString& text);
 
 // The words of a sentence as a speaker says them: hyphenated words apart
 // (well-known: well, known), dashes, quotes and marks around words left out.
 QStringList spokenWords(const QString& sentence);
+// How many words spokenWords() gives, without making them; counting stops
+// once past `atMost`.
+qsizetype spokenWordCount(const QString& sentence, qsizetype atMost);
 
 } // namespace align
 

@@ -138,12 +138,13 @@ private:
 // The sentences of `window` (from sentence `first` of the transcript) the
 // words place, each with its times in media time and how well its sound
 // fits it.
-QVector<TimedSentence> sentencesOf(const QVector<AlignedWord>& words, const QVector<TranscriptSentence>& sentences,
-                                   int first, int count, int64_t offsetUs)
+QVector<TimedSentence> sentencesOf(const QVector<AlignedWord>& words, const QStringList& texts, int first,
+                                   const QVector<QStringList>& spoken, int64_t offsetUs)
 {
     // A sentence's fit counts the sound between its words too: speech the
     // model could only take for noise there (the sentence stretched over
     // more than it says) fits poorly, a pause well.
+    const int count = static_cast<int>(spoken.size());
     QVector<TimedSentence> placed(count);
     QVector<int64_t> counted(count, 0);
     for (const AlignedWord& word : words) {
@@ -160,11 +161,11 @@ QVector<TimedSentence> sentencesOf(const QVector<AlignedWord>& words, const QVec
         sentence.end = end;
         sentence.fit += word.score * static_cast<double>(word.end - word.start);
         counted[word.sentence] += word.end - word.start;
-        sentence.words.append({sentences[first + word.sentence].words[word.word], start, end});
+        sentence.words.append({spoken[word.sentence][word.word], start, end});
     }
     for (int s = 0; s < count; ++s) {
         TimedSentence& sentence = placed[s];
-        sentence.text = sentences[first + s].text;
+        sentence.text = texts[first + s];
         if (counted[s] > 0)
             sentence.fit /= static_cast<double>(counted[s]);
     }
@@ -274,7 +275,10 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                           const std::function<void(int)>& progress)
 {
     Alignment result;
-    const QVector<TranscriptSentence> sentences = transcriptSentences(transcript);
+    // The sentences as written; their spoken words are worked out for the
+    // stretch at hand (a book's worth of sentences kept as words would
+    // take memory growing with the text).
+    const QStringList sentences = sentenceTexts(transcript);
     if (sentences.isEmpty()) {
         result.error = tr("The transcript holds no sentence.");
         return result;
@@ -287,8 +291,22 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
     SoundStream sound;
     if (!sound.open(mediaPath, &result.error))
         return result;
-    for (const TranscriptSentence& sentence : sentences)
-        result.sentences.append({sentence.text, false, 0, 0, {}, 0.0});
+    // More sentences than twice what the recording could say at all (a
+    // word at least each, eight words a second): fewer than half of them
+    // can be found, so it is refused as below, before anything is decoded.
+    const double recordingSeconds = static_cast<double>(sound.durationUs()) / 1e6;
+    if (recordingSeconds > 0 && static_cast<double>(sentences.size()) > 2.0 * (8.0 * recordingSeconds + 10.0)) {
+        const int wholeSeconds = static_cast<int>(std::lround(recordingSeconds));
+        const QString length = wholeSeconds < 120 ? tr("%1 s").arg(wholeSeconds) : tr("%1 min").arg(wholeSeconds / 60);
+        result.error = tr("The transcript does not match the recording: its %1 sentences are far more than a "
+                          "recording of %2 can say.")
+                           .arg(sentences.size())
+                           .arg(length);
+        return result;
+    }
+    result.sentences.reserve(sentences.size());
+    for (const QString& sentence : sentences)
+        result.sentences.append({sentence, false, 0, 0, {}, 0.0});
 
     double secondsPerWord = 0.3; // learnt from what is placed
     bool judged = false;         // whether the transcript is of this recording
@@ -309,19 +327,20 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
         const double seconds = static_cast<double>(to - from) / rate;
         // Never more words than the stretch can say: the decoder's memory
         // and time follow the grammar.
-        if (sentences[next].words.size() > mostWordsInAStretch) {
-            ++next; // longer than any stretch: left unplaced
-            continue;
-        }
         QVector<QStringList> window;
         double expected = 0.0;
         qsizetype windowWords = 0;
-        for (int s = next; s < sentences.size() && (window.size() < 2 || expected < seconds * 1.3 + 10.0)
-                           && windowWords + sentences[s].words.size() <= mostWordsInAStretch;
-             ++s) {
-            window << sentences[s].words;
-            windowWords += sentences[s].words.size();
-            expected += secondsPerWord * static_cast<double>(sentences[s].words.size());
+        for (int s = next; s < sentences.size() && (window.size() < 2 || expected < seconds * 1.3 + 10.0); ++s) {
+            if (windowWords + spokenWordCount(sentences[s], mostWordsInAStretch) > mostWordsInAStretch)
+                break;
+            QStringList words = spokenWords(sentences[s]);
+            windowWords += words.size();
+            expected += secondsPerWord * static_cast<double>(words.size());
+            window << std::move(words);
+        }
+        if (window.isEmpty()) {
+            ++next; // longer than any stretch: left unplaced
+            continue;
         }
         const QVector<AlignedWord> words = recogniser.align(sound.at(from), to - from, window, &cancelled,
                                                             atEnd ? Recogniser::Ending::AfterASentence
@@ -329,7 +348,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
         if (cancelled)
             break;
         const int64_t offsetUs = sound.startTime() + from * 1000000 / rate;
-        QVector<TimedSentence> placed = sentencesOf(words, sentences, next, static_cast<int>(window.size()), offsetUs);
+        QVector<TimedSentence> placed = sentencesOf(words, sentences, next, window, offsetUs);
 
         // The loudness of the stretch, for its pauses and its speech.
         QVector<float> levels;
@@ -438,7 +457,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                             const QVector<AlignedWord> alone =
                                 recogniser.align(sound.at(from + a), b - a, {window[d]}, &cancelled);
                             const TimedSentence tried =
-                                sentencesOf(alone, sentences, next + d, 1, offsetUs + a * 1000000 / rate).first();
+                                sentencesOf(alone, sentences, next + d, {window[d]}, offsetUs + a * 1000000 / rate).first();
                             if (tried.found) {
                                 candidates.append({tried, j});
                                 bestFit = std::max(bestFit, tried.fit);
@@ -468,7 +487,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                         while (cursor > 0 && segments[cursor - 1].from >= ends)
                             --cursor;
                     } else {
-                        placed[d] = {sentences[next + d].text, false, 0, 0, {}, 0.0};
+                        placed[d] = {sentences[next + d], false, 0, 0, {}, 0.0};
                     }
                 }
                 s = last + 2; // the one after was placed again already

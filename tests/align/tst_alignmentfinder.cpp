@@ -4,6 +4,8 @@
 #include "testmain.h"
 #include "testmedia.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -21,6 +23,7 @@ private slots:
     void subtitlesOtherPlayersRead();
     void transcripts_data();
     void transcripts();
+    void aJobGivenUpSaysNothing();
 
 private:
     TestMedia media;
@@ -118,6 +121,36 @@ void tst_AlignmentFinder::transcripts()
     if (read)
         QCOMPARE(*read, text);
     QVERIFY(!align::readTranscript(media.path(QStringLiteral("missing.txt"))));
+}
+
+void tst_AlignmentFinder::aJobGivenUpSaysNothing()
+{
+    // Given up for another recording (the learner opened the next one),
+    // the first alignment is let go where it is: whatever it still finds
+    // or fails to find is never said, and the second is said once.
+    const QString first = media.make(QStringLiteral("first.wav"), TestMedia::sineAudio(2.0), {});
+    const QString second = media.make(QStringLiteral("second.wav"), TestMedia::steppedTones(20.0), {});
+    QVERIFY2(!first.isEmpty() && !second.isEmpty(), qPrintable(media.lastError()));
+    const QString text = QStringLiteral("Good morning everyone. Today we talk about the weather.");
+    QFile::remove(align::AlignmentFinder::cacheFile(first, text));
+    QFile::remove(align::AlignmentFinder::cacheFile(second, text));
+    QStringList said;
+    align::AlignmentFinder finder;
+    connect(&finder, &align::AlignmentFinder::found, this,
+            [&said](const QString& path, const Alignment&) { said << QFileInfo(path).fileName(); });
+    connect(&finder, &align::AlignmentFinder::failed, this,
+            [&said](const QString& path, const QString&) { said << QFileInfo(path).fileName(); });
+    finder.find(first, text);
+    QTest::qWait(50); // under way
+    QElapsedTimer cancelling;
+    cancelling.start();
+    finder.cancel();
+    qInfo("cancel() returned after %lld ms", cancelling.elapsed());
+    QVERIFY(!finder.isRunning());
+    finder.find(second, text);
+    QTRY_VERIFY_WITH_TIMEOUT(!said.isEmpty(), 60000);
+    QTest::qWait(500); // anything more on its way
+    QCOMPARE(said, QStringList{QStringLiteral("second.wav")});
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_AlignmentFinder)

@@ -65,6 +65,7 @@ void tst_Transcript::sentences()
     for (const align::TranscriptSentence& sentence : align::transcriptSentences(text))
         found << sentence.text;
     QCOMPARE(found, sentences);
+    QCOMPARE(align::sentenceTexts(text), sentences);
 }
 
 void tst_Transcript::spokenWords_data()
@@ -78,6 +79,7 @@ void tst_Transcript::spokenWords_data()
     QTest::newRow("hyphens part words") << "A well-known, up-to-date map" << list({"a", "well", "known", "up", "to", "date", "map"});
     QTest::newRow("numbers as written") << "On the 14th, 3.5 km and 1,200 people."
                                         << list({"on", "the", "14th", "3.5", "km", "and", "1,200", "people"});
+    QTest::newRow("marks alone between words") << "Yes / no — - ... maybe" << list({"yes", "no", "maybe"});
 }
 
 void tst_Transcript::spokenWords()
@@ -85,6 +87,9 @@ void tst_Transcript::spokenWords()
     QFETCH(QString, sentence);
     QFETCH(QStringList, words);
     QCOMPARE(align::spokenWords(sentence), words);
+    // Counted without making them, as the aligner bounds its grammar.
+    QCOMPARE(align::spokenWordCount(sentence, 100), words.size());
+    QVERIFY(align::spokenWordCount(sentence, 1) <= 2);
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_Transcript)

@@ -33,6 +33,7 @@ private slots:
     void cancelledAtOnce();
     void unreadableInput_data();
     void unreadableInput();
+    void aSentenceLongerThanAStretch();
 
 private:
     // The ten sentences read six times over (three and a half minutes, a
@@ -370,6 +371,37 @@ void tst_TranscriptAligner::unreadableInput_data()
     QTest::newRow("a transcript with no words") << QStringLiteral("plain") << QStringLiteral(" \u2014 ... \n\n ?");
     QTest::newRow("not a recording") << QStringLiteral("notes") << lessonTexts.join(QLatin1Char(' '));
     QTest::newRow("missing") << QStringLiteral("gone") << lessonTexts.join(QLatin1Char(' '));
+    // 2 MB beside a recording of half a minute: refused without a grammar
+    // of the whole text (bench_align measures the memory and time).
+    QString unstopped;
+    QString shortSentences;
+    for (int i = 0; unstopped.size() < 2 * 1024 * 1024; ++i) {
+        unstopped += lessonTexts[i % lessonTexts.size()].toLower().remove(QLatin1Char('.')) + QLatin1Char(' ');
+        shortSentences += QStringLiteral("Go on. ");
+    }
+    QTest::newRow("2 MB without a full stop") << QStringLiteral("plain") << unstopped;
+    QTest::newRow("2 MB of short sentences") << QStringLiteral("plain") << shortSentences;
+}
+
+void tst_TranscriptAligner::aSentenceLongerThanAStretch()
+{
+    // A first "sentence" of more words than any stretch can say (text
+    // without full stops before the lesson): left unplaced, the lesson's
+    // sentences still found where they are said.
+    QString unstopped;
+    for (int i = 0; i < 200; ++i)
+        unstopped += lessonTexts[i % lessonTexts.size()].toLower().remove(QLatin1Char('.')) + QLatin1Char(' ');
+    const QString text = unstopped.trimmed() + QStringLiteral(".\n\n") + lessonTexts.join(QLatin1Char(' '));
+    std::atomic<bool> never{false};
+    const Alignment alignment = align::alignTranscript(plain, text, never);
+    QVERIFY2(alignment.error.isEmpty(), qPrintable(alignment.error));
+    QCOMPARE(alignment.sentences.size(), lessonTexts.size() + 1);
+    QVERIFY(!alignment.sentences[0].found);
+    for (int s = 0; s < lessonTexts.size(); ++s) {
+        const align::TimedSentence& sentence = alignment.sentences[s + 1];
+        QVERIFY2(sentence.found, qPrintable(sentence.text));
+        QVERIFY2(std::abs(static_cast<double>(sentence.start) / 1e6 - plainTruth[s].from) < 0.3, qPrintable(sentence.text));
+    }
 }
 
 void tst_TranscriptAligner::unreadableInput()
