@@ -183,17 +183,19 @@ bool InstanceChannel::listen()
     if (socketName.isEmpty() || listener)
         return false;
     instancefolder::clearForeign(socketName);
-    listener = new Listener(this);
+    // Made and listening before it has a thread of its own, then moved
+    // there with its server: nothing is handed between running threads.
+    auto* made = new Listener(this);
+    if (!made->listen(socketName)) {
+        delete made;
+        qCWarning(lcApp).noquote() << "Cannot listen on" << socketName << "for later starts";
+        return false;
+    }
+    listener = made;
     listener->moveToThread(&thread);
     connect(&thread, &QThread::finished, listener, &QObject::deleteLater);
     thread.start();
-    bool listening = false;
-    QMetaObject::invokeMethod(
-        listener, [this, socketName, &listening] { listening = listener->listen(socketName); },
-        Qt::BlockingQueuedConnection);
-    if (!listening)
-        qCWarning(lcApp).noquote() << "Cannot listen on" << socketName << "for later starts";
-    return listening;
+    return true;
 }
 
 bool InstanceChannel::sendWhileStarting(const QStringList& paths, int patienceMs)
