@@ -39,6 +39,9 @@ fi
 # races in our own code are listed at the end and fail the run.
 reports="$PWD/$build/tsan"
 rm -rf "$reports" && mkdir -p "$reports"
+# The second real user a test starts the program as writes its reports here
+# too (where TSan cannot write one, it ends the program).
+chmod 1777 "$reports"
 # die_after_fork=0: the tests start ffmpeg and the program with QProcess,
 # which forks a process that has threads; the child only runs exec.
 export TSAN_OPTIONS="halt_on_error=0:exitcode=0:history_size=5:die_after_fork=0:log_path=$reports/report"
