@@ -34,6 +34,9 @@ public:
     // and nothing it says after this is emitted.
     void cancel();
     bool isRunning() const;
+    // Jobs given up that have not ended yet; what they said before they
+    // ended has been dropped once this is back to 0.
+    int jobsLeaving() const { return static_cast<int>(leavingJobs.size()); }
 
     // The cache file for a recording as it is now and a transcript.
     static QString cacheFile(const QString& mediaPath, const QString& transcript);

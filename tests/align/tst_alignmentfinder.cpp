@@ -141,15 +141,16 @@ void tst_AlignmentFinder::aJobGivenUpSaysNothing()
     connect(&finder, &align::AlignmentFinder::failed, this,
             [&said](const QString& path, const QString&) { said << QFileInfo(path).fileName(); });
     finder.find(first, text);
-    QTest::qWait(50); // under way
+    QVERIFY(finder.isRunning());
     QElapsedTimer cancelling;
     cancelling.start();
     finder.cancel();
     qInfo("cancel() returned after %lld ms", cancelling.elapsed());
     QVERIFY(!finder.isRunning());
     finder.find(second, text);
-    QTRY_VERIFY_WITH_TIMEOUT(!said.isEmpty(), 60000);
-    QTest::qWait(500); // anything more on its way
+    QTRY_VERIFY2_WITH_TIMEOUT(!said.isEmpty(), "the second alignment said nothing within a minute", 60000);
+    // The first job ended: everything it posted before came and went.
+    QTRY_VERIFY2_WITH_TIMEOUT(finder.jobsLeaving() == 0, "the job given up did not end within a minute", 60000);
     QCOMPARE(said, QStringList{QStringLiteral("second.wav")});
 }
 
