@@ -34,6 +34,7 @@ private:
     std::unique_ptr<InstanceChannel> channel;
     TestMedia media;
     QString recording;
+    bool attackOver = false; // the attacker's last hand-over reached the window
 };
 
 namespace {
@@ -97,6 +98,7 @@ void tst_HostileClients::initTestCase()
     connect(channel.get(), &InstanceChannel::received, window.get(), [this](const QStringList& paths) {
         window->bringToFront();
         window->openPaths(paths);
+        attackOver = attackOver || paths.contains(QStringLiteral("/hostile-client/attack-over"));
     });
 }
 
@@ -114,7 +116,7 @@ void tst_HostileClients::theWindowAnswersThroughout_data()
     const QString socket = QStringLiteral("SOCKET");
     QTest::newRow("a socket flood") << QStringList{QStringLiteral("flood"), socket};
     QTest::newRow("clients that stall") << QStringList{QStringLiteral("stall"), socket};
-    QTest::newRow("a 1 MB address to open") << QStringList{QStringLiteral("uri"), QStringLiteral("BUS"),
+    QTest::newRow("a 1 MB address to open") << QStringList{QStringLiteral("uri"), socket, QStringLiteral("BUS"),
                                                              QString::number(1000012)};
     // Names of files that are not there, as a script in a loop or a fuzzer
     // sends them (opening a real recording is the learner's own work).
@@ -130,6 +132,7 @@ void tst_HostileClients::theWindowAnswersThroughout()
     attack.replaceInStrings(QStringLiteral("RECORDING"), recording);
     QProcess attacker;
     attacker.setProcessChannelMode(QProcess::SeparateChannels);
+    attackOver = false;
     FreezeProbe probe;
     attacker.start(QStringLiteral("/usr/bin/python3"),
                    QStringList{QStringLiteral(LENMOSS_HOSTILE_CLIENT)} + attack);
@@ -137,14 +140,15 @@ void tst_HostileClients::theWindowAnswersThroughout()
     // Waited for from the event loop: the window's thread stays free.
     QTRY_VERIFY2_WITH_TIMEOUT(attacker.state() == QProcess::NotRunning,
                               "the attack did not end within a minute", 60000);
-    // A moment after, for what the attack left queued.
-    QTest::qWait(300);
+    // And until the window has been given all the attack left for it.
+    QTRY_VERIFY2_WITH_TIMEOUT(attackOver, "the attacker's last hand-over did not reach the window within 10 s", 10000);
     const qint64 late = probe.worstLateMs();
     const QByteArray output = attacker.readAllStandardOutput();
     const QMap<QString, QString> said = findings(output);
     qInfo("%s; the window was at most %lld ms late (%d probes)", output.simplified().constData(), late,
           probe.firings());
     QVERIFY2(attacker.exitCode() == 0, attacker.readAllStandardError().right(2000).constData());
+    QCOMPARE(said.value(QStringLiteral("over")), QStringLiteral("taken"));
     QVERIFY2(late <= 50, qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(late + 20)));
 
     // What each attack met.

@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """Local clients that misbehave towards a running Lenmoss, as another program
 on the machine could: on its instance socket and on its media controls.
-Each attack prints what it saw as "name value" lines and exits.
+Each attack prints what it saw as "name value" lines, then hands over
+ATTACK_OVER as a second start would (the window has then been given all
+the attack left for it) and exits.
 
 usage: hostileclient.py flood SOCKET
        hostileclient.py stall SOCKET
        hostileclient.py handovers SOCKET COUNT LAST
-       hostileclient.py uri BUSNAME LENGTH
+       hostileclient.py uri SOCKET BUSNAME LENGTH
 """
 import os
 import socket
 import sys
 import time
+
+ATTACK_OVER = "/hostile-client/attack-over"
 
 
 def connect(path):
@@ -123,18 +127,36 @@ def uri(bus_name, length):
     print("seconds %.2f" % (time.monotonic() - started))
 
 
+def attack_over(path):
+    # Taken after everything the attack sent: the channel keeps the order.
+    c = connect(path)
+    c.settimeout(10)
+    c.sendall(ATTACK_OVER.encode() + b"\n\n")
+    reply = b""
+    try:
+        while not reply.endswith(b"\n"):
+            piece = c.recv(16)
+            if not piece:
+                break
+            reply += piece
+    except OSError:
+        pass
+    print("over %s" % ("taken" if reply == b"ok\n" else "refused"))
+
+
 def main():
-    attack = sys.argv[1]
+    attack, path = sys.argv[1], sys.argv[2]
     if attack == "flood":
-        flood(sys.argv[2])
+        flood(path)
     elif attack == "stall":
-        stall(sys.argv[2])
+        stall(path)
     elif attack == "handovers":
-        handovers(sys.argv[2], int(sys.argv[3]), sys.argv[4])
+        handovers(path, int(sys.argv[3]), sys.argv[4])
     elif attack == "uri":
-        uri(sys.argv[2], int(sys.argv[3]))
+        uri(sys.argv[3], int(sys.argv[4]))
     else:
         sys.exit("unknown attack " + attack)
+    attack_over(path)
     sys.stdout.flush()
     os._exit(0)
 
