@@ -124,9 +124,9 @@ Instance acquireInstanceLock(QLockFile& lock)
         return Instance::Unknown;
     }
     // Only a lock of this user's own is taken for a running instance: one
-    // another user put there, or a link, is removed first.
+    // another user put there, or a link, is removed first (a socket such
+    // is refused by the sender and removed by the listener).
     instancefolder::clearForeign(lock.fileName());
-    instancefolder::clearForeign(instancefolder::entry(QStringLiteral(".socket")));
     if (lock.tryLock(0))
         return Instance::First;
     // Held: by a live instance (a dead one's is taken over above). One

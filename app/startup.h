@@ -43,8 +43,8 @@ enum class Instance {
     Unknown, // the lock cannot be taken at all: the program starts anyway
 };
 // Takes the single-instance lock. A lock left by an instance that died
-// (killed, crashed) is taken over; a lock or socket that is not the user's
-// own is said and removed.
+// (killed, crashed) is taken over; a lock that is not the user's own is
+// said and removed.
 Instance acquireInstanceLock(QLockFile& lock);
 
 } // namespace startup
