@@ -1,3 +1,4 @@
+
 #include "recogniser.h"
 
 #include "pronouncer.h"
@@ -5,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryFile>
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
@@ -58,10 +60,94 @@ Recogniser::Recogniser()
 
 Recogniser::~Recogniser()
 {
+    if (listener)
+        ps_free(listener);
+    if (listenerConfig)
+        cmd_ln_free_r(listenerConfig);
     if (decoder)
         ps_free(decoder);
     if (config)
         cmd_ln_free_r(config);
+}
+
+bool Recogniser::setLanguageModel(const QString& path, const QStringList& vocabulary)
+{
+    if (!decoder)
+        return false;
+    hasLanguageModel = false;
+    if (listener)
+        ps_free(listener);
+    if (listenerConfig)
+        cmd_ln_free_r(listenerConfig);
+    listener = nullptr;
+    listenerConfig = nullptr;
+    // Free speech is heard by a decoder of its own, knowing only the
+    // model's words (the whole dictionary costs seconds to map to any
+    // model): the usual beams, every other frame and one pass. It only has
+    // to find the runs of words that anchor the text; the grammars place
+    // them to the frame.
+    QTemporaryFile dictionary(QDir::temp().filePath(QStringLiteral("lenmoss-words-XXXXXX.dict")));
+    if (!dictionary.open())
+        return false;
+    for (const QString& word : vocabulary) {
+        const QString known = dictionaryWord(word);
+        if (known.isEmpty())
+            continue;
+        const QByteArray utf8 = known.toUtf8();
+        char* phones = ps_lookup_word(decoder, utf8.constData());
+        if (!phones)
+            continue;
+        dictionary.write(utf8 + ' ' + phones + '\n');
+        ckd_free(phones);
+    }
+    if (!dictionary.flush())
+        return false;
+    const QByteArray hmm = QFile::encodeName(modelFolder()) + "/en-us";
+    const QByteArray dict = QFile::encodeName(dictionary.fileName());
+    listenerConfig = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(),
+                                 "-remove_silence", "no", "-remove_noise", "no", "-ds", "2", "-fwdflat", "no", "-pl_window", "10", "-maxhmmpf", "3000",
+                                 "-bestpath", "no", "-samprate", "16000", nullptr);
+    if (listenerConfig)
+        listener = ps_init(listenerConfig);
+    if (!listener)
+        return false;
+    const QByteArray file = QFile::encodeName(path);
+    hasLanguageModel = ps_set_lm_file(listener, "transcript", file.constData()) >= 0
+                       && ps_set_search(listener, "transcript") >= 0;
+    return hasLanguageModel;
+}
+
+QVector<HeardWord> Recogniser::recognise(const int16_t* samples, qsizetype count, const std::atomic<bool>* cancelled)
+{
+    if (!listener || !hasLanguageModel || count <= 0)
+        return {};
+    ps_start_utt(listener);
+    constexpr qsizetype block = 8192;
+    for (qsizetype at = 0; at < count; at += block) {
+        if (cancelled && *cancelled) {
+            ps_end_utt(listener);
+            return {};
+        }
+        ps_process_raw(listener, samples + at, static_cast<size_t>(std::min(block, count - at)), FALSE, FALSE);
+    }
+    ps_end_utt(listener);
+    int32 score = 0;
+    if (!ps_get_hyp(listener, &score))
+        return {};
+    QVector<HeardWord> heard;
+    int firstFrame = -1;
+    for (ps_seg_t* seg = ps_seg_iter(listener); seg; seg = ps_seg_next(seg)) {
+        int from = 0;
+        int to = 0;
+        ps_seg_frames(seg, &from, &to);
+        if (firstFrame < 0)
+            firstFrame = from;
+        const char* word = ps_seg_word(seg);
+        if (!word || word[0] == '<' || word[0] == '[' || word[0] == '+' || word[0] == '(')
+            continue;
+        heard.append({baseWord(word), (from - firstFrame) * frameUs, (to - firstFrame + 1) * frameUs});
+    }
+    return heard;
 }
 
 QString Recogniser::dictionaryWord(const QString& word)
@@ -75,8 +161,8 @@ QString Recogniser::dictionaryWord(const QString& word)
         ckd_free(phones);
         result = word;
     } else {
-        const QString said = arpabetFor(word);
-        if (!said.isEmpty() && ps_add_word(decoder, utf8.constData(), said.toLatin1().constData(), FALSE) >= 0)
+        const QByteArray said = arpabetFor(word).toLatin1();
+        if (!said.isEmpty() && ps_add_word(decoder, utf8.constData(), said.constData(), FALSE) >= 0)
             result = word;
     }
     words.insert(word, result);

@@ -28,6 +28,13 @@ struct AlignedWord {
     double gapScore = 0.0; // log score a frame
 };
 
+// A word recognised in free speech, with its place.
+struct HeardWord {
+    QString word;      // the dictionary's word: "mr", "320"
+    int64_t start = 0; // microseconds from the first sample
+    int64_t end = 0;
+};
+
 // pocketsphinx with Debian's American model, aligning known words to the
 // speech that says them: a grammar of the sentences in their order, each
 // of which may be missing from the sound, is decoded over the sound.
@@ -58,6 +65,13 @@ public:
     QVector<AlignedWord> align(const int16_t* samples, qsizetype count, const QVector<QStringList>& sentences,
                                const std::atomic<bool>* cancelled = nullptr, Ending ending = Ending::AfterASentence);
 
+    // Recognition of free speech with the n-gram model in the ARPA file
+    // `path`, whose words are `vocabulary`; false when it cannot be read.
+    bool setLanguageModel(const QString& path, const QStringList& vocabulary);
+    // The words heard in `samples` with that model, in order; empty when
+    // none (or `cancelled` was set).
+    QVector<HeardWord> recognise(const int16_t* samples, qsizetype count, const std::atomic<bool>* cancelled = nullptr);
+
     // The dictionary's word for `word`, added with espeak-ng's sounds when
     // the dictionary lacks it; empty when it cannot be said.
     QString dictionaryWord(const QString& word);
@@ -66,7 +80,10 @@ private:
     ps_decoder_s* decoder = nullptr;
     cmd_ln_s* config = nullptr;
     QHash<QString, QString> words; // asked → the dictionary's word ("" when none)
+    ps_decoder_s* listener = nullptr; // hearing free speech
+    cmd_ln_s* listenerConfig = nullptr;
     int grammars = 0;
+    bool hasLanguageModel = false;
     QString failure;
 };
 

@@ -1,6 +1,8 @@
 #include "transcriptaligner.h"
 
+#include "anchors.h"
 #include "avhandles.h"
+#include "languagemodel.h"
 #include "speechloudness.h"
 #include "recogniser.h"
 #include "sampleconverter.h"
@@ -8,6 +10,9 @@
 #include "transcript.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QTemporaryFile>
 
 extern "C" {
 #include <libavutil/samplefmt.h>
@@ -27,7 +32,6 @@ QString tr(const char* text)
 
 constexpr int rate = Recogniser::rate;
 constexpr int64_t stretchSamples = int64_t(150) * rate; // one decoding: two and a half minutes
-constexpr int64_t sureBefore = int64_t(15) * rate;      // sentences ending this close to its end are taken again
 // More words than the fastest speaker says in a stretch (five a second):
 // a "sentence" this long (a transcript without full stops) cannot be
 // placed in one, and its grammar alone would take memory and time
@@ -135,20 +139,17 @@ private:
     bool ended = false;
 };
 
-// The sentences of `window` (from sentence `first` of the transcript) the
-// words place, each with its times in media time and how well its sound
-// fits it.
-QVector<TimedSentence> sentencesOf(const QVector<AlignedWord>& words, const QStringList& texts, int first,
-                                   const QVector<QStringList>& spoken, int64_t offsetUs)
+// The words of `words` as sentence `index`'s, in media time, with how
+// well its sound fits it (the sound between its words counts too: speech
+// the model could only take for noise there, the sentence stretched over
+// more than it says, fits poorly; a pause well).
+TimedSentence sentenceOf(const QVector<AlignedWord>& words, const QString& text, const QStringList& spoken,
+                         int64_t offsetUs)
 {
-    // A sentence's fit counts the sound between its words too: speech the
-    // model could only take for noise there (the sentence stretched over
-    // more than it says) fits poorly, a pause well.
-    const int count = static_cast<int>(spoken.size());
-    QVector<TimedSentence> placed(count);
-    QVector<int64_t> counted(count, 0);
+    TimedSentence sentence;
+    sentence.text = text;
+    int64_t counted = 0;
     for (const AlignedWord& word : words) {
-        TimedSentence& sentence = placed[word.sentence];
         const int64_t start = offsetUs + word.start;
         const int64_t end = offsetUs + word.end;
         if (!sentence.found) {
@@ -156,43 +157,54 @@ QVector<TimedSentence> sentencesOf(const QVector<AlignedWord>& words, const QStr
             sentence.start = start;
         } else {
             sentence.fit += word.gapScore * static_cast<double>(word.gap);
-            counted[word.sentence] += word.gap;
+            counted += word.gap;
         }
         sentence.end = end;
         sentence.fit += word.score * static_cast<double>(word.end - word.start);
-        counted[word.sentence] += word.end - word.start;
-        sentence.words.append({spoken[word.sentence][word.word], start, end});
+        counted += word.end - word.start;
+        sentence.words.append({spoken[word.word], start, end});
     }
-    for (int s = 0; s < count; ++s) {
-        TimedSentence& sentence = placed[s];
-        sentence.text = texts[first + s];
-        if (counted[s] > 0)
-            sentence.fit /= static_cast<double>(counted[s]);
-    }
-    return placed;
+    if (counted > 0)
+        sentence.fit /= static_cast<double>(counted);
+    return sentence;
 }
 
+// The recording's loudness, 10 ms a frame from its first sample: in the
+// speech band (for pauses and speech) and over the whole band (where /s/,
+// /f/ and /sh/ are), with the level under which each is quiet.
+struct Loudness {
+    QVector<float> speech;
+    QVector<float> whole;
+    float speechQuiet = 0.0f;
+    float wholeQuiet = 0.0f;
+};
+
+constexpr int frameSamples = rate / 100;
+constexpr int64_t frameUs = 10000;
+
 // Stretches of speech between pauses of 250 ms or more, in samples from
-// `levels`' first frame (10 ms each).
+// the first.
 struct Segment {
     int64_t from;
     int64_t to;
 };
 
-QVector<Segment> speechSegments(const QVector<float>& levels, int firstFrame, int lastFrame, float threshold)
+QVector<Segment> speechSegments(const Loudness& loudness, int64_t fromSample, int64_t toSample)
 {
-    constexpr int frame = rate / 100;
+    const QVector<float>& levels = loudness.speech;
     QVector<Segment> segments;
     int quietRun = 0;
-    for (int f = std::max(0, firstFrame); f < std::min<int>(lastFrame, static_cast<int>(levels.size())); ++f) {
-        if (levels[f] < threshold) {
+    const int first = static_cast<int>(std::max<int64_t>(0, fromSample / frameSamples));
+    const int last = static_cast<int>(std::min<int64_t>(levels.size(), toSample / frameSamples));
+    for (int f = first; f < last; ++f) {
+        if (levels[f] < loudness.speechQuiet) {
             ++quietRun;
             continue;
         }
         if (!segments.isEmpty() && quietRun < 25)
-            segments.last().to = int64_t(f + 1) * frame;
+            segments.last().to = int64_t(f + 1) * frameSamples;
         else
-            segments.append({int64_t(f) * frame, int64_t(f + 1) * frame});
+            segments.append({int64_t(f) * frameSamples, int64_t(f + 1) * frameSamples});
         quietRun = 0;
     }
     segments.erase(std::remove_if(segments.begin(), segments.end(),
@@ -201,66 +213,247 @@ QVector<Segment> speechSegments(const QVector<float>& levels, int firstFrame, in
     return segments;
 }
 
-// How far under the recording's usual fit a sentence's may be before its
-// place is doubted: said right, sentences fit within about 8 of each other
-// (log score a frame; two voices, a name said another way); forced onto
-// other speech, 10 to 40 worse.
-constexpr double doubtedBelow = 9.0;
-// Placed again alone on the speech between sentences placed well, a
-// sentence is taken down to this far under: no other sentence's speech
-// is there to be forced onto, only speech the transcript lacks, which
-// fits 15 to 40 worse.
-constexpr double takenAgainBelow = 12.0;
-// How well words fit depends on the recording (a clean one fits worse
-// than one with a little noise), so whether the transcript is of this
-// recording at all is judged on the recording itself: a sentence placed
-// where it is said fits its sound far better than its own words in
-// reverse order do (said as another text would be); placed on speech that
-// says something else, both fit as badly.
-constexpr double aboveReversed = 6.0;
-constexpr int sentencesJudged = 6;
-// The same sentence said by two voices fits within about 4 of itself.
-constexpr double aboutAsWell = 4.0;
-
-// How much better `sentence`'s words fit the sound from `samples` (its
-// place, `count` samples) in their order than in reverse order. Infinity
-// when in reverse order they cannot be placed there at all.
-double orderMatters(Recogniser& recogniser, const int16_t* samples, int64_t count, const QStringList& words,
-                    double fit, const std::atomic<bool>& cancelled)
+int64_t speechIn(const Loudness& loudness, int64_t fromSample, int64_t toSample)
 {
-    QStringList reversed = words;
-    std::reverse(reversed.begin(), reversed.end());
-    const QVector<AlignedWord> placed = recogniser.align(samples, count, {reversed}, &cancelled);
-    if (placed.isEmpty())
-        return std::numeric_limits<double>::infinity();
-    double score = 0.0;
-    int64_t counted = 0;
-    for (int w = 0; w < placed.size(); ++w) {
-        score += placed[w].score * static_cast<double>(placed[w].end - placed[w].start);
-        counted += placed[w].end - placed[w].start;
-        if (w > 0) {
-            score += placed[w].gapScore * static_cast<double>(placed[w].gap);
-            counted += placed[w].gap;
-        }
-    }
-    return counted > 0 ? fit - score / static_cast<double>(counted) : std::numeric_limits<double>::infinity();
+    int64_t speech = 0;
+    for (const Segment& segment : speechSegments(loudness, fromSample, toSample))
+        speech += segment.to - segment.from;
+    return speech;
 }
 
-// The fit of sentences said as written: the median of those not far
-// under the median of all (sentences forced onto other speech pull the
-// plain median down).
-double usualFit(std::vector<double> fits)
+// The model places a sentence's hissed ends (/s/, /f/, a breathy /h/)
+// short of where they sound: each end is moved out over the sound that
+// goes on without a pause, never into a neighbour. And it may stretch a
+// weak first or last sound over the pause beside it (a "the" over a clean
+// recording's silence): a sentence starts and ends where there is sound,
+// and not on a scrap of its neighbour's.
+void settleEdges(QVector<TimedSentence>* sentences, const Loudness& loudness, int64_t startUs)
 {
+    QVector<TimedSentence>& placed = *sentences;
+    const QVector<float>& band = loudness.whole;
+    const int frames = static_cast<int>(band.size());
+    const auto frameOf = [startUs](int64_t at) { return static_cast<int>((at - startUs) / frameUs); };
+    const auto quiet = [&](int f) { return f < 0 || f >= frames || band[f] < loudness.wholeQuiet; };
+    // Silence well under the pauses' threshold: a soft onset or a breath
+    // just under it still belongs to the sentence.
+    const auto silent = [&](int f) { return f < 0 || f >= frames || band[f] < loudness.wholeQuiet - 6.0f; };
+    for (int s = 0; s < placed.size(); ++s) {
+        if (!placed[s].found || placed[s].words.isEmpty())
+            continue;
+        int previous = -1;
+        for (int p = s - 1; p >= 0 && previous < 0; --p) {
+            if (placed[p].found)
+                previous = frameOf(placed[p].end);
+        }
+        int following = frames;
+        for (int n = s + 1; n < placed.size() && following == frames; ++n) {
+            if (placed[n].found)
+                following = frameOf(placed[n].start);
+        }
+        // A sound shorter than a word, then a pause: the neighbour's.
+        constexpr int fragment = 12; // frames
+        constexpr int pause = 30;
+        int first = std::max(0, frameOf(placed[s].start));
+        const int lastWordStart = std::min(frameOf(placed[s].words.last().start), frames);
+        for (int f = first, loud = 0, still = 0; f < lastWordStart && loud < fragment; ++f) {
+            still = quiet(f) ? still + 1 : 0;
+            loud += quiet(f) ? 0 : 1;
+            if (still >= pause)
+                first = f + 1;
+        }
+        while (first + 1 < lastWordStart && silent(first))
+            ++first;
+        int trimmedLast = std::min(frameOf(placed[s].end), frames);
+        const int firstWordEnd = std::max(first, frameOf(placed[s].words.first().end));
+        for (int f = trimmedLast - 1, loud = 0, still = 0; f > firstWordEnd && loud < fragment; --f) {
+            still = quiet(f) ? still + 1 : 0;
+            loud += quiet(f) ? 0 : 1;
+            if (still >= pause)
+                trimmedLast = f;
+        }
+        while (trimmedLast - 1 > firstWordEnd && silent(trimmedLast - 1))
+            --trimmedLast;
+        // Words placed wholly in the silence have no place: no times
+        // rather than wrong ones.
+        placed[s].start = std::max(placed[s].start, startUs + first * frameUs);
+        placed[s].end = std::min(placed[s].end, startUs + trimmedLast * frameUs);
+        for (TimedWord& word : placed[s].words) {
+            word.start = std::clamp(word.start, placed[s].start, placed[s].end);
+            word.end = std::clamp(word.end, word.start, placed[s].end);
+        }
+        for (int grown = 0; grown < 30 && first - 1 > previous + 10 && first - 1 < frames && !quiet(first - 1); ++grown)
+            --first;
+        int lastFrame = trimmedLast;
+        for (int grown = 0; grown < 40 && lastFrame + 1 < following - 10 && !quiet(lastFrame); ++grown)
+            ++lastFrame;
+        placed[s].start = std::min(placed[s].start, startUs + first * frameUs);
+        placed[s].end = std::max(placed[s].end, startUs + lastFrame * frameUs);
+    }
+}
+
+// What the transcript's sentences are made of, for matching: every word
+// the dictionary can say as a number, sentence after sentence.
+struct TranscriptWords {
+    QStringList vocabulary;     // the dictionary's words, each once
+    QHash<QString, int> number; // of each of them
+    QVector<int> words;         // each sentence's said words, -1 for one the dictionary cannot say
+    QVector<qsizetype> firstOf; // of each sentence its first word there, and the end after the last
+};
+
+// The sentences' words as the recogniser knows them; those of a sentence
+// longer than any stretch can say are left out (it cannot be placed). An
+// empty vocabulary when cancelled.
+TranscriptWords transcriptWords(const QStringList& sentences, Recogniser& recogniser, const std::atomic<bool>& cancelled)
+{
+    TranscriptWords text;
+    text.firstOf.reserve(sentences.size() + 1);
+    for (const QString& sentence : sentences) {
+        text.firstOf << text.words.size();
+        if (cancelled)
+            return {};
+        if (spokenWordCount(sentence, mostWordsInAStretch) > mostWordsInAStretch)
+            continue;
+        for (const QString& word : spokenWords(sentence)) {
+            const QString known = recogniser.dictionaryWord(word);
+            if (known.isEmpty()) {
+                text.words << -1;
+                continue;
+            }
+            auto found = text.number.constFind(known);
+            if (found == text.number.constEnd()) {
+                found = text.number.insert(known, static_cast<int>(text.vocabulary.size()));
+                text.vocabulary << known;
+            }
+            text.words << *found;
+        }
+    }
+    text.firstOf << text.words.size();
+    return text;
+}
+
+// How well sentences said as written fit this recording: the median of
+// the sentences the anchors placed, and how far they spread about it
+// (the median distance, as a standard deviation would be).
+struct UsualFit {
+    double median = 0.0;
+    double spread = 0.0;
+};
+
+UsualFit usualFit(std::vector<double> fits)
+{
+    UsualFit usual;
     if (fits.empty())
-        return 0.0;
+        return usual;
     const auto median = [](std::vector<double>& values) {
         std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
         return values[values.size() / 2];
     };
-    const double all = median(fits);
-    fits.erase(std::remove_if(fits.begin(), fits.end(), [all](double fit) { return fit < all - doubtedBelow; }),
-               fits.end());
-    return median(fits);
+    usual.median = median(fits);
+    for (double& fit : fits)
+        fit = std::abs(fit - usual.median);
+    usual.spread = 1.4826 * median(fits);
+    return usual;
+}
+
+// How far under the usual fit a sentence's may be before it is doubted,
+// and before one no anchor holds is not taken: in the recording's own
+// spread, and never closer than a name said another way costs (a few log
+// score units a frame).
+double doubtBelow(const UsualFit& usual)
+{
+    return std::max(3.0, 3.0 * usual.spread);
+}
+
+double takeBelow(const UsualFit& usual)
+{
+    return std::max(6.0, 4.0 * usual.spread);
+}
+
+// A sentence's region of sound, in samples from the first: where the
+// heard words matched to it (and the unmatched ones joined to them that
+// may be its words misheard) say it is, out to the pauses around that
+// speech, within the matched words of its neighbours.
+struct Region {
+    int64_t from = 0;
+    int64_t to = 0;
+    int64_t lowest = 0; // where its neighbours' matched words are
+    int64_t highest = 0;
+};
+
+Region regionOf(qsizetype first, qsizetype end, const QVector<int>& matched, const QVector<bool>& anchoredWord,
+                const QVector<HeardWord>& heard, const Loudness& loudness)
+{
+    const int64_t soundEnd = static_cast<int64_t>(loudness.whole.size()) * frameSamples;
+    const auto sample = [](int64_t us) { return us * rate / 1000000; };
+    // From its anchors out to the words matched alone beside them, where
+    // they are heard about when its words would be said (a word alone
+    // matched far off is a word of other speech, a "the" of an
+    // introduction).
+    qsizetype firstMatched = first;
+    while (!anchoredWord[firstMatched])
+        ++firstMatched;
+    qsizetype lastMatched = end - 1;
+    while (!anchoredWord[lastMatched])
+        --lastMatched;
+    const auto near = [&](qsizetype a, qsizetype b) { // text places a < b, both matched
+        return matched[b] - matched[a] <= b - a + 1
+               && heard[matched[b]].start - heard[matched[a]].end <= static_cast<int64_t>(b - a) * 600000 + 300000;
+    };
+    for (qsizetype t = firstMatched - 1; t >= first; --t) {
+        if (matched[t] >= 0 && near(t, firstMatched))
+            firstMatched = t;
+    }
+    for (qsizetype t = lastMatched + 1; t < end; ++t) {
+        if (matched[t] >= 0 && near(lastMatched, t))
+            lastMatched = t;
+    }
+    const int fh = matched[firstMatched];
+    const int lh = matched[lastMatched];
+    int before = -1;
+    for (qsizetype t = first - 1; t >= 0 && before < 0; --t)
+        before = matched[t];
+    int after = -1;
+    for (qsizetype t = end; t < matched.size() && after < 0; ++t)
+        after = matched[t];
+    Region region;
+    region.lowest = before >= 0 ? std::max<int64_t>(0, sample(heard[before].end) - rate / 20) : 0;
+    region.highest = after >= 0 ? std::min(soundEnd, sample(heard[after].start) + rate / 20) : soundEnd;
+
+    // Its words before the first matched: heard words joined to it, as
+    // many as it has there at most; or the speech before it up to a pause.
+    constexpr int64_t joined = 350000; // microseconds between words of one saying
+    const qsizetype unmatchedBefore = firstMatched - first;
+    int64_t from = heard[fh].start;
+    for (int h = fh - 1; h > before && fh - h <= unmatchedBefore + 1 && heard[h + 1].start - heard[h].end < joined; --h)
+        from = heard[h].start;
+    const qsizetype unmatchedAfter = end - 1 - lastMatched;
+    int64_t to = heard[lh].end;
+    for (int h = lh + 1; h < heard.size() && (after < 0 || h < after) && h - lh <= unmatchedAfter + 1
+                         && heard[h].start - heard[h - 1].end < joined;
+         ++h)
+        to = heard[h].end;
+    int64_t fromSample = sample(from);
+    int64_t toSample = sample(to);
+    const QVector<float>& levels = loudness.speech;
+    const auto loud = [&](int64_t at) {
+        const int64_t f = at / frameSamples;
+        return f >= 0 && f < levels.size() && levels[f] >= loudness.speechQuiet;
+    };
+    const auto pauseBefore = [&](int64_t at, int64_t limit) {
+        for (int quiet = 0; at > limit && quiet < 25; at -= frameSamples)
+            quiet = loud(at - frameSamples) ? 0 : quiet + 1;
+        return at;
+    };
+    const auto pauseAfter = [&](int64_t at, int64_t limit) {
+        for (int quiet = 0; at < limit && quiet < 25; at += frameSamples)
+            quiet = loud(at) ? 0 : quiet + 1;
+        return at;
+    };
+    fromSample = pauseBefore(fromSample, fromSample - (static_cast<int64_t>(unmatchedBefore) * 6 + 3) * rate / 10);
+    toSample = pauseAfter(toSample, toSample + (static_cast<int64_t>(unmatchedAfter) * 6 + 3) * rate / 10);
+    region.from = std::clamp<int64_t>(fromSample - rate / 5, region.lowest, soundEnd);
+    region.to = std::clamp<int64_t>(toSample + rate / 4, region.from, region.highest);
+    return region;
 }
 
 } // namespace
@@ -275,9 +468,9 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                           const std::function<void(int)>& progress)
 {
     Alignment result;
-    // The sentences as written; their spoken words are worked out for the
-    // stretch at hand (a book's worth of sentences kept as words would
-    // take memory growing with the text).
+    // The sentences as written; their spoken words are worked out again
+    // where each is placed (a book's worth kept as words would take memory
+    // growing with the text).
     const QStringList sentences = sentenceTexts(transcript);
     if (sentences.isEmpty()) {
         result.error = tr("The transcript holds no sentence.");
@@ -291,9 +484,9 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
     SoundStream sound;
     if (!sound.open(mediaPath, &result.error))
         return result;
-    // More sentences than twice what the recording could say at all (a
-    // word at least each, eight words a second): fewer than half of them
-    // can be found, so it is refused as below, before anything is decoded.
+    // Far more sentences than the recording could say at all (a word at
+    // least each, eight words a second): fewer than a quarter of them can
+    // be found, so it is refused as below, before anything is decoded.
     const double recordingSeconds = static_cast<double>(sound.durationUs()) / 1e6;
     if (recordingSeconds > 0 && static_cast<double>(sentences.size()) > 2.0 * (8.0 * recordingSeconds + 10.0)) {
         const int wholeSeconds = static_cast<int>(std::lround(recordingSeconds));
@@ -304,339 +497,277 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                            .arg(length);
         return result;
     }
-    result.sentences.reserve(sentences.size());
-    for (const QString& sentence : sentences)
-        result.sentences.append({sentence, false, 0, 0, {}, 0.0});
-
-    double secondsPerWord = 0.3; // learnt from what is placed
-    bool judged = false;         // whether the transcript is of this recording
-    std::vector<double> fits;    // of every sentence placed, for the usual fit
-    int next = 0;                // the first sentence not placed yet
-    int64_t from = 0;            // where its stretch of sound starts, in samples
     int lastPercent = -1;
-    while (next < sentences.size() && !cancelled) {
-        if (!sound.fill(from + stretchSamples, cancelled)) {
-            result.error = tr("The recording's sound cannot be decoded.");
-            break;
-        }
-        const int64_t to = std::min(sound.end(), from + stretchSamples);
-        const bool atEnd = sound.hasEnded() && to == sound.end();
-        if (to - from < rate / 10)
-            break;
-        // As many sentences as the stretch can hold, and more.
-        const double seconds = static_cast<double>(to - from) / rate;
-        // Never more words than the stretch can say: the decoder's memory
-        // and time follow the grammar.
-        QVector<QStringList> window;
-        double expected = 0.0;
-        qsizetype windowWords = 0;
-        for (int s = next; s < sentences.size() && (window.size() < 2 || expected < seconds * 1.3 + 10.0); ++s) {
-            if (windowWords + spokenWordCount(sentences[s], mostWordsInAStretch) > mostWordsInAStretch)
-                break;
-            QStringList words = spokenWords(sentences[s]);
-            windowWords += words.size();
-            expected += secondsPerWord * static_cast<double>(words.size());
-            window << std::move(words);
-        }
-        if (window.isEmpty()) {
-            ++next; // longer than any stretch: left unplaced
-            continue;
-        }
-        const QVector<AlignedWord> words = recogniser.align(sound.at(from), to - from, window, &cancelled,
-                                                            atEnd ? Recogniser::Ending::AfterASentence
-                                                                  : Recogniser::Ending::Anywhere);
-        if (cancelled)
-            break;
-        const int64_t offsetUs = sound.startTime() + from * 1000000 / rate;
-        QVector<TimedSentence> placed = sentencesOf(words, sentences, next, window, offsetUs);
+    const auto report = [&](int percent) {
+        if (progress && percent != lastPercent)
+            progress(lastPercent = percent);
+    };
 
-        // The loudness of the stretch, for its pauses and its speech.
-        QVector<float> levels;
-        {
-            SpeechLoudness loudness;
-            std::vector<float> floats(static_cast<size_t>(to - from));
-            const int16_t* samples = sound.at(from);
-            for (size_t i = 0; i < floats.size(); ++i)
-                floats[i] = samples[i] / 32768.0f;
-            loudness.add(floats.data(), static_cast<qsizetype>(floats.size()), &levels);
+    // The transcript as a model of what may be said: its own words, in its
+    // order, far the likeliest.
+    const TranscriptWords text = transcriptWords(sentences, recogniser, cancelled);
+    if (cancelled)
+        return {};
+    if (text.vocabulary.isEmpty()) {
+        result.error = tr("The transcript does not match the recording: none of its sentences can be said in a "
+                          "stretch of the recording.");
+        return result;
+    }
+    {
+        QTemporaryFile model(QDir::temp().filePath(QStringLiteral("lenmoss-transcript-XXXXXX.lm")));
+        if (!model.open() || !writeLanguageModel(&model, text.words, text.vocabulary, everydayWords()) || !model.flush()
+            || !recogniser.setLanguageModel(model.fileName(), text.vocabulary + everydayWords())) {
+            result.error = tr("The transcript cannot be prepared for aligning (the temporary folder cannot be "
+                              "written).");
+            return result;
         }
-        const float quietBelow = SpeechLoudness::threshold(levels);
-        // And of the whole band, where /s/, /f/ and /sh/ are.
-        QVector<float> wholeBand;
-        {
-            const int16_t* samples = sound.at(from);
-            constexpr int frame = rate / 100;
-            for (int64_t f = 0; f + frame <= to - from; f += frame) {
-                double sum = 0.0;
-                for (int64_t i = f; i < f + frame; ++i)
-                    sum += double(samples[i]) * samples[i];
-                wholeBand << static_cast<float>(10.0 * std::log10(sum / frame / (32768.0 * 32768.0) + 1e-12));
-            }
-        }
-        const float wholeQuietBelow = SpeechLoudness::threshold(wholeBand);
+    }
 
-        // The recording's usual fit, from the sentences placed so far.
-        for (const TimedSentence& sentence : placed) {
-            if (sentence.found)
-                fits.push_back(sentence.fit);
-        }
-        // Once, on the first sentences placed: is the transcript of this
-        // recording at all?
-        if (!judged && std::count_if(placed.cbegin(), placed.cend(),
-                                     [](const TimedSentence& t) { return t.found; }) >= 2) {
-            judged = true;
-            std::vector<double> margins;
-            for (int s = 0; s < placed.size() && static_cast<int>(margins.size()) < sentencesJudged; ++s) {
-                if (!placed[s].found)
-                    continue;
-                const int64_t a = std::max<int64_t>(0, (placed[s].start - offsetUs) * rate / 1000000 - rate / 10);
-                const int64_t b = std::min<int64_t>(to - from, (placed[s].end - offsetUs) * rate / 1000000 + rate / 10);
-                margins.push_back(orderMatters(recogniser, sound.at(from + a), b - a, window[s], placed[s].fit, cancelled));
-            }
-            std::nth_element(margins.begin(), margins.begin() + static_cast<std::ptrdiff_t>(margins.size() / 2),
-                             margins.end());
-            if (cancelled)
-                break;
-            if (margins[margins.size() / 2] < aboveReversed) {
-                result.sentences.clear();
-                result.differences.clear();
-                result.error = tr("The transcript does not match the recording: its sentences fit the speech no "
-                                  "better than the same words in another order.");
+    // What is said, a stretch at a time (cut in the quietest moment near
+    // its end), and how loud the recording is, frame by frame.
+    QVector<HeardWord> heard; // microseconds from the first sample
+    Loudness loudness;
+    {
+        SpeechLoudness speechBand;
+        int64_t from = 0;
+        while (!cancelled) {
+            if (!sound.fill(from + stretchSamples, cancelled)) {
+                result.error = tr("The recording's sound cannot be decoded.");
                 return result;
             }
-        }
-        const double usual = usualFit(fits);
-        const double enough = usual - doubtedBelow;
-        const auto doubted = [&](const TimedSentence& sentence) { return !sentence.found || sentence.fit < enough; };
-        int doubts = 0;
-        for (const TimedSentence& sentence : placed)
-            doubts += doubted(sentence) ? 1 : 0;
-        QVector<bool> placedAgain(placed.size(), false);
-
-        // Sentences forced onto speech that is not theirs (the transcript
-        // lacks some of what is said) are placed again, each alone, on the
-        // stretches of speech between the sentences placed well around
-        // them, in order; what none of them fits is said to differ. Not
-        // where fewer than two sentences are placed well: that is a
-        // transcript of something else.
-        if (doubts > 0 && placed.size() - doubts >= 2) {
-            for (int s = 0; s < placed.size();) {
-                if (!doubted(placed[s])) {
-                    ++s;
-                    continue;
-                }
-                int last = s;
-                while (last + 1 < placed.size() && doubted(placed[last + 1]))
-                    ++last;
-                // The window's last sentences, after all that was placed
-                // well: mostly not in this stretch of sound at all. The
-                // next stretch starts before them.
-                if (last + 1 == placed.size() && !atEnd)
-                    break;
-                // The sentences on either side may have been pulled into
-                // the speech that is not theirs as well: placed again too.
-                s = std::max(0, s - 1);
-                last = std::min<int>(static_cast<int>(placed.size()) - 1, last + 1);
-                const int64_t gapFrom = s > 0 ? (placed[s - 1].end - offsetUs) * rate / 1000000 : 0;
-                const int64_t gapTo = last + 1 < placed.size() ? (placed[last + 1].start - offsetUs) * rate / 1000000
-                                                               : to - from;
-                const QVector<Segment> segments = speechSegments(levels, static_cast<int>(gapFrom / (rate / 100)),
-                                                                 static_cast<int>(gapTo / (rate / 100)), quietBelow);
-                int cursor = 0;
-                for (int d = s; d <= last; ++d) {
-                    struct Tried {
-                        TimedSentence sentence;
-                        int end; // its last stretch of speech
-                    };
-                    QVector<Tried> candidates;
-                    double bestFit = -1e9;
-                    for (int i = cursor; i < std::min<int>(cursor + 3, static_cast<int>(segments.size())); ++i) {
-                        for (int j = i; j < std::min<int>(i + 3, static_cast<int>(segments.size())); ++j) {
-                            const int64_t a = std::max<int64_t>(gapFrom, segments[i].from - rate / 10);
-                            const int64_t b = std::min<int64_t>(gapTo, segments[j].to + rate / 10);
-                            const QVector<AlignedWord> alone =
-                                recogniser.align(sound.at(from + a), b - a, {window[d]}, &cancelled);
-                            const TimedSentence tried =
-                                sentencesOf(alone, sentences, next + d, {window[d]}, offsetUs + a * 1000000 / rate).first();
-                            if (tried.found) {
-                                candidates.append({tried, j});
-                                bestFit = std::max(bestFit, tried.fit);
-                            }
-                        }
-                    }
-                    // Of the places that fit about as well as the best, the
-                    // one that ends first: the sentences come in order, and
-                    // a sentence said twice (as dictations are read, or by
-                    // two speakers) fits its second saying as well, which
-                    // the next sentence needs.
-                    TimedSentence best;
-                    int bestEnd = -1;
-                    for (const Tried& tried : candidates) {
-                        if (tried.sentence.fit >= bestFit - aboutAsWell && (!best.found || tried.sentence.end < best.end)) {
-                            best = tried.sentence;
-                            bestEnd = tried.end;
-                        }
-                    }
-                    if (best.found && bestFit >= usual - takenAgainBelow) {
-                        placed[d] = best;
-                        placedAgain[d] = true;
-                        // On from the stretch after the sentence's own end
-                        // (a longer range may have held it as well).
-                        const int64_t ends = (best.end - offsetUs) * rate / 1000000;
-                        cursor = bestEnd + 1;
-                        while (cursor > 0 && segments[cursor - 1].from >= ends)
-                            --cursor;
-                    } else {
-                        placed[d] = {sentences[next + d], false, 0, 0, {}, 0.0};
-                    }
-                }
-                s = last + 2; // the one after was placed again already
-            }
-        }
-        // What was placed again stands (its saying that ends first may
-        // fit less well than the usual); the rest still doubted is left out.
-        for (int s = 0; s < placed.size(); ++s) {
-            if (!placedAgain[s] && doubted(placed[s]))
-                placed[s] = {placed[s].text, false, 0, 0, {}, 0.0};
-        }
-
-        // The model places a sentence's hissed ends (/s/, /f/, a breathy /h/)
-        // short of where they sound: each end is moved out over the sound
-        // that goes on without a pause, never into a neighbour. And it may
-        // stretch a weak first or last sound over the pause beside it (a
-        // "the" over a clean recording's silence): a sentence starts and
-        // ends where there is sound, and not on a scrap of its neighbour's.
-        for (int s = 0; s < placed.size(); ++s) {
-            if (!placed[s].found)
-                continue;
-            constexpr int64_t frameUs = 10000;
-            int previous = -1;
-            for (int p = s - 1; p >= 0 && previous < 0; --p) {
-                if (placed[p].found)
-                    previous = static_cast<int>((placed[p].end - offsetUs) / frameUs);
-            }
-            int following = static_cast<int>(wholeBand.size());
-            for (int n = s + 1; n < placed.size() && following == wholeBand.size(); ++n) {
-                if (placed[n].found)
-                    following = static_cast<int>((placed[n].start - offsetUs) / frameUs);
-            }
-            const auto frameOf = [offsetUs](int64_t at) { return static_cast<int>((at - offsetUs) / frameUs); };
-            const int frames = static_cast<int>(wholeBand.size());
-            const auto quiet = [&](int f) { return f < 0 || f >= frames || wholeBand[f] < wholeQuietBelow; };
-            // A sound shorter than a word, then a pause: the neighbour's.
-            constexpr int fragment = 12; // frames
-            constexpr int pause = 30;
-            int first = std::max(0, frameOf(placed[s].start));
-            const int lastWordStart = std::min(frameOf(placed[s].words.last().start), frames);
-            for (int f = first, loud = 0, still = 0; f < lastWordStart && loud < fragment; ++f) {
-                still = quiet(f) ? still + 1 : 0;
-                loud += quiet(f) ? 0 : 1;
-                if (still >= pause)
-                    first = f + 1;
-            }
-            // Silence well under the pauses' threshold: a soft onset or a
-            // breath just under it still belongs to the sentence.
-            const auto silent = [&](int f) { return f < 0 || f >= frames || wholeBand[f] < wholeQuietBelow - 6.0f; };
-            while (first + 1 < lastWordStart && silent(first))
-                ++first;
-            int trimmedLast = std::min(frameOf(placed[s].end), frames);
-            const int firstWordEnd = std::max(first, frameOf(placed[s].words.first().end));
-            for (int f = trimmedLast - 1, loud = 0, still = 0; f > firstWordEnd && loud < fragment; --f) {
-                still = quiet(f) ? still + 1 : 0;
-                loud += quiet(f) ? 0 : 1;
-                if (still >= pause)
-                    trimmedLast = f;
-            }
-            while (trimmedLast - 1 > firstWordEnd && silent(trimmedLast - 1))
-                --trimmedLast;
-            // Words placed wholly in the silence have no place: no times
-            // rather than wrong ones.
-            placed[s].start = std::max(placed[s].start, offsetUs + first * frameUs);
-            placed[s].end = std::min(placed[s].end, offsetUs + trimmedLast * frameUs);
-            for (TimedWord& word : placed[s].words) {
-                word.start = std::clamp(word.start, placed[s].start, placed[s].end);
-                word.end = std::clamp(word.end, word.start, placed[s].end);
-            }
-            for (int grown = 0; grown < 30 && first - 1 > previous + 10 && first - 1 < wholeBand.size()
-                                && wholeBand[first - 1] >= wholeQuietBelow;
-                 ++grown)
-                --first;
-            int lastFrame = trimmedLast;
-            for (int grown = 0; grown < 40 && lastFrame + 1 < following - 10 && wholeBand[lastFrame] >= wholeQuietBelow;
-                 ++grown)
-                ++lastFrame;
-            placed[s].start = std::min(placed[s].start, offsetUs + first * frameUs);
-            placed[s].end = std::max(placed[s].end, offsetUs + lastFrame * frameUs);
-        }
-
-        // The sentences placed, in order; those ending near the stretch's
-        // end (perhaps cut short by it) are placed again with the next.
-        int placedUpTo = -1; // of the window
-        int64_t placedEnd = from;
-        double spokenSeconds = 0.0;
-        int spokenWords = 0;
-        for (int s = 0; s < placed.size(); ++s) {
-            if (!placed[s].found)
-                continue;
-            const int64_t endSample = from + (placed[s].end - offsetUs) * rate / 1000000;
-            if (!atEnd && endSample > to - sureBefore)
+            const int64_t to = std::min(sound.end(), from + stretchSamples);
+            const bool atEnd = sound.hasEnded() && to == sound.end();
+            const int64_t frames = (to - from) / frameSamples;
+            if (frames <= 0)
                 break;
-            placedUpTo = s;
-            placedEnd = endSample;
-            spokenSeconds += static_cast<double>(placed[s].end - placed[s].start) / 1e6;
-            spokenWords += static_cast<int>(placed[s].words.size());
-        }
-        // Speech between two sentences placed (or before the first) that
-        // neither holds: the recording says what the transcript does not.
-        int64_t previousEnd = placedUpTo >= 0 && next > 0 && result.sentences[next - 1].found
-                                  ? std::max<int64_t>(0, (result.sentences[next - 1].end - offsetUs) * rate / 1000000)
-                                  : 0;
-        for (int s = 0; s <= placedUpTo; ++s) {
-            if (!placed[s].found)
-                continue;
-            const int64_t start = (placed[s].start - offsetUs) * rate / 1000000;
-            const QVector<Segment> between = speechSegments(levels, static_cast<int>(previousEnd / (rate / 100)) + 5,
-                                                            static_cast<int>(start / (rate / 100)) - 5, quietBelow);
-            int64_t speech = 0;
-            for (const Segment& segment : between)
-                speech += segment.to - segment.from;
-            if (speech >= rate * 4 / 10)
-                result.differences << tr("The transcript and the recording differ near sentence %1: the recording "
-                                         "says more there than the transcript.")
-                                          .arg(next + s + 1);
-            previousEnd = (placed[s].end - offsetUs) * rate / 1000000;
-        }
-        if (placedUpTo >= 0) {
-            for (int s = 0; s <= placedUpTo; ++s) {
-                if (placed[s].found)
-                    result.sentences[next + s] = placed[s];
+            const int16_t* samples = sound.at(from);
+            QVector<float> whole;
+            whole.reserve(frames);
+            for (int64_t f = 0; f < frames; ++f) {
+                double sum = 0.0;
+                for (int64_t i = f * frameSamples; i < (f + 1) * frameSamples; ++i)
+                    sum += double(samples[i]) * samples[i];
+                whole << static_cast<float>(10.0 * std::log10(sum / frameSamples / (32768.0 * 32768.0) + 1e-12));
             }
-            next += placedUpTo + 1;
-            from = placedEnd;
-            if (spokenWords > 0)
-                secondsPerWord = std::clamp(spokenSeconds / spokenWords, 0.2, 0.8);
-        } else if (atEnd) {
-            break; // the rest is not in the recording
-        } else {
-            // Nothing in this stretch can be placed for sure: speech the
-            // transcript does not have. Said, and passed over.
-            result.differences << tr("The transcript and the recording differ near sentence %1: the recording says "
-                                     "more than the transcript there.")
-                                      .arg(next + 1);
-            from = std::max(from + rate, to - sureBefore);
-        }
-        sound.keepFrom(from);
-        if (progress && sound.durationUs() > 0) {
-            const int percent = static_cast<int>(
-                std::clamp<int64_t>(from * 1000000 / rate * 100 / sound.durationUs(), 0, 99));
-            if (percent != lastPercent)
-                progress(lastPercent = percent);
+            int64_t cutFrames = frames;
+            if (!atEnd) {
+                // The quietest 10 ms of its last ten seconds.
+                int64_t quietest = frames - 1;
+                for (int64_t f = std::max<int64_t>(0, frames - 1000); f < frames; ++f) {
+                    if (whole[f] < whole[quietest])
+                        quietest = f;
+                }
+                cutFrames = std::max<int64_t>(1, quietest + 1);
+            }
+            const int64_t cut = from + cutFrames * frameSamples;
+            for (const HeardWord& word : recogniser.recognise(samples, cut - from, &cancelled)) {
+                const int64_t offset = from * 1000000 / rate;
+                heard.append({word.word, offset + word.start, offset + word.end});
+            }
+            whole.resize(cutFrames);
+            loudness.whole += whole;
+            std::vector<float> floats(static_cast<size_t>(cut - from));
+            for (size_t i = 0; i < floats.size(); ++i)
+                floats[i] = samples[i] / 32768.0f;
+            speechBand.add(floats.data(), static_cast<qsizetype>(floats.size()), &loudness.speech);
+            from = cut;
+            sound.keepFrom(from);
+            if (sound.durationUs() > 0)
+                report(static_cast<int>(std::clamp<int64_t>(from * 1000000 / rate * 70 / sound.durationUs(), 0, 70)));
+            if (atEnd && cut == to)
+                break;
         }
     }
     if (cancelled)
         return {};
-    // Most of it not found: a transcript of something else.
-    if (result.error.isEmpty() && result.foundCount() * 2 < result.sentences.size()) {
+    loudness.speech.resize(std::min(loudness.speech.size(), loudness.whole.size()));
+    loudness.speechQuiet = SpeechLoudness::threshold(loudness.speech);
+    loudness.wholeQuiet = SpeechLoudness::threshold(loudness.whole);
+    const int64_t soundEnd = static_cast<int64_t>(loudness.whole.size()) * frameSamples;
+    const int64_t startUs = sound.startTime();
+
+    // The anchors: runs of words heard as the transcript has them.
+    QVector<int> heardWords;
+    heardWords.reserve(heard.size());
+    for (const HeardWord& word : heard)
+        heardWords << text.number.value(word.word, -1);
+    const QVector<int> matched = matchWords(text.words, heardWords);
+    const QVector<bool> anchoredWord = wordsInRuns(matched, 3);
+    QVector<int> matchedIn(sentences.size(), 0); // of each sentence's words
+    QVector<bool> anchored(sentences.size(), false);
+    for (int s = 0; s < sentences.size(); ++s) {
+        for (qsizetype w = text.firstOf[s]; w < text.firstOf[s + 1]; ++w) {
+            matchedIn[s] += matched[w] >= 0 ? 1 : 0;
+            anchored[s] = anchored[s] || anchoredWord[w];
+        }
+    }
+
+    result.sentences.reserve(sentences.size());
+    for (const QString& sentence : sentences)
+        result.sentences.append({sentence, false, 0, 0, {}, 0.0, 0.0});
+
+    // Each anchored sentence forced onto its region, the recording read
+    // again from its start; then those no anchor holds, on the speech
+    // between the sentences placed around them.
+    const auto wordsOf = [&](int s) {
+        return spokenWordCount(sentences[s], mostWordsInAStretch) > mostWordsInAStretch ? QStringList()
+                                                                                        : spokenWords(sentences[s]);
+    };
+    const auto placeOn = [&](SoundStream& stream, int s, const QStringList& words, int64_t from, int64_t to) {
+        TimedSentence placed;
+        placed.text = sentences[s];
+        if (to - from < rate / 10 || words.isEmpty())
+            return placed;
+        stream.keepFrom(from);
+        if (!stream.fill(to, cancelled))
+            return placed;
+        to = std::min(to, stream.end());
+        const QVector<AlignedWord> aligned =
+            recogniser.align(stream.at(from), to - from, {words}, &cancelled, Recogniser::Ending::AfterASentence);
+        return sentenceOf(aligned, sentences[s], words, startUs + from * 1000000 / rate);
+    };
+    std::vector<double> fits;
+    {
+        SoundStream again;
+        if (!again.open(mediaPath, &result.error))
+            return {};
+        int64_t placedUpTo = 0; // the end of the last sentence placed, in samples
+        for (int s = 0; s < sentences.size() && !cancelled; ++s) {
+            if (!anchored[s])
+                continue;
+            Region region = regionOf(text.firstOf[s], text.firstOf[s + 1], matched, anchoredWord, heard, loudness);
+            // Not over the sentence placed before it (its last words may
+            // have been misheard, and so not bound this one).
+            region.lowest = std::max(region.lowest, placedUpTo);
+            region.from = std::clamp(region.from, region.lowest, std::max(region.lowest, region.to));
+            const QStringList words = wordsOf(s);
+            TimedSentence placed = placeOn(again, s, words, region.from, region.to);
+            // Its words misheard beyond where the region reaches: all the
+            // sound between its neighbours' anchors (a minute at most).
+            if (!placed.found)
+                placed = placeOn(again, s, words, region.lowest, std::min(region.highest, region.lowest + 60 * int64_t(rate)));
+            if (!placed.found)
+                continue;
+            const int count = static_cast<int>(text.firstOf[s + 1] - text.firstOf[s]);
+            placed.confidence = 0.5 + 0.5 * matchedIn[s] / std::max(1, count);
+            fits.push_back(placed.fit);
+            placedUpTo = std::max<int64_t>(0, (placed.end - startUs) * rate / 1000000);
+            result.sentences[s] = placed;
+            report(70 + 20 * s / static_cast<int>(sentences.size()));
+        }
+    }
+    if (cancelled)
+        return {};
+    const UsualFit usual = usualFit(fits);
+    // Where the anchors put a sentence whose words fit far worse than the
+    // recording's usual (said otherwise, or half drowned), it is doubted.
+    for (TimedSentence& sentence : result.sentences) {
+        if (sentence.found && sentence.fit < usual.median - doubtBelow(usual))
+            sentence.confidence = std::min(sentence.confidence, 0.4);
+    }
+
+    // The sentences not placed yet (no anchor holds them: misheard,
+    // short, or not said; or their anchors' sound would not take them): each
+    // tried on the stretches of speech between the sentences placed on
+    // either side, in order, and taken where it fits about as well as the
+    // placed ones do. Not where fewer than two are placed: nothing says
+    // what fitting well is.
+    if (fits.size() >= 2) {
+        SoundStream again;
+        if (!again.open(mediaPath, &result.error))
+            return {};
+        for (int s = 0; s < sentences.size() && !cancelled;) {
+            if (result.sentences[s].found) {
+                ++s;
+                continue;
+            }
+            int last = s;
+            while (last + 1 < sentences.size() && !result.sentences[last + 1].found)
+                ++last;
+            const auto sampleOf = [startUs](int64_t us) { return std::max<int64_t>(0, (us - startUs) * rate / 1000000); };
+            const int64_t gapFrom = s > 0 ? sampleOf(result.sentences[s - 1].end) : 0;
+            int64_t gapTo = last + 1 < sentences.size() ? sampleOf(result.sentences[last + 1].start) : soundEnd;
+            // A long stretch the transcript lacks: its first two minutes.
+            gapTo = std::min(gapTo, gapFrom + 120 * int64_t(rate));
+            const QVector<Segment> segments = speechSegments(loudness, gapFrom, gapTo);
+            int cursor = 0;
+            for (int d = s; d <= last && !cancelled; ++d) {
+                const QStringList words = wordsOf(d);
+                struct Tried {
+                    TimedSentence sentence;
+                    int end; // its last stretch of speech
+                };
+                QVector<Tried> candidates;
+                double bestFit = -1e9;
+                for (int i = cursor; i < std::min<int>(cursor + 3, static_cast<int>(segments.size())); ++i) {
+                    for (int j = i; j < std::min<int>(i + 3, static_cast<int>(segments.size())); ++j) {
+                        const int64_t a = std::max<int64_t>(gapFrom, segments[i].from - rate / 10);
+                        const int64_t b = std::min<int64_t>(gapTo, segments[j].to + rate / 10);
+                        const TimedSentence tried = placeOn(again, d, words, a, b);
+                        if (tried.found) {
+                            candidates.append({tried, j});
+                            bestFit = std::max(bestFit, tried.fit);
+                        }
+                    }
+                }
+                // Of the places that fit about as well as the best, the
+                // one that ends first: the sentences come in order, and a
+                // sentence said twice (as dictations are read) fits its
+                // second saying as well, which the next sentence needs.
+                TimedSentence best;
+                int bestEnd = -1;
+                for (const Tried& tried : candidates) {
+                    // (And of those ending there, the shortest: a range
+                    // reaching back over other speech stretches it.)
+                    if (tried.sentence.fit >= bestFit - std::max(2.0, usual.spread)
+                        && (!best.found || tried.sentence.end < best.end
+                            || (tried.sentence.end == best.end && tried.sentence.start > best.start))) {
+                        best = tried.sentence;
+                        bestEnd = tried.end;
+                    }
+                }
+                if (!best.found || best.fit < usual.median - takeBelow(usual))
+                    continue;
+                best.confidence = 0.4; // placed by its sound alone
+                result.sentences[d] = best;
+                const int64_t ends = sampleOf(best.end);
+                cursor = bestEnd + 1;
+                while (cursor > 0 && segments[cursor - 1].from >= ends)
+                    --cursor;
+            }
+            s = last + 1;
+        }
+    }
+    if (cancelled)
+        return {};
+
+    settleEdges(&result.sentences, loudness, startUs);
+
+    // Speech before a sentence, since the one before it, that neither
+    // holds (and after the last): the recording says what the transcript
+    // does not.
+    const auto sampleOf = [startUs](int64_t us) { return std::max<int64_t>(0, (us - startUs) * rate / 1000000); };
+    int64_t previousEnd = 0;
+    int lastFound = -1;
+    const auto differs = [&](int sentence) {
+        result.differences << tr("The transcript and the recording differ near sentence %1: the recording says more "
+                                 "there than the transcript.")
+                                  .arg(sentence + 1);
+    };
+    for (int s = 0; s < result.sentences.size(); ++s) {
+        const TimedSentence& sentence = result.sentences[s];
+        if (!sentence.found)
+            continue;
+        if (speechIn(loudness, previousEnd + rate / 20, sampleOf(sentence.start) - rate / 20) >= rate * 4 / 10)
+            differs(s);
+        previousEnd = sampleOf(sentence.end);
+        lastFound = s;
+    }
+    if (lastFound >= 0 && speechIn(loudness, previousEnd + rate / 20, soundEnd) >= rate * 4 / 10)
+        differs(lastFound);
+
+    // Fewer than a quarter found: a transcript of something else.
+    if (result.error.isEmpty() && result.foundCount() * 4 < result.sentences.size()) {
         result.error = tr("The transcript does not match the recording: only %1 of its %2 sentences were found in "
                           "the speech.")
                            .arg(result.foundCount())
@@ -644,8 +775,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
         result.sentences.clear();
         result.differences.clear();
     }
-    if (progress)
-        progress(100);
+    report(100);
     return result;
 }
 

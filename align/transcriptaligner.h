@@ -27,6 +27,11 @@ struct TimedSentence {
     int64_t end = 0;
     QVector<TimedWord> words;
     double fit = 0.0; // the acoustic model's mean log score a frame over its words
+    // How sure the aligner is of its place, 0-1: from the words heard as
+    // the transcript has them there, and how well its sound fits it.
+    double confidence = 0.0;
+
+    bool doubtful() const { return found && confidence < 0.5; }
 };
 
 struct Alignment {
@@ -41,9 +46,12 @@ struct Alignment {
     int foundCount() const;
 };
 
-// Aligns a plain transcript to the speech of `mediaPath`, a few minutes
-// at a time (so that the cost per minute does not grow with the length),
-// each stretch starting at the end of the last sentence placed for sure.
+// Aligns a plain transcript to the speech of `mediaPath`: the speech is
+// recognised a few minutes at a time with a model made of the transcript
+// (so that the cost per minute does not grow with the length), runs of
+// words heard as the transcript has them anchor its sentences, and each
+// sentence is then placed word by word on the sound its anchors give it.
+// Speech the transcript lacks is what no anchor covers, wherever it is.
 // `progress` gets 0-100; `cancelled` stops it at once (the result then
 // empty).
 Alignment alignTranscript(const QString& mediaPath, const QString& transcript, const std::atomic<bool>& cancelled,
