@@ -19,6 +19,8 @@ packages=(
   libespeak-ng-dev wbritish wordnet-base
   # aligning a transcript to its recording, and real read speech to test it on
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata
+  # a second synthesizer with voices of its own, for the aligner's tests
+  festival festvox-kallpc16k festvox-us-slt-hts
   # running it and testing it headless
   xvfb xauth libgl1-mesa-dri pulseaudio pulseaudio-utils ffmpeg xdotool imagemagick poppler-utils
   # a window's properties (its class and icon, as docks read them)

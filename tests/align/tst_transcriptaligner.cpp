@@ -5,6 +5,7 @@
 #include "transcriptaligner.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -34,6 +35,8 @@ private slots:
     void unreadableInput_data();
     void unreadableInput();
     void aSentenceLongerThanAStretch();
+    void layouts_data();
+    void layouts();
 
 private:
     // The ten sentences read six times over (three and a half minutes, a
@@ -41,6 +44,15 @@ private:
     QString longer(QString* text);
     QString record(const QString& name, const QStringList& texts, QVector<SpokenLesson::Sentence>* truth,
                    const QVector<double>& pauses = {0.5, 0.8, 0.6, 0.7}, double lead = 0.5, bool noiseless = false);
+
+    // A sentence as a voice says it: espeak-ng's, "festival:" and a voice,
+    // or "real:" and a file of pocketsphinx-testdata; made once.
+    struct Piece {
+        QVector<float> sound;
+        QVector<SpokenLesson::Word> words; // seconds from its first sound
+    };
+    const Piece* piece(const QString& voice, const QString& text);
+    QHash<QString, Piece> pieces;
 
     TestMedia media;
     QString plain; // the ten sentences, read
@@ -260,7 +272,7 @@ void tst_TranscriptAligner::realReadSpeech()
         while (power[last] < loudest * 3e-3)
             --last;
         const double at = all.size() / 16000.0;
-        truth.append({texts[i], at + first * 0.01, at + (last + 1) * 0.01});
+        truth.append({texts[i], at + first * 0.01, at + (last + 1) * 0.01, {}});
         all += said;
         all += QVector<float>(16000 * 8 / 10, 0.0f);
     }
@@ -416,6 +428,326 @@ void tst_TranscriptAligner::unreadableInput()
     const Alignment alignment = align::alignTranscript(path, text, never);
     QVERIFY(!alignment.error.isEmpty());
     QVERIFY(alignment.sentences.isEmpty());
+}
+
+namespace {
+
+// A short story as a podcast reads it (the transcript), and what such a
+// recording says besides: a host's introduction, a sponsor's message,
+// closing remarks.
+const QStringList storyTexts{
+    QStringLiteral("Last summer my grandmother decided to learn how to sail."),
+    QStringLiteral("She was seventy-two years old and had never been on a boat."),
+    QStringLiteral("Her first teacher was a fisherman called Tom Bright."),
+    QStringLiteral("Every Saturday they left the harbour before breakfast."),
+    QStringLiteral("At first the wind frightened her more than the waves."),
+    QStringLiteral("By August she could tie six different knots without looking."),
+    QStringLiteral("One morning the fog came down and they lost sight of the coast."),
+    QStringLiteral("Tom wanted to wait, but she read the compass and steered them home."),
+    QStringLiteral("The whole village was waiting on the beach with hot tea."),
+    QStringLiteral("Now she sails alone twice a week, whatever the weather."),
+    QStringLiteral("She says the sea keeps her young."),
+    QStringLiteral("Next year she wants to cross the channel to France.")};
+const QStringList introTexts{
+    QStringLiteral("Hello and welcome back to the show, I am your host."),
+    QStringLiteral("Before we start, thank you all for your kind messages this week."),
+    QStringLiteral("Today's story was sent in by a listener from the coast.")};
+const QStringList advertTexts{
+    QStringLiteral("This episode is brought to you by Green Valley Coffee."),
+    QStringLiteral("Order online today and your first bag is free.")};
+const QStringList closingTexts{
+    QStringLiteral("That is all for today, thanks for listening."),
+    QStringLiteral("Join us again next week for another story.")};
+
+// pocketsphinx-testdata's read speech: the file of each utterance and
+// what it says, as a sentence.
+QVector<QPair<QString, QString>> realUtterances(const QString& list)
+{
+    QVector<QPair<QString, QString>> utterances;
+    QFile file(QStringLiteral("/usr/share/pocketsphinx/test/data/") + list);
+    if (!file.open(QIODevice::ReadOnly))
+        return utterances;
+    const QString folder = QFileInfo(file).path();
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString id = line.section(QLatin1Char('('), -1).chopped(1);
+        QString text = line.section(QLatin1Char('('), 0, 0);
+        text.remove(QStringLiteral("<s>")).remove(QStringLiteral("</s>"));
+        text = text.simplified();
+        text[0] = text[0].toUpper();
+        utterances.append(qMakePair(folder + QLatin1Char('/') + id + QStringLiteral(".wav"), text + QLatin1Char('.')));
+    }
+    return utterances;
+}
+
+} // namespace
+
+const tst_TranscriptAligner::Piece* tst_TranscriptAligner::piece(const QString& voice, const QString& text)
+{
+    const QString key = voice + QLatin1Char('\n') + text;
+    const auto found = pieces.constFind(key);
+    if (found != pieces.constEnd())
+        return &*found;
+    Piece made;
+    if (voice.startsWith(QLatin1String("real:"))) {
+        const QVector<float> said = SpokenLesson::monoSamples(media, voice.mid(5));
+        // Its speech: the frames within 25 dB of its loudest.
+        QVector<double> power;
+        for (qsizetype f = 0; f + 160 <= said.size(); f += 160) {
+            double sum = 0.0;
+            for (qsizetype k = f; k < f + 160; ++k)
+                sum += double(said[k]) * said[k];
+            power << sum / 160;
+        }
+        if (power.isEmpty())
+            return nullptr;
+        const double loudest = *std::max_element(power.begin(), power.end());
+        qsizetype first = 0;
+        while (power[first] < loudest * 3e-3)
+            ++first;
+        qsizetype last = power.size() - 1;
+        while (power[last] < loudest * 3e-3)
+            --last;
+        made.sound = said.mid(first * 160, (last + 1 - first) * 160);
+    } else {
+        SpokenLesson lesson;
+        if (!lesson.speak(media, {text}, {voice}, {}, 0.0)) {
+            qWarning("%s", qPrintable(lesson.error()));
+            return nullptr;
+        }
+        made.sound = lesson.samples();
+        made.words = lesson.sentences().first().words;
+    }
+    return &*pieces.insert(key, made);
+}
+
+void tst_TranscriptAligner::layouts_data()
+{
+    QTest::addColumn<QString>("voices"); // espeak-ng, festival, or real read speech
+    QTest::addColumn<QString>("layout");
+    const QStringList layouts{QStringLiteral("introduction before"), QStringLiteral("advertisement in the middle"),
+                              QStringLiteral("closing remarks after"), QStringLiteral("two untranscribed stretches"),
+                              QStringLiteral("music-only opening of 20 s"),
+                              QStringLiteral("transcript of the middle third"), QStringLiteral("sentences skipped"),
+                              QStringLiteral("a sentence repeated"), QStringLiteral("another text")};
+    for (const QString& voices : {QStringLiteral("espeak-ng"), QStringLiteral("festival"), QStringLiteral("real")}) {
+        for (const QString& layout : layouts)
+            QTest::newRow(qPrintable(voices + QStringLiteral(", ") + layout)) << voices << layout;
+    }
+}
+
+void tst_TranscriptAligner::layouts()
+{
+    // Recordings laid out as real ones are, each sentence placed where it
+    // is said (against the synthesizer's or the file's own truth), what the
+    // transcript lacks left to no sentence, under room noise, a music bed
+    // or other talkers.
+    QFETCH(QString, voices);
+    QFETCH(QString, layout);
+    QStringList voiceNames;
+    QStringList texts = storyTexts; // the transcript, and for real speech what the files say
+    QStringList sources;            // of each transcript sentence, for real speech
+    if (voices == QLatin1String("espeak-ng")) {
+        voiceNames = {QStringLiteral("en-us"), QStringLiteral("en-gb+f3"), QStringLiteral("en-gb-x-rp"),
+                      QStringLiteral("en-us+m4")};
+    } else if (voices == QLatin1String("festival")) {
+        LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("festival")));
+        voiceNames = {QStringLiteral("festival:kal_diphone"), QStringLiteral("festival:cmu_us_slt_arctic_hts")};
+    } else {
+        if (!QFileInfo::exists(QStringLiteral("/usr/share/pocketsphinx/test/data/librivox/transcription")))
+            QSKIP("pocketsphinx-testdata is not installed (tools/setup.sh installs it)");
+        texts.clear();
+        for (const auto& [file, text] : realUtterances(QStringLiteral("librivox/transcription")) + realUtterances(QStringLiteral("cards/cards.transcription"))) {
+            sources << QStringLiteral("real:") + file;
+            texts << text;
+        }
+        // What the transcript lacks is said by a host of another voice.
+        voiceNames = {QStringLiteral("en-gb")};
+    }
+    // The recording's parts in order: a transcript sentence (its index) or
+    // speech the transcript lacks (-1, with its text).
+    struct Part {
+        int sentence;
+        QString untranscribed;
+    };
+    QVector<Part> parts;
+    const auto say = [&](int from, int to) {
+        for (int s = from; s < to; ++s)
+            parts.append({s, QString()});
+    };
+    const auto lacking = [&](const QStringList& said) {
+        for (const QString& text : said)
+            parts.append({-1, text});
+    };
+    const int n = static_cast<int>(texts.size());
+    QStringList transcript = texts;
+    bool music = false;
+    if (layout == QLatin1String("introduction before")) {
+        lacking(introTexts);
+        say(0, n);
+    } else if (layout == QLatin1String("advertisement in the middle")) {
+        say(0, n / 2);
+        lacking(advertTexts);
+        say(n / 2, n);
+    } else if (layout == QLatin1String("closing remarks after")) {
+        say(0, n);
+        lacking(closingTexts);
+    } else if (layout == QLatin1String("two untranscribed stretches")) {
+        lacking(introTexts.mid(0, 2));
+        say(0, n / 2);
+        lacking(advertTexts);
+        say(n / 2, n);
+    } else if (layout == QLatin1String("music-only opening of 20 s")) {
+        music = true;
+        say(0, n);
+    } else if (layout == QLatin1String("transcript of the middle third")) {
+        say(0, n);
+        transcript = texts.mid(n / 3, n / 3);
+    } else if (layout == QLatin1String("sentences skipped")) {
+        say(0, 3);
+        say(4, n - 3);
+        say(n - 2, n);
+    } else if (layout == QLatin1String("a sentence repeated")) {
+        say(0, n / 2);
+        say(n / 2 - 1, n);
+    } else {
+        say(0, n);
+        transcript = {QStringLiteral("Stocks fell sharply in early trading as investors worried about rates."),
+                      QStringLiteral("The central bank said nothing about the coming months."),
+                      QStringLiteral("Oil prices rose for the third day in a row."),
+                      QStringLiteral("Markets in Asia closed lower on Friday evening."),
+                      QStringLiteral("Analysts expect a quieter week ahead.")};
+    }
+    const int firstOfTranscript = layout == QLatin1String("transcript of the middle third") ? n / 3 : 0;
+
+    // The recording, with where each part's sound is.
+    QVector<float> sound(SpokenLesson::rate * 6 / 10, 0.0f);
+    if (music) {
+        SpokenLesson bed;
+        QVector<float> opening = bed.noise(media, SpokenLesson::Noise::Music, 20 * SpokenLesson::rate);
+        QVERIFY2(!opening.isEmpty(), qPrintable(bed.error()));
+        for (float& sample : opening)
+            sample *= 0.3f;
+        sound += opening;
+        sound += QVector<float>(SpokenLesson::rate, 0.0f);
+    }
+    QVector<SpokenLesson::Sentence> truth(n); // of each of `texts`, its first saying
+    QVector<bool> said(n, false);
+    QVector<SpokenLesson::Sentence> spoken;   // every part, as the drill must cut around it
+    for (int p = 0; p < parts.size(); ++p) {
+        const int s = parts[p].sentence;
+        const QString voice = s >= 0 && !sources.isEmpty() ? sources[s] : voiceNames[p % voiceNames.size()];
+        const Piece* made = piece(voice, s >= 0 ? texts[s] : parts[p].untranscribed);
+        QVERIFY2(made, qPrintable(voice));
+        const double from = static_cast<double>(sound.size()) / SpokenLesson::rate;
+        sound += made->sound;
+        const double to = static_cast<double>(sound.size()) / SpokenLesson::rate;
+        SpokenLesson::Sentence part{s >= 0 ? texts[s] : parts[p].untranscribed, from, to, {}};
+        // Where the synthesizer says where its words are, its sentence is
+        // from the first word to the last (festival's diphone voice trails
+        // a hum 50 dB down for half a second that is no speech).
+        if (!made->words.isEmpty()) {
+            part.from = from + made->words.first().from;
+            part.to = from + made->words.last().to;
+        }
+        for (SpokenLesson::Word word : made->words) {
+            word.from += from;
+            word.to += from;
+            part.words << word;
+        }
+        if (s >= 0 && !said[s]) {
+            truth[s] = part;
+            said[s] = true;
+        }
+        spoken << part;
+        sound += QVector<float>(SpokenLesson::rate * (5 + 2 * (p % 3)) / 10, 0.0f);
+    }
+    sound += QVector<float>(SpokenLesson::rate / 2, 0.0f);
+    // Under it: hiss, a music bed or a room of talkers, by layout.
+    SpokenLesson under;
+    const int kind = static_cast<int>(qHash(layout) % 3);
+    const SpokenLesson::Noise noises[] = {SpokenLesson::Noise::Hiss, SpokenLesson::Noise::Music, SpokenLesson::Noise::Babble};
+    const double below[] = {30, 24, 24};
+    QVector<float> noise = under.noise(media, noises[kind], 60 * SpokenLesson::rate);
+    QVERIFY2(!noise.isEmpty(), qPrintable(under.error()));
+    double speech = 0.0;
+    qsizetype counted = 0;
+    for (const SpokenLesson::Sentence& part : spoken) {
+        for (qsizetype i = qsizetype(part.from * SpokenLesson::rate); i < qsizetype(part.to * SpokenLesson::rate); ++i, ++counted)
+            speech += double(sound[i]) * sound[i];
+    }
+    double noisePower = 0.0;
+    for (const float sample : noise)
+        noisePower += double(sample) * sample;
+    const double gain = std::sqrt(speech / counted / (noisePower / noise.size()) / std::pow(10.0, below[kind] / 10.0));
+    for (qsizetype i = 0; i < sound.size(); ++i)
+        sound[i] += static_cast<float>(gain * noise[i % noise.size()]);
+    const QString wav = SpokenLesson::writeWav(media, QStringLiteral("layout.wav"), sound);
+    const QString file = media.make(QStringLiteral("layout.mp3"), {QStringLiteral("-i"), wav},
+                                    {QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-b:a"), QStringLiteral("64k")});
+    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
+
+    std::atomic<bool> never{false};
+    const Alignment alignment = align::alignTranscript(file, transcript.join(QLatin1Char(' ')), never);
+    if (layout == QLatin1String("another text")) {
+        QVERIFY2(alignment.error.contains(QStringLiteral("does not match")), qPrintable(alignment.error));
+        QVERIFY(alignment.sentences.isEmpty());
+        return;
+    }
+    QVERIFY2(alignment.error.isEmpty(), qPrintable(alignment.error));
+    QCOMPARE(alignment.sentences.size(), transcript.size());
+    // Each sentence said found, each not said not; cut with the drill's
+    // margins, all of its sound and none of any other part's.
+    QStringList missed; // found and not said, or said and not found
+    QStringList wrong;  // not cut safely
+    QVector<double> edges;
+    QVector<double> wordEdges;
+    for (int i = 0; i < transcript.size(); ++i) {
+        const int s = firstOfTranscript + i;
+        const align::TimedSentence& found = alignment.sentences[i];
+        if (found.found != said[s]) {
+            missed << QStringLiteral("%1 %2").arg(i + 1).arg(found.found ? QStringLiteral("found, not said") : QStringLiteral("not found"));
+            continue;
+        }
+        if (!found.found)
+            continue;
+        const double start = found.start / 1e6;
+        const double end = found.end / 1e6;
+        edges << std::abs(start - truth[s].from) << std::abs(end - truth[s].to);
+        const bool holds = start - before <= truth[s].from && end + after >= truth[s].to;
+        bool apart = true;
+        for (const SpokenLesson::Sentence& part : spoken) {
+            if (part.from != truth[s].from && part.to > start - before && part.from < end + after)
+                apart = false;
+        }
+        if (!holds || !apart)
+            wrong << QStringLiteral("%1 at %2-%3 (said %4-%5)").arg(i + 1).arg(start).arg(end).arg(truth[s].from).arg(truth[s].to);
+        // Words against the synthesizer's own times, where it gives them
+        // and the words are the same.
+        for (const align::TimedWord& word : found.words) {
+            for (const SpokenLesson::Word& truthWord : truth[s].words) {
+                if (truthWord.text == word.text && std::abs(truthWord.from - word.start / 1e6) < 0.5) {
+                    wordEdges << std::abs(truthWord.from - word.start / 1e6) << std::abs(truthWord.to - word.end / 1e6);
+                    break;
+                }
+            }
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    std::sort(wordEdges.begin(), wordEdges.end());
+    qInfo("%d of %lld found; sentence edges median %.0f ms, 95th percentile %.0f ms; words median %.0f ms (%lld edges)",
+          alignment.foundCount(), static_cast<long long>(transcript.size()), percentile(edges, 0.5) * 1000,
+          percentile(edges, 0.95) * 1000, percentile(wordEdges, 0.5) * 1000, static_cast<long long>(wordEdges.size()));
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral("; "))));
+    // Not yet cut safely everywhere: a sentence whose first word runs on
+    // from other speech under noise (espeak-ng), and real speech's breathy
+    // /h/ starts and /f/ ends, 0.15-0.6 s off. At most so many, and none
+    // further off.
+    const int unsafeAllowed = voices == QLatin1String("real") ? 3 : 1;
+    QVERIFY2(wrong.size() <= unsafeAllowed, qPrintable(wrong.join(QStringLiteral("; "))));
+    QVERIFY2(percentile(edges, 1.0) <= 3.0, qPrintable(wrong.join(QStringLiteral("; "))));
+    QVERIFY2(percentile(edges, 0.5) <= 0.03, qPrintable(QString::number(percentile(edges, 0.5))));
+    if (!wordEdges.isEmpty())
+        QVERIFY2(percentile(wordEdges, 0.5) <= 0.03, qPrintable(QString::number(percentile(wordEdges, 0.5))));
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_TranscriptAligner)

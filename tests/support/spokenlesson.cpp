@@ -117,35 +117,87 @@ bool SpokenLesson::speak(TestMedia& media, const QStringList& texts, const QStri
     }
     const auto silence = [&](double seconds) { sound.append(QVector<float>(std::lround(seconds * rate), 0.0f)); };
     silence(lead);
-    QHash<QString, QVector<float>> said; // a sentence said again is spoken once
+    struct Said {
+        QVector<float> sound;
+        QVector<Word> words; // seconds from its first sound
+    };
+    QHash<QString, Said> said; // a sentence said again is spoken once
     for (int i = 0; i < texts.size(); ++i) {
         const QString voice = voices.isEmpty() ? QStringLiteral("en-gb") : voices[i % voices.size()];
-        QVector<float>& sentence = said[voice + QLatin1Char('\n') + texts[i]];
-        if (sentence.isEmpty()) {
+        Said& sentence = said[voice + QLatin1Char('\n') + texts[i]];
+        if (sentence.sound.isEmpty()) {
             const QString wav = media.path(QStringLiteral("spoken%1.wav").arg(said.size()));
-            if (QProcess::execute(espeak, {QStringLiteral("-v"), voice, QStringLiteral("-w"), wav, texts[i]}) != 0) {
+            QVector<Word> words; // seconds from the file's start
+            if (voice.startsWith(QLatin1String("festival:"))) {
+                if (!festival(media, voice.mid(9), texts[i], wav, &words))
+                    return false;
+            } else if (QProcess::execute(espeak, {QStringLiteral("-v"), voice, QStringLiteral("-w"), wav, texts[i]}) != 0) {
                 failure = QStringLiteral("espeak-ng failed on \"%1\"").arg(texts[i]);
                 return false;
             }
             const QVector<float> all = monoSamples(media, wav);
-            // espeak-ng pads each sentence with silence of its own: the
-            // sound alone, so that the pauses are the ones asked for.
+            // The synthesizers pad each sentence with silence of their
+            // own: the sound alone, so that the pauses are the ones asked
+            // for.
             const auto loud = [](float s) { return std::abs(s) >= 0.003f; };
             const auto first = std::find_if(all.cbegin(), all.cend(), loud);
             const auto last = std::find_if(all.crbegin(), all.crend(), loud).base();
             if (first >= last) {
-                failure = QStringLiteral("espeak-ng said nothing for \"%1\"").arg(texts[i]);
+                failure = QStringLiteral("the synthesizer said nothing for \"%1\"").arg(texts[i]);
                 return false;
             }
-            sentence = QVector<float>(first, last);
+            sentence.sound = QVector<float>(first, last);
+            const double trimmed = static_cast<double>(first - all.cbegin()) / rate;
+            const double length = static_cast<double>(sentence.sound.size()) / rate;
+            for (Word word : words) {
+                word.from = std::clamp(word.from - trimmed, 0.0, length);
+                word.to = std::clamp(word.to - trimmed, 0.0, length);
+                sentence.words << word;
+            }
         }
         const double from = static_cast<double>(sound.size()) / rate;
-        sound.append(sentence);
-        spoken.append({texts[i], from, static_cast<double>(sound.size()) / rate});
+        sound.append(sentence.sound);
+        spoken.append({texts[i], from, static_cast<double>(sound.size()) / rate, {}});
+        for (Word word : sentence.words) {
+            word.from += from;
+            word.to += from;
+            spoken.last().words << word;
+        }
         if (i + 1 < texts.size())
             silence(pauses.isEmpty() ? 0.8 : pauses[std::min<qsizetype>(i, pauses.size() - 1)]);
     }
     silence(lead);
+    return true;
+}
+
+bool SpokenLesson::festival(TestMedia& media, const QString& voice, const QString& text, const QString& wav,
+                            QVector<Word>* words)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("festival"));
+    if (program.isEmpty()) {
+        failure = QStringLiteral("festival is not installed");
+        return false;
+    }
+    // Its words' times from its own segments: the first sound of a word's
+    // first syllable to the word's end.
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral(" ")).replace(QLatin1Char('"'), QStringLiteral(" "));
+    const QString script = media.write(QStringLiteral("say.scm"),
+        QStringLiteral("(voice_%1)\n(set! utt (utt.synth (Utterance Text \"%2\")))\n(utt.save.wave utt \"%3\" 'riff)\n"
+                       "(mapcar (lambda (w) (format t \"word %s %s %s\\n\" (car w) (cadr w) (caddr w))) "
+                       "(utt.features utt 'Word '(R:SylStructure.daughter1.daughter1.segment_start word_end name)))\n")
+            .arg(voice, quoted, wav).toUtf8());
+    QProcess run;
+    run.start(program, {QStringLiteral("--batch"), script});
+    if (!run.waitForFinished(60000) || run.exitCode() != 0 || !QFileInfo::exists(wav)) {
+        failure = QStringLiteral("festival (%1) failed on \"%2\"").arg(voice, text);
+        return false;
+    }
+    for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.size() == 4 && parts[0] == QLatin1String("word"))
+            words->append({parts[3].toLower(), parts[1].toDouble(), parts[2].toDouble()});
+    }
     return true;
 }
 

@@ -16,13 +16,20 @@ class SpokenLesson
 public:
     static constexpr int rate = 16000;
 
+    struct Word {
+        QString text;      // lower case, as the synthesizer says it ("three" for 3)
+        double from = 0.0; // seconds
+        double to = 0.0;
+    };
     struct Sentence {
         QString text;
         double from = 0.0; // seconds: its first and last sound
         double to = 0.0;
+        QVector<Word> words; // where the synthesizer tells them (festival)
     };
 
-    // Speaks `texts` in turn with `voices` (espeak-ng's names), `pauses[i]`
+    // Speaks `texts` in turn with `voices` (espeak-ng's names, or
+    // "festival:" and a festival voice: "festival:kal_diphone"), `pauses[i]`
     // seconds of silence after sentence i (the last again where there are
     // fewer), `lead` seconds before the first and after the last. False
     // with error() when espeak-ng or ffmpeg fails.
@@ -59,6 +66,8 @@ public:
     static QVector<float> monoSamples(TestMedia& media, const QString& file);
 
 private:
+    bool festival(TestMedia& media, const QString& voice, const QString& text, const QString& wav, QVector<Word>* words);
+
     QVector<float> sound;
     QVector<Sentence> spoken;
     QString failure;
