@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace drill {
@@ -417,12 +418,41 @@ QVector<align::TimedWord> SentenceDrill::wordsOf(int i) const
     return words;
 }
 
+std::pair<int64_t, int64_t> SentenceDrill::wordWithMargins(int64_t from, int64_t to,
+                                                            const QVector<align::TimedWord>& said)
+{
+    int64_t first = from - wordMargin;
+    int64_t last = to + wordMargin;
+    for (const align::TimedWord& word : said) {
+        if (word.end <= from && word.end > first - intoNeighbour)
+            first = std::max(first, std::min(from, word.end - intoNeighbour));
+        if (word.start >= to && word.start < last + intoNeighbour)
+            last = std::min(last, std::max(to, word.start + intoNeighbour));
+    }
+    return {first, last};
+}
+
+bool SentenceDrill::isDoubtful(int i) const
+{
+    if (!fromSubtitles || i < 0 || i >= sentences.size() || transcriptFile.isEmpty() || sourceFile != transcriptFile)
+        return false;
+    return std::any_of(aligned.sentences.cbegin(), aligned.sentences.cend(), [&](const align::TimedSentence& sentence) {
+        return sentence.doubtful() && sentence.start >= sentences[i].in && sentence.end <= sentences[i].out;
+    });
+}
+
 void SentenceDrill::hearAlone(int64_t from, int64_t to)
 {
     if (!media || to <= from)
         return;
-    from = std::max(media->startPosition(), from - wordMargin);
-    to = std::min(mediaEndMicroseconds(), to + wordMargin);
+    QVector<align::TimedWord> said;
+    for (const align::TimedSentence& sentence : aligned.sentences) {
+        if (sentence.found && sentence.end >= from - wordMargin && sentence.start <= to + wordMargin)
+            said << sentence.words;
+    }
+    std::tie(from, to) = wordWithMargins(from, to, said);
+    from = std::max(media->startPosition(), from);
+    to = std::min(mediaEndMicroseconds(), to);
     if (to <= from)
         return;
     pauseTimer.stop();

@@ -78,8 +78,8 @@ public:
     // Where the words of sentence `i` are said, as the alignment placed
     // them (nothing for sentences from subtitles or the pauses).
     QVector<align::TimedWord> wordsOf(int i) const;
-    // Plays [from, to] of media time alone, once, widened by `wordMargin`
-    // on both sides, at the chosen speed; then the marks are back where
+    // Plays [from, to] of media time alone, once, widened as
+    // wordWithMargins() says, at the chosen speed; then the marks are back where
     // they were and the place at their start, paused. A step or a mark
     // moved meanwhile ends it.
     void hearAlone(int64_t from, int64_t to);
@@ -89,6 +89,16 @@ public:
     int64_t keptMarkIn() const;
     int64_t keptMarkOut() const;
     static constexpr int64_t wordMargin = 100000; // microseconds
+    static constexpr int64_t intoNeighbour = 30000; // at most, of a word said next to it
+    // A word said at [from, to] with its margins: `wordMargin` of the
+    // pause on either side, never more than `intoNeighbour` into a word of
+    // `said` next to it (the aligner's word edges are to the frame; a
+    // margin over a neighbour plays a scrap of it first).
+    static std::pair<int64_t, int64_t> wordWithMargins(int64_t from, int64_t to, const QVector<align::TimedWord>& said);
+    // Whether the aligner doubts where sentence `i` is (an aligned
+    // transcript's sentence that few words heard anchor, or whose sound
+    // fits it poorly).
+    bool isDoubtful(int i) const;
     // The learner chose `path` as the recording's transcript: aligned now
     // unless the recording has subtitles.
     void useTranscript(const QString& path);

@@ -197,6 +197,7 @@ private:
     void setUpDrill();
     void stepSentence(keytable::Command step);
     void updateSentenceLabel();
+    QString drillToolTip() const;
     void addDrillMenu(QMenu& menu);
     // The waveform strip (playerwindowwaveform.cpp).
     void setUpWaveform();

@@ -83,9 +83,13 @@ void PlayerWindow::setUpDrill()
         if (media)
             lesson->drill()->hearAlone(start, end);
     });
-    sentenceLabel->setToolTip(tr("The sentence drill: Alt+Down next sentence, Alt+Up previous, Alt+Left again "
-                                 "(also while typing); its settings are in the right-click menu"));
     updateSentenceLabel();
+}
+
+QString PlayerWindow::drillToolTip() const
+{
+    return tr("The sentence drill: Alt+Down next sentence, Alt+Up previous, Alt+Left again (also while typing); its "
+              "settings are in the right-click menu");
 }
 
 void PlayerWindow::updateSentenceLabel()
@@ -95,8 +99,16 @@ void PlayerWindow::updateSentenceLabel()
     if (count == 0)
         return;
     const int current = lesson->drill()->current();
-    sentenceLabel->setText(current >= 0 ? tr("%1 / %2").arg(current + 1).arg(count)
-                                        : tr("– / %1").arg(count));
+    // A sentence the aligner placed without being sure: marked, and said
+    // why, so that a wrong answer is not taken for the learner's mistake.
+    const bool doubtful = lesson->drill()->isDoubtful(current);
+    sentenceLabel->setText(current < 0  ? tr("– / %1").arg(count)
+                           : doubtful ? tr("%1 / %2 (unsure)").arg(current + 1).arg(count)
+                                      : tr("%1 / %2").arg(current + 1).arg(count));
+    sentenceLabel->setToolTip(doubtful ? tr("The aligner is not sure this sentence is where it plays (few of its words "
+                                            "were heard as the transcript has them, or its sound fits them poorly): "
+                                            "check it by ear before trusting its answer.")
+                                       : drillToolTip());
 }
 
 void PlayerWindow::stepSentence(keytable::Command step)
