@@ -4,6 +4,7 @@
 #include "lessonstore.h"
 #include "speller.h"
 #include "textfile.h"
+#include "transcript.h"
 #include "wordknowledge.h"
 
 #include <QDateTime>
@@ -337,16 +338,9 @@ QVector<Attempt> DictationChecker::history(const QString& recording)
 
 QStringList referenceSentences(const QString& reference)
 {
-    // After the closing marks of a sentence, the space before the next.
-    static const QRegularExpression end(QStringLiteral("(?<=[.!?\u2026])[\"'\u201d\u2019)\\]]*\\K\\s+"));
-    QStringList sentences;
-    for (const QString& line : reference.split(QLatin1Char('\n'))) {
-        for (const QString& part : line.split(end, Qt::SkipEmptyParts)) {
-            if (!part.trimmed().isEmpty())
-                sentences << part.trimmed();
-        }
-    }
-    return sentences;
+    // The drill's own sentences: "Mr." and "3.50" end none, nor a full
+    // stop before a word in lower case.
+    return align::sentenceTexts(reference);
 }
 
 TypedPart typedPart(const QString& transcript, const QString& reference, const Normalisation& normalisation,

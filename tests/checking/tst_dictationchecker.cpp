@@ -216,10 +216,15 @@ void tst_DictationChecker::referenceSentences_data()
     QTest::addColumn<QStringList>("sentences");
     QTest::newRow("lines") << QStringLiteral("One line\nAnother line\n\n")
                            << QStringList{QStringLiteral("One line"), QStringLiteral("Another line")};
+    // The drill's sentences: a quote's mark before "she said" or a full
+    // stop after a title ends none.
     QTest::newRow("full stops, questions, quotes")
-        << QStringLiteral("He left. Why? \u201cNow!\u201d she said.  Fine\u2026 done")
-        << QStringList{QStringLiteral("He left."), QStringLiteral("Why?"), QStringLiteral("\u201cNow!\u201d"),
-                       QStringLiteral("she said."), QStringLiteral("Fine\u2026"), QStringLiteral("done")};
+        << QStringLiteral("He left. Why? \u201cNow!\u201d she said.  Fine\u2026 Done")
+        << QStringList{QStringLiteral("He left."), QStringLiteral("Why?"), QStringLiteral("\u201cNow!\u201d she said."),
+                       QStringLiteral("Fine\u2026"), QStringLiteral("Done")};
+    QTest::newRow("titles and initials stay") << QStringLiteral("Mr. Brown met Dr. J. Smith. They talked.")
+                                              << QStringList{QStringLiteral("Mr. Brown met Dr. J. Smith."),
+                                                             QStringLiteral("They talked.")};
     QTest::newRow("decimal numbers stay") << QStringLiteral("It costs 3.50 today.")
                                           << QStringList{QStringLiteral("It costs 3.50 today.")};
     QTest::newRow("empty") << QString() << QStringList{};
