@@ -26,6 +26,8 @@ class tst_SentenceDrill : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void aWordsMargins_data();
+    void aWordsMargins();
     void stepsOnTheCues_data();
     void stepsOnTheCues();
     void aMovedMarkLeavesTheSentence();
@@ -689,6 +691,34 @@ void tst_SentenceDrill::aWordHeardAlone()
     QCOMPARE(m->markIn(), 1000000);
     QCOMPARE(m->markOut(), 2000000);
     m->stop();
+}
+
+void tst_SentenceDrill::aWordsMargins_data()
+{
+    // "the regular one": a word heard alone takes the pause around it as
+    // its margin, and at most 30 ms of a word said right next to it.
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("last");
+    // the 0.60-0.72, regular 0.72-1.20, one 1.50-1.80 s
+    QTest::newRow("said right after its neighbour") << qint64(720000) << qint64(1200000) << qint64(690000) << qint64(1300000);
+    QTest::newRow("a pause before the next") << qint64(1500000) << qint64(1800000) << qint64(1400000) << qint64(1900000);
+    QTest::newRow("its neighbour first") << qint64(600000) << qint64(720000) << qint64(500000) << qint64(750000);
+}
+
+void tst_SentenceDrill::aWordsMargins()
+{
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(qint64, first);
+    QFETCH(qint64, last);
+    const QVector<align::TimedWord> said{{QStringLiteral("the"), 600000, 720000},
+                                         {QStringLiteral("regular"), 720000, 1200000},
+                                         {QStringLiteral("one"), 1500000, 1800000}};
+    const auto [in, out] = drill::SentenceDrill::wordWithMargins(from, to, said);
+    QCOMPARE(in, first);
+    QCOMPARE(out, last);
 }
 
 LENMOSS_TEST_MAIN(tst_SentenceDrill)
