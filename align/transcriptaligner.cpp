@@ -424,11 +424,11 @@ Region regionOf(qsizetype first, qsizetype end, const QVector<int>& matched, con
     constexpr int64_t joined = 350000; // microseconds between words of one saying
     const qsizetype unmatchedBefore = firstMatched - first;
     int64_t from = heard[fh].start;
-    for (int h = fh - 1; h > before && fh - h <= unmatchedBefore + 1 && heard[h + 1].start - heard[h].end < joined; --h)
+    for (int h = fh - 1; h > before && fh - h <= unmatchedBefore && heard[h + 1].start - heard[h].end < joined; --h)
         from = heard[h].start;
     const qsizetype unmatchedAfter = end - 1 - lastMatched;
     int64_t to = heard[lh].end;
-    for (int h = lh + 1; h < heard.size() && (after < 0 || h < after) && h - lh <= unmatchedAfter + 1
+    for (int h = lh + 1; h < heard.size() && (after < 0 || h < after) && h - lh <= unmatchedAfter
                          && heard[h].start - heard[h - 1].end < joined;
          ++h)
         to = heard[h].end;
