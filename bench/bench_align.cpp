@@ -9,6 +9,11 @@
 // drill cuts them (150 ms margins, the gap to a neighbour shared), hold the
 // whole sentence and nothing of their neighbours.
 //
+// Then recordings laid out as podcasts are (an introduction, an
+// advertisement, closing remarks the transcript lacks, or music first), in
+// espeak-ng's and festival's voices: the same figures, and the words' edges
+// against festival's own word times.
+//
 // usage: bench_align [minutes ...]   (2 10 30 by default; needs espeak-ng,
 //                                     ffmpeg, the speech model; with
 //                                     BENCH_ALIGN_DETAIL set, each sentence
@@ -64,8 +69,12 @@ int alignOnce(const QString& file, const QString& transcriptPath)
     out << "cpu " << cpu << '\n' << "maxrss_kb " << peakKb << '\n';
     if (!alignment.error.isEmpty())
         out << "error " << alignment.error << '\n';
-    for (const align::TimedSentence& sentence : alignment.sentences)
-        out << "sentence " << int(sentence.found) << ' ' << sentence.start << ' ' << sentence.end << '\n';
+    for (const align::TimedSentence& sentence : alignment.sentences) {
+        out << "sentence " << int(sentence.found) << ' ' << sentence.start << ' ' << sentence.end;
+        for (const align::TimedWord& word : sentence.words)
+            out << ' ' << word.text << ' ' << word.start << ' ' << word.end;
+        out << '\n';
+    }
     return 0;
 }
 
@@ -224,6 +233,140 @@ int main(int argc, char** argv)
         if (lesson2Mb.isEmpty()) {
             lesson2Mb = file;
             lessonTexts = texts;
+        }
+    }
+
+    // Recordings laid out as podcasts are, in two synthesizers' voices: the
+    // transcript's sentences (two minutes of everyday ones) with what it
+    // lacks before, amid and after them, or music first. Each as above,
+    // and the words' edges against festival's own word times.
+    out << "\nlayout (2 min of sentences)        voices     found  cut safely  edges median / 95th / worst ms  words "
+           "median ms  CPU s/min  peak MB\n";
+    const QStringList untranscribed{
+        QStringLiteral("Hello and welcome back to the show, I am your host for this week."),
+        QStringLiteral("Before we begin, thank you all for the kind messages you sent."),
+        QStringLiteral("This part of the programme is brought to you by Green Valley Coffee."),
+        QStringLiteral("Order online today and your first bag is free."),
+        QStringLiteral("That is all for today, thanks for listening, and see you next week.")};
+    const QList<QPair<QString, QStringList>> voiceSets{
+        {QStringLiteral("espeak-ng"), {QStringLiteral("en-us"), QStringLiteral("en-gb+f3"), QStringLiteral("en-gb-x-rp")}},
+        {QStringLiteral("festival"), {QStringLiteral("festival:kal_diphone"), QStringLiteral("festival:cmu_us_slt_arctic_hts")}}};
+    const QStringList layouts{QStringLiteral("introduction before"), QStringLiteral("advertisement in the middle"),
+                              QStringLiteral("closing remarks after"), QStringLiteral("all three"),
+                              QStringLiteral("20 s of music first")};
+    QStringList texts;
+    QVector<double> pauses;
+    SpokenLesson::everydayLesson(32, 7, &texts, &pauses);
+    for (const auto& [voiceName, voices] : voiceSets) {
+        for (const QString& layout : layouts) {
+            // The parts in order: the transcript's sentences, and what it lacks.
+            QStringList said;
+            QVector<int> sentenceOf; // of each part, its transcript sentence or -1
+            const auto lacking = [&](int from, int count) {
+                for (int i = from; i < from + count; ++i) {
+                    said << untranscribed[i];
+                    sentenceOf << -1;
+                }
+            };
+            const bool all = layout == QLatin1String("all three");
+            if (all || layout == QLatin1String("introduction before"))
+                lacking(0, 2);
+            for (int t = 0; t < texts.size(); ++t) {
+                if (t == texts.size() / 2 && (all || layout == QLatin1String("advertisement in the middle")))
+                    lacking(2, 2);
+                said << texts[t];
+                sentenceOf << t;
+            }
+            if (all || layout == QLatin1String("closing remarks after"))
+                lacking(4, 1);
+            SpokenLesson lesson;
+            if (!lesson.speak(media, said, voices, {0.7, 0.5, 0.9, 0.6}, 0.7)) {
+                out << lesson.error() << " (tools/setup.sh installs it)\n";
+                break;
+            }
+            QVector<float> sound = lesson.samples();
+            double shift = 0.0;
+            if (layout == QLatin1String("20 s of music first")) {
+                QVector<float> music = lesson.noise(media, SpokenLesson::Noise::Music, 20 * SpokenLesson::rate);
+                for (float& sample : music)
+                    sample *= 0.3f;
+                sound = music + sound;
+                shift = 20.0;
+            }
+            const QVector<float> room = lesson.noise(media, SpokenLesson::Noise::Hiss, 60 * SpokenLesson::rate);
+            for (qsizetype i = 0; i < sound.size(); ++i)
+                sound[i] += 0.003f * room[i % room.size()];
+            const QString wav = SpokenLesson::writeWav(media, QStringLiteral("layout.wav"), sound);
+            const QString file = media.make(QStringLiteral("layout.mp3"), {QStringLiteral("-i"), wav},
+                                            {QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-b:a"),
+                                             QStringLiteral("64k")});
+            const QString transcript = media.write(QStringLiteral("layout.txt"), texts.join(QLatin1Char(' ')).toUtf8());
+            const std::optional<ChildRun> run = alignInAProcess(file, transcript);
+            if (!run) {
+                out << "the aligner failed\n";
+                return 1;
+            }
+            // Each transcript sentence's truth: its part's first and last
+            // word where the synthesizer tells, else its sound.
+            QVector<SpokenLesson::Sentence> parts = lesson.sentences();
+            for (SpokenLesson::Sentence& part : parts) {
+                if (!part.words.isEmpty()) {
+                    part.from = part.words.first().from;
+                    part.to = part.words.last().to;
+                }
+                part.from += shift;
+                part.to += shift;
+                for (SpokenLesson::Word& word : part.words) {
+                    word.from += shift;
+                    word.to += shift;
+                }
+            }
+            std::vector<double> errors;
+            std::vector<double> wordErrors;
+            int found = 0;
+            int safe = 0;
+            int index = 0;
+            for (const QString& line : run->lines) {
+                const QStringList fields = line.split(QLatin1Char(' '));
+                if (fields[0] != QLatin1String("sentence"))
+                    continue;
+                const int part = static_cast<int>(sentenceOf.indexOf(index++));
+                if (fields.value(1) != QLatin1String("1") || part < 0)
+                    continue;
+                ++found;
+                const double start = fields.value(2).toDouble() / 1e6;
+                const double end = fields.value(3).toDouble() / 1e6;
+                errors.push_back(std::abs(start - parts[part].from));
+                errors.push_back(std::abs(end - parts[part].to));
+                const bool whole = start - 0.15 <= parts[part].from && end + 0.15 >= parts[part].to;
+                const bool alone = (part == 0 || start - 0.15 >= parts[part - 1].to)
+                                   && (part + 1 == parts.size() || end + 0.15 <= parts[part + 1].from);
+                safe += whole && alone;
+                // Its words, as "word start end" after the sentence line.
+                for (int w = 4; w + 2 < fields.size(); w += 3) {
+                    for (const SpokenLesson::Word& word : parts[part].words) {
+                        const double at = fields[w + 1].toDouble() / 1e6;
+                        if (word.text == fields[w] && std::abs(word.from - at) < 0.5) {
+                            wordErrors.push_back(std::abs(word.from - at));
+                            wordErrors.push_back(std::abs(word.to - fields[w + 2].toDouble() / 1e6));
+                            break;
+                        }
+                    }
+                }
+            }
+            const double minutes = static_cast<double>(sound.size()) / SpokenLesson::rate / 60.0;
+            out << QStringLiteral("%1  %2  %3  %4  %5 / %6 / %7  %8  %9  %10\n")
+                       .arg(layout, -33)
+                       .arg(voiceName, -9)
+                       .arg(QStringLiteral("%1 of %2").arg(found).arg(texts.size()), 8)
+                       .arg(safe, 10)
+                       .arg(percentile(errors, 0.5) * 1000, 0, 'f', 0)
+                       .arg(percentile(errors, 0.95) * 1000, 0, 'f', 0)
+                       .arg(percentile(errors, 1.0) * 1000, 0, 'f', 0)
+                       .arg(wordErrors.empty() ? QStringLiteral("-") : QString::number(percentile(wordErrors, 0.5) * 1000, 'f', 0), 10)
+                       .arg(run->cpu / minutes, 9, 'f', 2)
+                       .arg(run->peakMb, 7, 'f', 0);
+            out.flush();
         }
     }
 
