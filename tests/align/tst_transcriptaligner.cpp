@@ -391,6 +391,15 @@ void tst_TranscriptAligner::unreadableInput_data()
         unstopped += lessonTexts[i % lessonTexts.size()].toLower().remove(QLatin1Char('.')) + QLatin1Char(' ');
         shortSentences += QStringLiteral("Go on. ");
     }
+    QTest::newRow("another language")
+        << QStringLiteral("plain")
+        << QStringLiteral("Guten Morgen zusammen, willkommen zur Stunde. Heute sprechen wir \u00fcber das Wetter im "
+                          "Fr\u00fchling. Am Morgen wird es regnen, und sp\u00e4ter kommt die Sonne. Bitte \u00f6ffnet "
+                          "eure B\u00fccher auf Seite drei. Der Zug in die Stadt f\u00e4hrt jede halbe Stunde.");
+    QTest::newRow("another script") << QStringLiteral("plain")
+                                    << QStringLiteral("\u4f60\u597d\u3002\u6211\u4eec\u4eca\u5929\u5b66\u4e60\u3002");
+    QTest::newRow("music alone") << QStringLiteral("music") << lessonTexts.join(QLatin1Char(' '));
+    QTest::newRow("silence alone") << QStringLiteral("silence") << lessonTexts.join(QLatin1Char(' '));
     QTest::newRow("2 MB without a full stop") << QStringLiteral("plain") << unstopped;
     QTest::newRow("2 MB of short sentences") << QStringLiteral("plain") << shortSentences;
 }
@@ -420,7 +429,19 @@ void tst_TranscriptAligner::unreadableInput()
 {
     QFETCH(QString, recording);
     QFETCH(QString, text);
-    const QString path = recording == QLatin1String("plain") ? plain
+    QString path;
+    if (recording == QLatin1String("music")) {
+        SpokenLesson bed;
+        const QVector<float> music = bed.noise(media, SpokenLesson::Noise::Music, 30 * SpokenLesson::rate);
+        QVERIFY2(!music.isEmpty(), qPrintable(bed.error()));
+        path = SpokenLesson::writeWav(media, QStringLiteral("music.wav"), music);
+    } else if (recording == QLatin1String("silence")) {
+        path = SpokenLesson::writeWav(media, QStringLiteral("silence.wav"), QVector<float>(30 * SpokenLesson::rate, 0.0f));
+    }
+    QVERIFY2(!path.isEmpty() || (recording != QLatin1String("music") && recording != QLatin1String("silence")),
+             qPrintable(media.lastError()));
+    if (path.isEmpty())
+        path = recording == QLatin1String("plain") ? plain
                          : recording == QLatin1String("notes")
                              ? media.write(QStringLiteral("notes.mp3"), "these are my notes, not a recording\n")
                              : media.path(QStringLiteral("gone.mp3"));
@@ -428,6 +449,7 @@ void tst_TranscriptAligner::unreadableInput()
     const Alignment alignment = align::alignTranscript(path, text, never);
     QVERIFY(!alignment.error.isEmpty());
     QVERIFY(alignment.sentences.isEmpty());
+    qInfo("%s", qPrintable(alignment.error));
 }
 
 namespace {
