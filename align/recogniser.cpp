@@ -27,6 +27,24 @@ QString baseWord(const char* word)
     return paren > 0 ? w.left(paren) : w;
 }
 
+// Decodes `samples` as one utterance with `decoder`'s search: false when
+// nothing was found or `cancelled` was set.
+bool decode(ps_decoder_t* decoder, const int16_t* samples, qsizetype count, const std::atomic<bool>* cancelled)
+{
+    ps_start_utt(decoder);
+    constexpr qsizetype block = 8192;
+    for (qsizetype at = 0; at < count; at += block) {
+        if (cancelled && *cancelled) {
+            ps_end_utt(decoder);
+            return false;
+        }
+        ps_process_raw(decoder, samples + at, static_cast<size_t>(std::min(block, count - at)), FALSE, FALSE);
+    }
+    ps_end_utt(decoder);
+    int32 score = 0;
+    return ps_get_hyp(decoder, &score) != nullptr;
+}
+
 } // namespace
 
 QString Recogniser::modelFolder()
@@ -121,18 +139,7 @@ QVector<HeardWord> Recogniser::recognise(const int16_t* samples, qsizetype count
 {
     if (!listener || !hasLanguageModel || count <= 0)
         return {};
-    ps_start_utt(listener);
-    constexpr qsizetype block = 8192;
-    for (qsizetype at = 0; at < count; at += block) {
-        if (cancelled && *cancelled) {
-            ps_end_utt(listener);
-            return {};
-        }
-        ps_process_raw(listener, samples + at, static_cast<size_t>(std::min(block, count - at)), FALSE, FALSE);
-    }
-    ps_end_utt(listener);
-    int32 score = 0;
-    if (!ps_get_hyp(listener, &score))
+    if (!decode(listener, samples, count, cancelled))
         return {};
     QVector<HeardWord> heard;
     int firstFrame = -1;
@@ -233,18 +240,7 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
     if (ps_set_search(decoder, name.constData()) < 0)
         return {};
 
-    ps_start_utt(decoder);
-    constexpr qsizetype block = 8192;
-    for (qsizetype at = 0; at < count; at += block) {
-        if (cancelled && *cancelled) {
-            ps_end_utt(decoder);
-            return {};
-        }
-        ps_process_raw(decoder, samples + at, static_cast<size_t>(std::min(block, count - at)), FALSE, FALSE);
-    }
-    ps_end_utt(decoder);
-    int32 score = 0;
-    if (!ps_get_hyp(decoder, &score))
+    if (!decode(decoder, samples, count, cancelled))
         return {}; // the path was lost: nothing is sure
 
     struct Heard {

@@ -116,6 +116,49 @@ double percentile(const QVector<double>& sorted, double share)
     return sorted.isEmpty() ? 0.0 : sorted[std::min<qsizetype>(sorted.size() - 1, static_cast<qsizetype>(share * sorted.size()))];
 }
 
+// pocketsphinx-testdata's read speech: the file of each utterance and
+// what it says, as a sentence.
+QVector<QPair<QString, QString>> realUtterances(const QString& list)
+{
+    QVector<QPair<QString, QString>> utterances;
+    QFile file(QStringLiteral("/usr/share/pocketsphinx/test/data/") + list);
+    if (!file.open(QIODevice::ReadOnly))
+        return utterances;
+    const QString folder = QFileInfo(file).path();
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString id = line.section(QLatin1Char('('), -1).chopped(1);
+        QString text = line.section(QLatin1Char('('), 0, 0);
+        text.remove(QStringLiteral("<s>")).remove(QStringLiteral("</s>"));
+        text = text.simplified();
+        text[0] = text[0].toUpper();
+        utterances.append(qMakePair(folder + QLatin1Char('/') + id + QStringLiteral(".wav"), text + QLatin1Char('.')));
+    }
+    return utterances;
+}
+
+// Where an utterance's speech is: the frames within 25 dB of its loudest,
+// as samples [first, last).
+std::pair<qsizetype, qsizetype> speechIn(const QVector<float>& said)
+{
+    QVector<double> power;
+    for (qsizetype f = 0; f + 160 <= said.size(); f += 160) {
+        double sum = 0.0;
+        for (qsizetype k = f; k < f + 160; ++k)
+            sum += double(said[k]) * said[k];
+        power << sum / 160;
+    }
+    if (power.isEmpty())
+        return {0, 0};
+    const double loudest = *std::max_element(power.begin(), power.end());
+    qsizetype first = 0;
+    while (power[first] < loudest * 3e-3)
+        ++first;
+    qsizetype last = power.size() - 1;
+    while (power[last] < loudest * 3e-3)
+        --last;
+    return {first * 160, (last + 1) * 160};
+}
+
 } // namespace
 
 QString tst_TranscriptAligner::record(const QString& name, const QStringList& texts, QVector<SpokenLesson::Sentence>* truth,
@@ -237,42 +280,19 @@ void tst_TranscriptAligner::realReadSpeech()
         QSKIP("pocketsphinx-testdata is not installed (tools/setup.sh installs it)");
     QStringList files;
     QStringList texts;
-    for (const QString& list : {QStringLiteral("librivox/transcription"), QStringLiteral("cards/cards.transcription")}) {
-        QFile file(data.filePath(list));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString folder = QFileInfo(file).path();
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QString id = line.section(QLatin1Char('('), -1).chopped(1);
-            QString text = line.section(QLatin1Char('('), 0, 0);
-            text.remove(QStringLiteral("<s>")).remove(QStringLiteral("</s>"));
-            text = text.simplified();
-            text[0] = text[0].toUpper();
-            texts << text + QLatin1Char('.');
-            files << folder + QLatin1Char('/') + id + QStringLiteral(".wav");
-        }
+    for (const auto& [file, text] : realUtterances(QStringLiteral("librivox/transcription"))
+                                        + realUtterances(QStringLiteral("cards/cards.transcription"))) {
+        files << file;
+        texts << text;
     }
     QVector<float> all;
     QVector<SpokenLesson::Sentence> truth;
     for (int i = 0; i < files.size(); ++i) {
         const QVector<float> said = SpokenLesson::monoSamples(media, files[i]);
         QVERIFY2(!said.isEmpty(), qPrintable(media.lastError()));
-        // Where its speech is: the frames within 25 dB of its loudest.
-        QVector<double> power;
-        for (qsizetype f = 0; f + 160 <= said.size(); f += 160) {
-            double sum = 0.0;
-            for (qsizetype k = f; k < f + 160; ++k)
-                sum += double(said[k]) * said[k];
-            power << sum / 160;
-        }
-        const double loudest = *std::max_element(power.begin(), power.end());
-        qsizetype first = 0;
-        while (power[first] < loudest * 3e-3)
-            ++first;
-        qsizetype last = power.size() - 1;
-        while (power[last] < loudest * 3e-3)
-            --last;
+        const auto [first, last] = speechIn(said);
         const double at = all.size() / 16000.0;
-        truth.append({texts[i], at + first * 0.01, at + (last + 1) * 0.01, {}});
+        truth.append({texts[i], at + first / 16000.0, at + last / 16000.0, {}});
         all += said;
         all += QVector<float>(16000 * 8 / 10, 0.0f);
     }
@@ -481,26 +501,6 @@ const QStringList closingTexts{
     QStringLiteral("That is all for today, thanks for listening."),
     QStringLiteral("Join us again next week for another story.")};
 
-// pocketsphinx-testdata's read speech: the file of each utterance and
-// what it says, as a sentence.
-QVector<QPair<QString, QString>> realUtterances(const QString& list)
-{
-    QVector<QPair<QString, QString>> utterances;
-    QFile file(QStringLiteral("/usr/share/pocketsphinx/test/data/") + list);
-    if (!file.open(QIODevice::ReadOnly))
-        return utterances;
-    const QString folder = QFileInfo(file).path();
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString id = line.section(QLatin1Char('('), -1).chopped(1);
-        QString text = line.section(QLatin1Char('('), 0, 0);
-        text.remove(QStringLiteral("<s>")).remove(QStringLiteral("</s>"));
-        text = text.simplified();
-        text[0] = text[0].toUpper();
-        utterances.append(qMakePair(folder + QLatin1Char('/') + id + QStringLiteral(".wav"), text + QLatin1Char('.')));
-    }
-    return utterances;
-}
-
 } // namespace
 
 const tst_TranscriptAligner::Piece* tst_TranscriptAligner::piece(const QString& voice, const QString& text)
@@ -512,24 +512,10 @@ const tst_TranscriptAligner::Piece* tst_TranscriptAligner::piece(const QString& 
     Piece made;
     if (voice.startsWith(QLatin1String("real:"))) {
         const QVector<float> said = SpokenLesson::monoSamples(media, voice.mid(5));
-        // Its speech: the frames within 25 dB of its loudest.
-        QVector<double> power;
-        for (qsizetype f = 0; f + 160 <= said.size(); f += 160) {
-            double sum = 0.0;
-            for (qsizetype k = f; k < f + 160; ++k)
-                sum += double(said[k]) * said[k];
-            power << sum / 160;
-        }
-        if (power.isEmpty())
+        const auto [first, last] = speechIn(said);
+        if (last <= first)
             return nullptr;
-        const double loudest = *std::max_element(power.begin(), power.end());
-        qsizetype first = 0;
-        while (power[first] < loudest * 3e-3)
-            ++first;
-        qsizetype last = power.size() - 1;
-        while (power[last] < loudest * 3e-3)
-            --last;
-        made.sound = said.mid(first * 160, (last + 1 - first) * 160);
+        made.sound = said.mid(first, last - first);
     } else {
         SpokenLesson lesson;
         if (!lesson.speak(media, {text}, {voice}, {}, 0.0)) {
