@@ -690,7 +690,10 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
             // A long stretch the transcript lacks: its first two minutes.
             gapTo = std::min(gapTo, gapFrom + 120 * int64_t(rate));
             const QVector<Segment> segments = speechSegments(loudness, gapFrom, gapTo);
-            int cursor = 0;
+            // Before the first sentence placed, the ones not placed are
+            // said just before it: what comes earlier (music, a greeting)
+            // is more likely speech the transcript lacks.
+            int cursor = s == 0 ? std::max(0, static_cast<int>(segments.size()) - 3 * (last - s + 1)) : 0;
             for (int d = s; d <= last && !cancelled; ++d) {
                 const QStringList words = wordsOf(d);
                 struct Tried {
