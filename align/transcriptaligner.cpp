@@ -21,6 +21,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace align {
 namespace {
@@ -93,6 +94,8 @@ public:
         first += drop;
     }
 
+    // The first sample still kept: at() reads from there on.
+    int64_t firstKept() const { return first; }
     const int16_t* at(int64_t sample) const { return kept.data() + (sample - first); }
     int64_t end() const { return first + static_cast<int64_t>(kept.size()); }
     bool hasEnded() const { return ended; }
@@ -613,23 +616,34 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
         return spokenWordCount(sentences[s], mostWordsInAStretch) > mostWordsInAStretch ? QStringList()
                                                                                         : spokenWords(sentences[s]);
     };
-    const auto placeOn = [&](SoundStream& stream, int s, const QStringList& words, int64_t from, int64_t to) {
+    // Sentence `s` on samples [from, to) of `stream`, which the caller
+    // keeps from where it may still look (a stream that has forgotten
+    // `from` already is read again from the start).
+    const auto placeOn = [&](std::unique_ptr<SoundStream>& stream, int s, const QStringList& words, int64_t from,
+                             int64_t to) {
         TimedSentence placed;
         placed.text = sentences[s];
         if (to - from < rate / 10 || words.isEmpty())
             return placed;
-        stream.keepFrom(from);
-        if (!stream.fill(to, cancelled))
+        if (from < stream->firstKept()) {
+            auto fresh = std::make_unique<SoundStream>();
+            QString ignored;
+            if (!fresh->open(mediaPath, &ignored))
+                return placed;
+            fresh->keepFrom(from);
+            stream = std::move(fresh);
+        }
+        if (!stream->fill(to, cancelled))
             return placed;
-        to = std::min(to, stream.end());
+        to = std::min(to, stream->end());
         const QVector<AlignedWord> aligned =
-            recogniser.align(stream.at(from), to - from, {words}, &cancelled, Recogniser::Ending::AfterASentence);
+            recogniser.align(stream->at(from), to - from, {words}, &cancelled, Recogniser::Ending::AfterASentence);
         return sentenceOf(aligned, sentences[s], words, startUs + from * 1000000 / rate);
     };
     std::vector<double> fits;
     {
-        SoundStream again;
-        if (!again.open(mediaPath, &result.error))
+        auto again = std::make_unique<SoundStream>();
+        if (!again->open(mediaPath, &result.error))
             return {};
         int64_t placedUpTo = 0; // the end of the last sentence placed, in samples
         for (int s = 0; s < sentences.size() && !cancelled; ++s) {
@@ -641,6 +655,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
             region.lowest = std::max(region.lowest, placedUpTo);
             region.from = std::clamp(region.from, region.lowest, std::max(region.lowest, region.to));
             const QStringList words = wordsOf(s);
+            again->keepFrom(region.lowest);
             TimedSentence placed = placeOn(again, s, words, region.from, region.to);
             // Its words misheard beyond where the region reaches: all the
             // sound between its neighbours' anchors (a minute at most).
@@ -673,8 +688,8 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
     // placed ones do. Not where fewer than two are placed: nothing says
     // what fitting well is.
     if (fits.size() >= 2) {
-        SoundStream again;
-        if (!again.open(mediaPath, &result.error))
+        auto again = std::make_unique<SoundStream>();
+        if (!again->open(mediaPath, &result.error))
             return {};
         for (int s = 0; s < sentences.size() && !cancelled;) {
             if (result.sentences[s].found) {
@@ -690,6 +705,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
             // A long stretch the transcript lacks: its first two minutes.
             gapTo = std::min(gapTo, gapFrom + 120 * int64_t(rate));
             const QVector<Segment> segments = speechSegments(loudness, gapFrom, gapTo);
+            again->keepFrom(gapFrom);
             // Before the first sentence placed, the ones not placed are
             // said just before it: what comes earlier (music, a greeting)
             // is more likely speech the transcript lacks.
