@@ -22,6 +22,12 @@ quint64 key(int a, int b = -1, int c = -1)
     return part(a) << 42 | part(b) << 21 | part(c);
 }
 
+// Word `place` of `packed` (0 the first), as key() put it.
+int wordOf(quint64 packed, int place)
+{
+    return static_cast<int>((packed >> (42 - 21 * place)) & 0x1fffff) - 1;
+}
+
 QString logOf(double p)
 {
     return QString::number(std::log10(std::max(p, 1e-99)), 'f', 4);
@@ -94,16 +100,16 @@ bool writeLanguageModel(QIODevice* out, const QVector<int>& text, const QStringL
     // the lower order's probability of the unseen ones.
     QHash<quint64, std::pair<double, double>> left; // history → (left here, lower order's share of the seen)
     for (auto it = bigrams.cbegin(); it != bigrams.cend(); ++it) {
-        const int h = static_cast<int>((it.key() >> 42) & 0x1fffff) - 1;
-        const int w = static_cast<int>((it.key() >> 21) & 0x1fffff) - 1;
+        const int h = wordOf(it.key(), 0);
+        const int w = wordOf(it.key(), 1);
         auto& [here, lower] = left[key(h)];
         here += p2(it.key(), h);
         lower += p1[w];
     }
     for (auto it = trigrams.cbegin(); it != trigrams.cend(); ++it) {
-        const int a = static_cast<int>((it.key() >> 42) & 0x1fffff) - 1;
-        const int b = static_cast<int>((it.key() >> 21) & 0x1fffff) - 1;
-        const int w = static_cast<int>(it.key() & 0x1fffff) - 1;
+        const int a = wordOf(it.key(), 0);
+        const int b = wordOf(it.key(), 1);
+        const int w = wordOf(it.key(), 2);
         auto& [here, lower] = left[key(a, b)];
         here += (it.value() - discount) / asHistory.value(key(a, b));
         lower += p2(key(b, w), b);
@@ -131,8 +137,8 @@ bool writeLanguageModel(QIODevice* out, const QVector<int>& text, const QStringL
     std::sort(pairs.begin(), pairs.end());
     arpa << "\n\\2-grams:\n";
     for (const quint64 pair : pairs) {
-        const int h = static_cast<int>((pair >> 42) & 0x1fffff) - 1;
-        const int w = static_cast<int>((pair >> 21) & 0x1fffff) - 1;
+        const int h = wordOf(pair, 0);
+        const int w = wordOf(pair, 1);
         arpa << logOf(p2(pair, h)) << ' ' << words[h] << ' ' << words[w];
         if (w != end)
             arpa << ' ' << logOf(backoff(key(h, w)));
@@ -142,9 +148,9 @@ bool writeLanguageModel(QIODevice* out, const QVector<int>& text, const QStringL
     std::sort(triples.begin(), triples.end());
     arpa << "\n\\3-grams:\n";
     for (const quint64 triple : triples) {
-        const int a = static_cast<int>((triple >> 42) & 0x1fffff) - 1;
-        const int b = static_cast<int>((triple >> 21) & 0x1fffff) - 1;
-        const int w = static_cast<int>(triple & 0x1fffff) - 1;
+        const int a = wordOf(triple, 0);
+        const int b = wordOf(triple, 1);
+        const int w = wordOf(triple, 2);
         arpa << logOf((trigrams.value(triple) - discount) / asHistory.value(key(a, b))) << ' ' << words[a] << ' ' << words[b]
              << ' ' << words[w] << '\n';
     }

@@ -177,7 +177,7 @@ QString Recogniser::dictionaryWord(const QString& word)
 }
 
 QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, const QVector<QStringList>& sentences,
-                                       const std::atomic<bool>* cancelled, Ending ending)
+                                       const std::atomic<bool>* cancelled)
 {
     if (!decoder || count <= 0 || sentences.isEmpty())
         return {};
@@ -215,9 +215,6 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
             const int id = fsg_model_word_add(grammar, word.text.toUtf8().constData());
             fsg_model_trans_add(grammar, state, state + 1, logmath_log(math, 1.0), id);
             ++state;
-            // Ended inside the sentence: far less likely than after it.
-            if (ending == Ending::Anywhere && state < first + sentence.size())
-                fsg_model_null_trans_add(grammar, state, total, logmath_log(math, 1e-5));
         }
         if (state > first) {
             fsg_model_null_trans_add(grammar, first, state, logmath_log(math, 1e-10));
@@ -303,18 +300,6 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
             placed.append({word.sentence, word.word, heard[at].start, heard[at].end, heard[at].score, heard[at].gap,
                            heard[at].gapScore});
             ++at;
-        }
-    }
-    if (at < heard.size() && ending == Ending::Anywhere) {
-        // The words left over begin the sentence the sound ended in.
-        for (const QVector<Spoken>& sentence : said) {
-            if (sentence.size() <= heard.size() - at)
-                continue;
-            bool begins = true;
-            for (qsizetype i = at; i < heard.size() && begins; ++i)
-                begins = heard[i].word == sentence[i - at].text;
-            if (begins)
-                return placed;
         }
     }
     return at == heard.size() ? placed : QVector<AlignedWord>();

@@ -53,17 +53,12 @@ public:
     // Where the model is looked for (the pocketsphinx-en-us package's).
     static QString modelFolder();
 
-    // Where the sound may end: after a whole sentence, or anywhere (a
-    // stretch cut out of a longer recording ends inside a sentence; the
-    // words of that last sentence are not given).
-    enum class Ending { AfterASentence, Anywhere };
-
     // The words of `sentences` found in `samples`, in order: the first
     // sentence from the start (or not at all), any of them missing, the
-    // sound ending after any of them (or inside one). Empty when none
-    // could be placed or `cancelled` was set.
+    // sound ending after any of them. Empty when none could be placed or
+    // `cancelled` was set.
     QVector<AlignedWord> align(const int16_t* samples, qsizetype count, const QVector<QStringList>& sentences,
-                               const std::atomic<bool>* cancelled = nullptr, Ending ending = Ending::AfterASentence);
+                               const std::atomic<bool>* cancelled = nullptr);
 
     // Recognition of free speech with the n-gram model in the ARPA file
     // `path`, whose words are `vocabulary`; false when it cannot be read.

@@ -588,6 +588,8 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
     loudness.wholeQuiet = SpeechLoudness::threshold(loudness.whole);
     const int64_t soundEnd = static_cast<int64_t>(loudness.whole.size()) * frameSamples;
     const int64_t startUs = sound.startTime();
+    // Media time to samples from the first.
+    const auto sampleOf = [startUs](int64_t us) { return std::max<int64_t>(0, (us - startUs) * rate / 1000000); };
 
     // The anchors: runs of words heard as the transcript has them.
     QVector<int> heardWords;
@@ -637,7 +639,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
             return placed;
         to = std::min(to, stream->end());
         const QVector<AlignedWord> aligned =
-            recogniser.align(stream->at(from), to - from, {words}, &cancelled, Recogniser::Ending::AfterASentence);
+            recogniser.align(stream->at(from), to - from, {words}, &cancelled);
         return sentenceOf(aligned, sentences[s], words, startUs + from * 1000000 / rate);
     };
     std::vector<double> fits;
@@ -666,7 +668,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
             const int count = static_cast<int>(text.firstOf[s + 1] - text.firstOf[s]);
             placed.confidence = 0.5 + 0.5 * matchedIn[s] / std::max(1, count);
             fits.push_back(placed.fit);
-            placedUpTo = std::max<int64_t>(0, (placed.end - startUs) * rate / 1000000);
+            placedUpTo = sampleOf(placed.end);
             result.sentences[s] = placed;
             report(70 + 20 * s / static_cast<int>(sentences.size()));
         }
@@ -699,7 +701,6 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
             int last = s;
             while (last + 1 < sentences.size() && !result.sentences[last + 1].found)
                 ++last;
-            const auto sampleOf = [startUs](int64_t us) { return std::max<int64_t>(0, (us - startUs) * rate / 1000000); };
             const int64_t gapFrom = s > 0 ? sampleOf(result.sentences[s - 1].end) : 0;
             int64_t gapTo = last + 1 < sentences.size() ? sampleOf(result.sentences[last + 1].start) : soundEnd;
             // A long stretch the transcript lacks: its first two minutes.
@@ -765,7 +766,6 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
     // Speech before a sentence, since the one before it, that neither
     // holds (and after the last): the recording says what the transcript
     // does not.
-    const auto sampleOf = [startUs](int64_t us) { return std::max<int64_t>(0, (us - startUs) * rate / 1000000); };
     int64_t previousEnd = 0;
     int lastFound = -1;
     const auto differs = [&](int sentence) {
