@@ -516,6 +516,18 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                           "stretch of the recording.");
         return result;
     }
+    // Fewer than a quarter of them have words a stretch can say: fewer
+    // than a quarter can be found, whatever the recording holds.
+    qsizetype sayable = 0;
+    for (qsizetype s = 0; s < sentences.size(); ++s)
+        sayable += text.firstOf[s + 1] > text.firstOf[s] ? 1 : 0;
+    if (sayable * 4 < sentences.size()) {
+        result.error = tr("The transcript does not match the recording: only %1 of its %2 sentences are short enough "
+                          "to be said in a stretch of the recording.")
+                           .arg(sayable)
+                           .arg(sentences.size());
+        return result;
+    }
     {
         QTemporaryFile model(QDir::temp().filePath(QStringLiteral("lenmoss-transcript-XXXXXX.lm")));
         if (!model.open() || !writeLanguageModel(&model, text.words, text.vocabulary, everydayWords()) || !model.flush()

@@ -400,9 +400,13 @@ void tst_TranscriptAligner::unreadableInput_data()
 {
     QTest::addColumn<QString>("recording");
     QTest::addColumn<QString>("text");
-    QTest::newRow("a transcript with no words") << QStringLiteral("plain") << QStringLiteral(" \u2014 ... \n\n ?");
-    QTest::newRow("not a recording") << QStringLiteral("notes") << lessonTexts.join(QLatin1Char(' '));
-    QTest::newRow("missing") << QStringLiteral("gone") << lessonTexts.join(QLatin1Char(' '));
+    QTest::addColumn<QString>("says"); // what the message says, in part
+    QTest::newRow("a transcript with no words") << QStringLiteral("plain") << QStringLiteral(" \u2014 ... \n\n ?")
+                                                << QStringLiteral("no sentence");
+    QTest::newRow("not a recording") << QStringLiteral("notes") << lessonTexts.join(QLatin1Char(' '))
+                                     << QStringLiteral("cannot be opened");
+    QTest::newRow("missing") << QStringLiteral("gone") << lessonTexts.join(QLatin1Char(' '))
+                             << QStringLiteral("cannot be opened");
     // 2 MB beside a recording of half a minute: refused without a grammar
     // of the whole text (bench_align measures the memory and time).
     QString unstopped;
@@ -415,13 +419,29 @@ void tst_TranscriptAligner::unreadableInput_data()
         << QStringLiteral("plain")
         << QStringLiteral("Guten Morgen zusammen, willkommen zur Stunde. Heute sprechen wir \u00fcber das Wetter im "
                           "Fr\u00fchling. Am Morgen wird es regnen, und sp\u00e4ter kommt die Sonne. Bitte \u00f6ffnet "
-                          "eure B\u00fccher auf Seite drei. Der Zug in die Stadt f\u00e4hrt jede halbe Stunde.");
+                          "eure B\u00fccher auf Seite drei. Der Zug in die Stadt f\u00e4hrt jede halbe Stunde.")
+        << QStringLiteral("only 0 of its 5 sentences were found");
     QTest::newRow("another script") << QStringLiteral("plain")
-                                    << QStringLiteral("\u4f60\u597d\u3002\u6211\u4eec\u4eca\u5929\u5b66\u4e60\u3002");
-    QTest::newRow("music alone") << QStringLiteral("music") << lessonTexts.join(QLatin1Char(' '));
-    QTest::newRow("silence alone") << QStringLiteral("silence") << lessonTexts.join(QLatin1Char(' '));
-    QTest::newRow("2 MB without a full stop") << QStringLiteral("plain") << unstopped;
-    QTest::newRow("2 MB of short sentences") << QStringLiteral("plain") << shortSentences;
+                                    << QStringLiteral("\u4f60\u597d\u3002\u6211\u4eec\u4eca\u5929\u5b66\u4e60\u3002")
+                                    << QStringLiteral("were found");
+    QTest::newRow("music alone") << QStringLiteral("music") << lessonTexts.join(QLatin1Char(' '))
+                                 << QStringLiteral("only 0 of its 10 sentences were found");
+    QTest::newRow("silence alone") << QStringLiteral("silence") << lessonTexts.join(QLatin1Char(' '))
+                                   << QStringLiteral("only 0 of its 10 sentences were found");
+    QTest::newRow("2 MB without a full stop") << QStringLiteral("plain") << unstopped
+                                              << QStringLiteral("none of its sentences can be said");
+    QTest::newRow("2 MB of short sentences") << QStringLiteral("plain") << shortSentences
+                                             << QStringLiteral("far more than a recording of 34 s can say");
+    // Sentences of 2,000 words, one short one among them: refused before
+    // the recording is listened to.
+    QString longSentences;
+    while (longSentences.size() < 2 * 1024 * 1024) {
+        for (int i = 0; i < 200; ++i)
+            longSentences += lessonTexts[i % lessonTexts.size()].chopped(1) + QLatin1Char(' ');
+        longSentences += QStringLiteral("again. ");
+    }
+    QTest::newRow("2 MB in sentences of 2,000 words") << QStringLiteral("plain") << longSentences + lessonTexts.first()
+        << QStringLiteral("only 1 of its 218 sentences are short enough");
 }
 
 void tst_TranscriptAligner::aSentenceLongerThanAStretch()
@@ -449,6 +469,7 @@ void tst_TranscriptAligner::unreadableInput()
 {
     QFETCH(QString, recording);
     QFETCH(QString, text);
+    QFETCH(QString, says);
     QString path;
     if (recording == QLatin1String("music")) {
         SpokenLesson bed;
@@ -467,9 +488,8 @@ void tst_TranscriptAligner::unreadableInput()
                              : media.path(QStringLiteral("gone.mp3"));
     std::atomic<bool> never{false};
     const Alignment alignment = align::alignTranscript(path, text, never);
-    QVERIFY(!alignment.error.isEmpty());
+    QVERIFY2(alignment.error.contains(says), qPrintable(alignment.error));
     QVERIFY(alignment.sentences.isEmpty());
-    qInfo("%s", qPrintable(alignment.error));
 }
 
 namespace {
