@@ -9,16 +9,19 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace align {
 namespace {
 
-// The cache: "alignment 1", then a line a sentence ("S found start end",
-// a tab, its text), its words after it ("W start end", a tab, the word),
-// the differences ("D", a tab, the text), and "sum <checksum of the lines
-// before>".
-const QByteArray header = "alignment 1\n";
+// The cache: "alignment 2", then a line a sentence ("S found start end
+// confidence", the confidence in hundredths, a tab, its text), its words
+// after it ("W start end", a tab, the word), the differences ("D", a tab,
+// the text), and "sum <checksum of the lines before>". A cache of another
+// version is aligned again.
+const QByteArray header = "alignment 2\n";
 
 bool number(const QByteArray& field, int64_t* value)
 {
@@ -34,7 +37,9 @@ QByteArray cacheBytes(const Alignment& alignment)
     QByteArray bytes = header;
     for (const TimedSentence& sentence : alignment.sentences) {
         bytes += "S " + QByteArray(sentence.found ? "1" : "0") + ' ' + QByteArray::number(qint64(sentence.start)) + ' '
-                 + QByteArray::number(qint64(sentence.end)) + '\t' + sentence.text.simplified().toUtf8() + '\n';
+                 + QByteArray::number(qint64(sentence.end)) + ' '
+                 + QByteArray::number(std::lround(std::clamp(sentence.confidence, 0.0, 1.0) * 100)) + '\t'
+                 + sentence.text.simplified().toUtf8() + '\n';
         for (const TimedWord& word : sentence.words)
             bytes += "W " + QByteArray::number(qint64(word.start)) + ' ' + QByteArray::number(qint64(word.end)) + '\t'
                      + word.text.simplified().toUtf8() + '\n';
@@ -60,12 +65,15 @@ std::optional<Alignment> fromCacheBytes(const QByteArray& bytes)
             return std::nullopt;
         const QList<QByteArray> fields = line.left(tab).split(' ');
         const QString text = QString::fromUtf8(line.mid(tab + 1));
-        if (fields[0] == "S" && fields.size() == 4) {
+        if (fields[0] == "S" && fields.size() == 5) {
             TimedSentence sentence;
             sentence.text = text;
             sentence.found = fields[1] == "1";
-            if (!number(fields[2], &sentence.start) || !number(fields[3], &sentence.end))
+            int64_t hundredths = 0;
+            if (!number(fields[2], &sentence.start) || !number(fields[3], &sentence.end) || !number(fields[4], &hundredths)
+                || hundredths < 0 || hundredths > 100)
                 return std::nullopt;
+            sentence.confidence = static_cast<double>(hundredths) / 100.0;
             alignment.sentences.append(sentence);
         } else if (fields[0] == "W" && fields.size() == 3 && !alignment.sentences.isEmpty()) {
             TimedWord word;

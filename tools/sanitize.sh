@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 sanitizers=${1:-address,undefined}
 # Not the tests that time what is heard and seen (tst_playback and its kin):
 # the instrumented code runs several times slower than the device plays.
-tests=${2:-tst_media$|tst_phrasefinder|tst_peaks|tst_subtitles|tst_sentences$|tst_lessonstore|tst_recoveryjournal|tst_safefile|tst_startup|tst_textedit}
+tests=${2:-tst_media$|tst_transcriptaligner|tst_recogniser|tst_phrasefinder|tst_peaks|tst_subtitles|tst_sentences$|tst_lessonstore|tst_recoveryjournal|tst_safefile|tst_startup|tst_textedit}
 build="build-sanitize-${sanitizers//,/-}"
 bash tools/setup.sh
 # Without the shared precompiled Qt headers: this build also shows a file

@@ -1,5 +1,6 @@
 #include "alignmentfinder.h"
 #include "hostilefiles.h"
+#include "safefile.h"
 #include "subtitles.h"
 #include "testmain.h"
 #include "testmedia.h"
@@ -35,11 +36,11 @@ Alignment sample()
 {
     Alignment alignment;
     align::TimedSentence first{QStringLiteral("It\u2019s over there \u2014 by the old bridge."), true, 1500000, 3250000,
-                               {}, 0.0};
+                               {}, 0.93};
     first.words = {{QStringLiteral("it's"), 1500000, 1700000}, {QStringLiteral("over"), 1700000, 2000000}};
     alignment.sentences << first;
     alignment.sentences << align::TimedSentence{QStringLiteral("Never said."), false, 0, 0, {}, 0.0};
-    alignment.sentences << align::TimedSentence{QStringLiteral("Caf\u00e9 at 3.5 km, 你好."), true, 4000000, 5500000, {}, 0.0};
+    alignment.sentences << align::TimedSentence{QStringLiteral("Caf\u00e9 at 3.5 km, 你好."), true, 4000000, 5500000, {}, 0.4};
     alignment.differences << QStringLiteral("The transcript and the recording differ near sentence 2: more.");
     return alignment;
 }
@@ -48,7 +49,7 @@ QString described(const Alignment& alignment)
 {
     QStringList lines;
     for (const align::TimedSentence& s : alignment.sentences) {
-        lines << QStringLiteral("%1 %2 %3 %4").arg(s.found).arg(s.start).arg(s.end).arg(s.text);
+        lines << QStringLiteral("%1 %2 %3 %4 %5").arg(s.found).arg(s.start).arg(s.end).arg(s.confidence).arg(s.text);
         for (const align::TimedWord& w : s.words)
             lines << QStringLiteral("  %1 %2 %3").arg(w.start).arg(w.end).arg(w.text);
     }
@@ -76,6 +77,10 @@ void tst_AlignmentFinder::damagedCachesAreNotBelieved()
     QVERIFY(!align::fromCacheBytes(QByteArray()));
     QVERIFY(!align::fromCacheBytes("alignment 2\nsum 0\n"));
     QVERIFY(!align::fromCacheBytes(good.left(good.size() / 2)));
+    // One the aligner before wrote (no confidence): aligned again.
+    QByteArray before = "alignment 1\nS 1 1500000 3250000\tIt is over there.\n";
+    before += "sum " + QByteArray::number(storage::checksum(before), 16) + '\n';
+    QVERIFY(!align::fromCacheBytes(before));
 }
 
 void tst_AlignmentFinder::subtitlesOtherPlayersRead()
