@@ -6,6 +6,8 @@
 #include "lessoncontroller.h"
 #include "lessonstore.h"
 #include "markspan.h"
+#include "alignmentfinder.h"
+#include "transcriptaligner.h"
 
 #include "checkpane.h"
 #include "buttonstrip.h"
@@ -89,6 +91,7 @@ private slots:
     void referenceTextFromTheRecordingsFolder();
     void alignedTranscriptSavedAsSubtitles();
     void alignedTranscriptDrilledAndChecked();
+    void doubtfulSentencesSaidSo();
     void editorBesideItsRecording();
     void recentFiles();
     void dropsOnTheWindow_data();
@@ -1427,6 +1430,44 @@ void tst_PlayerWindow::alignedTranscriptSavedAsSubtitles()
         QVERIFY2(qAbs(read.cues[i].start / 1e6 - podcastSaid[i].from) < 0.2,
                  qPrintable(QString::number(read.cues[i].start)));
     }
+}
+
+void tst_PlayerWindow::doubtfulSentencesSaidSo()
+{
+    // A sentence the aligner placed without being sure is marked so in the
+    // drill's label, with why in its tooltip, also when the alignment is
+    // read back from the cache; the others are not.
+    const QString recording = podcast();
+    if (recording.isEmpty())
+        QSKIP(qPrintable(podcastProblem));
+    const std::optional<QString> transcript = align::readTranscript(media.path(QStringLiteral("podcast/episode.txt")));
+    QVERIFY(transcript);
+    std::atomic<bool> never{false};
+    align::Alignment aligned = align::alignTranscript(recording, *transcript, never);
+    QVERIFY2(aligned.error.isEmpty(), qPrintable(aligned.error));
+    QCOMPARE(aligned.foundCount(), 3);
+    for (const align::TimedSentence& sentence : aligned.sentences)
+        QVERIFY2(!sentence.doubtful(), qPrintable(sentence.text)); // all three plainly said
+    aligned.sentences[1].confidence = 0.3;
+    const QString cache = align::AlignmentFinder::cacheFile(recording, *transcript);
+    QVERIFY(QDir().mkpath(QFileInfo(cache).absolutePath()));
+    QFile cached(cache);
+    QVERIFY2(cached.open(QIODevice::WriteOnly) && cached.write(align::cacheBytes(aligned)) > 0 && cached.flush(),
+             qPrintable(cache + QLatin1Char(' ') + cached.errorString()));
+    cached.close();
+
+    QVERIFY(window->openFile(recording));
+    QVERIFY2(QTest::qWaitFor([this] { return window->lesson->drill()->count() == 3; }, 30000),
+             "the cached alignment was not read in 30 s");
+    auto* label = window->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
+    QVERIFY(label);
+    const QStringList shown{QStringLiteral("1 / 3"), QStringLiteral("2 / 3 (unsure)"), QStringLiteral("3 / 3")};
+    for (int i = 0; i < 3; ++i) {
+        window->lesson->drill()->go(i);
+        QTRY_COMPARE(label->text(), shown[i]);
+        QCOMPARE(label->toolTip().contains(QStringLiteral("not sure")), i == 1);
+    }
+    QFile::remove(cache);
 }
 
 void tst_PlayerWindow::alignedTranscriptDrilledAndChecked()
