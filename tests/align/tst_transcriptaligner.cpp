@@ -727,6 +727,7 @@ void tst_TranscriptAligner::layouts()
     // margins, all of its sound and none of any other part's.
     QStringList missed; // found and not said, or said and not found
     QStringList wrong;  // not cut safely
+    QStringList doubted; // found, and said to be doubtful
     QVector<double> edges;
     QVector<double> wordEdges;
     for (int i = 0; i < transcript.size(); ++i) {
@@ -749,6 +750,8 @@ void tst_TranscriptAligner::layouts()
         }
         if (!holds || !apart)
             wrong << QStringLiteral("%1 at %2-%3 (said %4-%5)").arg(i + 1).arg(start).arg(end).arg(truth[s].from).arg(truth[s].to);
+        if (found.doubtful())
+            doubted << QStringLiteral("%1%2").arg(i + 1).arg(!holds || !apart ? QStringLiteral(" (not cut safely)") : QString());
         // Words against the synthesizer's own times, where it gives them
         // and the words are the same.
         for (const align::TimedWord& word : found.words) {
@@ -762,9 +765,11 @@ void tst_TranscriptAligner::layouts()
     }
     std::sort(edges.begin(), edges.end());
     std::sort(wordEdges.begin(), wordEdges.end());
-    qInfo("%d of %lld found; sentence edges median %.0f ms, 95th percentile %.0f ms; words median %.0f ms (%lld edges)",
+    qInfo("%d of %lld found; sentence edges median %.0f ms, 95th percentile %.0f ms; words median %.0f ms (%lld edges); "
+          "doubted: %s; not cut safely: %s",
           alignment.foundCount(), static_cast<long long>(transcript.size()), percentile(edges, 0.5) * 1000,
-          percentile(edges, 0.95) * 1000, percentile(wordEdges, 0.5) * 1000, static_cast<long long>(wordEdges.size()));
+          percentile(edges, 0.95) * 1000, percentile(wordEdges, 0.5) * 1000, static_cast<long long>(wordEdges.size()),
+          qPrintable(doubted.join(QStringLiteral(", "))), qPrintable(wrong.join(QStringLiteral("; "))));
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral("; "))));
     // Not yet cut safely everywhere: a sentence whose first word runs on
     // from other speech under noise (espeak-ng), and real speech's breathy
