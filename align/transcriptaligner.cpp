@@ -284,13 +284,28 @@ void settleEdges(QVector<TimedSentence>* sentences, const Loudness& loudness, in
             word.start = std::clamp(word.start, placed[s].start, placed[s].end);
             word.end = std::clamp(word.end, word.start, placed[s].end);
         }
-        for (int grown = 0; grown < 30 && first - 1 > previous + 10 && first - 1 < frames && !quiet(first - 1); ++grown)
-            --first;
+        // Grown over the sound just outside it, across dips no longer than
+        // a stop's closure (a first syllable the alignment left to the
+        // noise before it: "La-" of "Last"), never near a neighbour.
+        constexpr int closure = 8; // frames
+        constexpr int farthest = 40;
+        const int trimmedFirst = first;
+        for (int f = trimmedFirst - 1, dip = 0; f > previous + 10 && f >= trimmedFirst - farthest && dip <= closure; --f) {
+            dip = f < frames && quiet(f) ? dip + 1 : 0;
+            if (dip == 0)
+                first = f;
+        }
         int lastFrame = trimmedLast;
-        for (int grown = 0; grown < 40 && lastFrame + 1 < following - 10 && !quiet(lastFrame); ++grown)
-            ++lastFrame;
+        for (int f = trimmedLast, dip = 0; f + 1 < following - 10 && f < trimmedLast + farthest && dip <= closure; ++f) {
+            dip = quiet(f) ? dip + 1 : 0;
+            if (dip == 0)
+                lastFrame = f + 1;
+        }
         placed[s].start = std::min(placed[s].start, startUs + first * frameUs);
         placed[s].end = std::max(placed[s].end, startUs + lastFrame * frameUs);
+        // What it grew over is its first word's, or its last's.
+        placed[s].words.first().start = std::min(placed[s].words.first().start, placed[s].start);
+        placed[s].words.last().end = std::max(placed[s].words.last().end, placed[s].end);
     }
 }
 
