@@ -247,6 +247,7 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
         double score;
         int64_t gap;
         double gapScore;
+        int phones;
     };
     QVector<Heard> heard;
     // The silences and noises since the last word: their frames and score.
@@ -278,9 +279,14 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
         }
         from -= firstFrame;
         to -= firstFrame;
+        int phones = 0;
+        if (char* pronounced = ps_lookup_word(decoder, word)) {
+            phones = static_cast<int>(QByteArray(pronounced).simplified().count(' ')) + 1;
+            ckd_free(pronounced);
+        }
         heard.append({baseWord(word), from * frameUs, (to + 1) * frameUs,
                       static_cast<double>(acoustic) / std::max(1, to - from + 1), gapFrames * frameUs,
-                      gapFrames > 0 ? gapTotal / gapFrames : 0.0});
+                      gapFrames > 0 ? gapTotal / gapFrames : 0.0, phones});
         gapFrames = 0;
         gapTotal = 0.0;
     }
@@ -298,7 +304,7 @@ QVector<AlignedWord> Recogniser::align(const int16_t* samples, qsizetype count, 
             continue;
         for (const Spoken& word : sentence) {
             placed.append({word.sentence, word.word, heard[at].start, heard[at].end, heard[at].score, heard[at].gap,
-                           heard[at].gapScore});
+                           heard[at].gapScore, heard[at].phones});
             ++at;
         }
     }

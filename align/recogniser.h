@@ -26,6 +26,7 @@ struct AlignedWord {
     // passed over as noise fits poorly.
     int64_t gap = 0;       // microseconds
     double gapScore = 0.0; // log score a frame
+    int phones = 0;        // how many the dictionary says it with
 };
 
 // A word recognised in free speech, with its place.

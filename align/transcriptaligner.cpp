@@ -169,6 +169,16 @@ TimedSentence sentenceOf(const QVector<AlignedWord>& words, const QString& text,
     }
     if (counted > 0)
         sentence.fit /= static_cast<double>(counted);
+    // A first word drawn out far longer than its phones are ever said
+    // (stretched over the music or noise before it): as long as they may
+    // be at the slowest, back from its end. (A last word keeps its length:
+    // the end of a sentence is said slowly, and trimming it there loses
+    // more than it mends.)
+    if (!words.isEmpty() && words.first().phones > 0) {
+        TimedWord& first = sentence.words.first();
+        first.start = std::max(first.start, first.end - (int64_t(200000) + int64_t(150000) * words.first().phones));
+        sentence.start = first.start;
+    }
     return sentence;
 }
 
@@ -280,10 +290,17 @@ void settleEdges(QVector<TimedSentence>* sentences, const Loudness& loudness, in
         // rather than wrong ones.
         placed[s].start = std::max(placed[s].start, startUs + first * frameUs);
         placed[s].end = std::min(placed[s].end, startUs + trimmedLast * frameUs);
-        for (TimedWord& word : placed[s].words) {
+        QVector<TimedWord>& words = placed[s].words;
+        for (TimedWord& word : words) {
             word.start = std::clamp(word.start, placed[s].start, placed[s].end);
             word.end = std::clamp(word.end, word.start, placed[s].end);
         }
+        // The first word is what sounds before the second (and the last
+        // after the one before it), wherever the alignment had put it.
+        if (words.size() > 1 && words.first().end == words.first().start)
+            words.first().end = std::max(words.first().end, words[1].start);
+        if (words.size() > 1 && words.last().end == words.last().start)
+            words.last().start = std::min(words.last().start, words[words.size() - 2].end);
         // Grown over the sound just outside it, across dips no longer than
         // a stop's closure (a first syllable the alignment left to the
         // noise before it: "La-" of "Last"), never near a neighbour.
@@ -764,11 +781,12 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                 TimedSentence best;
                 int bestEnd = -1;
                 for (const Tried& tried : candidates) {
-                    // (And of those ending there, the shortest: a range
-                    // reaching back over other speech stretches it.)
+                    // (And of those ending in the same stretch of speech,
+                    // the shortest: a range reaching back over other
+                    // speech stretches it.)
                     if (tried.sentence.fit >= bestFit - std::max(2.0, usual.spread)
-                        && (!best.found || tried.sentence.end < best.end
-                            || (tried.sentence.end == best.end && tried.sentence.start > best.start))) {
+                        && (!best.found || tried.end < bestEnd
+                            || (tried.end == bestEnd && tried.sentence.start > best.start))) {
                         best = tried.sentence;
                         bestEnd = tried.end;
                     }
