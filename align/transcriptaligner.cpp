@@ -40,25 +40,28 @@ constexpr int64_t stretchSamples = int64_t(150) * rate; // one decoding: two and
 constexpr qsizetype mostWordsInAStretch = stretchSamples / rate * 5;
 
 // A recording's sound as 16 kHz mono 16-bit samples, decoded as far as
-// asked and kept from a place on: a window that moves through the file.
+// asked and kept from a place on: a window that moves through the file,
+// and starts over from the file's beginning when asked for a place it has
+// already forgotten.
 class SoundStream
 {
 public:
-    bool open(const QString& path, QString* error)
+    bool open(const QString& file, QString* error)
     {
-        if (!av::openSound(path, &input, error))
-            return false;
-        converter.setOutput(1, AV_SAMPLE_FMT_S16, rate);
-        packet.reset(av_packet_alloc());
-        frame.reset(av_frame_alloc());
-        duration = input.format->duration > 0 ? input.format->duration : 0;
-        return true;
+        path = file;
+        return openInput(error);
     }
 
-    // Decodes until sample `until` (counted from the first) is in, or the
-    // sound has ended. False when it cannot be decoded.
-    bool fill(int64_t until, const std::atomic<bool>& cancelled)
+    // Makes samples [from, until) (counted from the first) readable with
+    // at(), or as far as the sound goes. False when it cannot be decoded.
+    bool fill(int64_t from, int64_t until, const std::atomic<bool>& cancelled)
     {
+        if (from < first) {
+            QString ignored;
+            if (!openInput(&ignored))
+                return false;
+        }
+        keptFrom = std::min(keptFrom, from);
         while (!ended && end() < until && !cancelled) {
             if (av_read_frame(input.format.get(), packet.get()) < 0) {
                 ended = true;
@@ -70,11 +73,12 @@ public:
                         const int64_t pts = frame->best_effort_timestamp;
                         start = pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, input.stream->time_base, AV_TIME_BASE_Q);
                     }
-                    const bool ok = converter.convert(frame.get());
+                    const bool ok = converter->convert(frame.get());
                     if (ok) {
-                        const auto* samples = reinterpret_cast<const int16_t*>(converter.data());
-                        kept.insert(kept.end(), samples, samples + converter.frames());
-                        fillDigitalSilence(kept.size() - static_cast<size_t>(converter.frames()));
+                        const auto* samples = reinterpret_cast<const int16_t*>(converter->data());
+                        kept.insert(kept.end(), samples, samples + converter->frames());
+                        fillDigitalSilence(kept.size() - static_cast<size_t>(converter->frames()));
+                        forget(keptFrom - silenceLookBack);
                     }
                     av_frame_unref(frame.get());
                     if (!ok)
@@ -86,16 +90,14 @@ public:
         return true;
     }
 
-    // Forgets the samples before `sample`.
+    // Forgets the samples before `sample`: fill() reads them again if they
+    // are asked for after all.
     void keepFrom(int64_t sample)
     {
-        const int64_t drop = std::clamp<int64_t>(sample - first, 0, static_cast<int64_t>(kept.size()));
-        kept.erase(kept.begin(), kept.begin() + drop);
-        first += drop;
+        keptFrom = sample;
+        forget(sample);
     }
 
-    // The first sample still kept: at() reads from there on.
-    int64_t firstKept() const { return first; }
     const int16_t* at(int64_t sample) const { return kept.data() + (sample - first); }
     int64_t end() const { return first + static_cast<int64_t>(kept.size()); }
     bool hasEnded() const { return ended; }
@@ -104,6 +106,33 @@ public:
     int64_t durationUs() const { return duration; }
 
 private:
+    bool openInput(QString* error)
+    {
+        input = {};
+        if (!av::openSound(path, &input, error))
+            return false;
+        converter = std::make_unique<av::SampleConverter>();
+        converter->setOutput(1, AV_SAMPLE_FMT_S16, rate);
+        packet.reset(av_packet_alloc());
+        frame.reset(av_frame_alloc());
+        duration = input.format->duration > 0 ? input.format->duration : 0;
+        kept.clear();
+        first = 0;
+        keptFrom = 0;
+        ended = false;
+        start = INT64_MIN;
+        silentRun = 0;
+        hiss = 1;
+        return true;
+    }
+
+    void forget(int64_t before)
+    {
+        const int64_t drop = std::clamp<int64_t>(before - first, 0, static_cast<int64_t>(kept.size()));
+        kept.erase(kept.begin(), kept.begin() + drop);
+        first += drop;
+    }
+
     // Digital silence (a gated or synthetic recording's pauses) has no
     // spectrum: the model then fits the speech around it poorly. Every
     // 10 ms or more of it is given a hiss 80 dB down, as a microphone's
@@ -129,14 +158,20 @@ private:
         }
     }
 
+    // Kept before the first sample asked for as decoding goes on: what
+    // fillDigitalSilence() may still reach back to.
+    static constexpr int64_t silenceLookBack = rate / 100;
+
+    QString path;
     av::SoundInput input;
-    av::SampleConverter converter;
+    std::unique_ptr<av::SampleConverter> converter;
     av::PacketPtr packet;
     av::FramePtr frame;
     std::vector<int16_t> kept;
     int64_t silentRun = 0; // samples of digital silence up to the last one kept
     uint32_t hiss = 1;     // the hiss's random numbers, the same at every run
-    int64_t first = 0;
+    int64_t first = 0;     // the first sample kept
+    int64_t keptFrom = 0;  // the first sample asked for
     int64_t start = INT64_MIN;
     int64_t duration = 0;
     bool ended = false;
@@ -578,7 +613,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
         SpeechLoudness speechBand;
         int64_t from = 0;
         while (!cancelled) {
-            if (!sound.fill(from + stretchSamples, cancelled)) {
+            if (!sound.fill(from, from + stretchSamples, cancelled)) {
                 result.error = tr("The recording's sound cannot be decoded.");
                 return result;
             }
@@ -662,34 +697,24 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
         return spokenWordCount(sentences[s], mostWordsInAStretch) > mostWordsInAStretch ? QStringList()
                                                                                         : spokenWords(sentences[s]);
     };
-    // Sentence `s` on samples [from, to) of `stream`, which the caller
-    // keeps from where it may still look (a stream that has forgotten
-    // `from` already is read again from the start).
-    const auto placeOn = [&](std::unique_ptr<SoundStream>& stream, int s, const QStringList& words, int64_t from,
-                             int64_t to) {
+    // Sentence `s` on samples [from, to) of `stream`.
+    const auto placeOn = [&](SoundStream& stream, int s, const QStringList& words, int64_t from, int64_t to) {
         TimedSentence placed;
         placed.text = sentences[s];
         if (to - from < rate / 10 || words.isEmpty())
             return placed;
-        if (from < stream->firstKept()) {
-            auto fresh = std::make_unique<SoundStream>();
-            QString ignored;
-            if (!fresh->open(mediaPath, &ignored))
-                return placed;
-            fresh->keepFrom(from);
-            stream = std::move(fresh);
-        }
-        if (!stream->fill(to, cancelled))
+        if (!stream.fill(from, to, cancelled))
             return placed;
-        to = std::min(to, stream->end());
-        const QVector<AlignedWord> aligned =
-            recogniser.align(stream->at(from), to - from, {words}, &cancelled);
+        to = std::min(to, stream.end());
+        if (to <= from)
+            return placed;
+        const QVector<AlignedWord> aligned = recogniser.align(stream.at(from), to - from, {words}, &cancelled);
         return sentenceOf(aligned, sentences[s], words, startUs + from * 1000000 / rate);
     };
     std::vector<double> fits;
     {
-        auto again = std::make_unique<SoundStream>();
-        if (!again->open(mediaPath, &result.error))
+        SoundStream again;
+        if (!again.open(mediaPath, &result.error))
             return {};
         int64_t placedUpTo = 0; // the end of the last sentence placed, in samples
         for (int s = 0; s < sentences.size() && !cancelled; ++s) {
@@ -701,7 +726,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
             region.lowest = std::max(region.lowest, placedUpTo);
             region.from = std::clamp(region.from, region.lowest, std::max(region.lowest, region.to));
             const QStringList words = wordsOf(s);
-            again->keepFrom(region.lowest);
+            again.keepFrom(region.lowest);
             TimedSentence placed = placeOn(again, s, words, region.from, region.to);
             // Its words misheard beyond where the region reaches: all the
             // sound between its neighbours' anchors (a minute at most).
@@ -734,8 +759,8 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
     // placed ones do. Not where fewer than two are placed: nothing says
     // what fitting well is.
     if (fits.size() >= 2) {
-        auto again = std::make_unique<SoundStream>();
-        if (!again->open(mediaPath, &result.error))
+        SoundStream again;
+        if (!again.open(mediaPath, &result.error))
             return {};
         for (int s = 0; s < sentences.size() && !cancelled;) {
             if (result.sentences[s].found) {
@@ -750,7 +775,7 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
             // A long stretch the transcript lacks: its first two minutes.
             gapTo = std::min(gapTo, gapFrom + 120 * int64_t(rate));
             const QVector<Segment> segments = speechSegments(loudness, gapFrom, gapTo);
-            again->keepFrom(gapFrom);
+            again.keepFrom(gapFrom);
             // Before the first sentence placed, the ones not placed are
             // said just before it: what comes earlier (music, a greeting)
             // is more likely speech the transcript lacks.
