@@ -745,10 +745,17 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
     if (cancelled)
         return {};
     const UsualFit usual = usualFit(fits);
-    // Where the anchors put a sentence whose words fit far worse than the
-    // recording's usual (said otherwise, or half drowned), it is doubted.
+    // Where the anchors put a sentence of which few words were heard and
+    // whose words fit far worse than the recording's usual (said
+    // otherwise, or half drowned), or one that fits worse than a sentence
+    // is ever taken by its sound alone, it is doubted. (How well a
+    // sentence fits differs from voice to voice, and a sentence most of
+    // whose words were heard in order is where they were heard.)
     for (TimedSentence& sentence : result.sentences) {
-        if (sentence.found && sentence.fit < usual.median - doubtBelow(usual))
+        if (!sentence.found)
+            continue;
+        const bool fewHeard = sentence.confidence < 0.75;
+        if ((fewHeard && sentence.fit < usual.median - doubtBelow(usual)) || sentence.fit < usual.median - takeBelow(usual))
             sentence.confidence = std::min(sentence.confidence, 0.4);
     }
 
@@ -818,7 +825,9 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                 }
                 if (!best.found || best.fit < usual.median - takeBelow(usual))
                     continue;
-                best.confidence = 0.4; // placed by its sound alone
+                // Placed by its sound alone: doubted unless it fits as
+                // well as the placed ones do.
+                best.confidence = best.fit < usual.median - doubtBelow(usual) ? 0.4 : 0.5;
                 result.sentences[d] = best;
                 const int64_t ends = sampleOf(best.end);
                 cursor = bestEnd + 1;

@@ -37,6 +37,9 @@ private slots:
     void aSentenceLongerThanAStretch();
     void layouts_data();
     void layouts();
+    void doubtedWhereUnsure_data();
+    void doubtedWhereUnsure();
+    void cleanupTestCase();
 
 private:
     // The ten sentences read six times over (three and a half minutes, a
@@ -53,6 +56,7 @@ private:
     };
     const Piece* piece(const QString& voice, const QString& text);
     QHash<QString, Piece> pieces;
+    QMap<QString, QVector<double>> layoutEdges; // every layout's sentence edge errors, by voices
 
     TestMedia media;
     QString plain; // the ten sentences, read
@@ -136,25 +140,43 @@ QVector<QPair<QString, QString>> realUtterances(const QString& list)
     return utterances;
 }
 
-// Where an utterance's speech is: the frames within 25 dB of its loudest,
-// as samples [first, last).
+// Where an utterance's speech is: the frames within 25 dB of its loudest
+// above 300 Hz, as samples [first, last). (Under 300 Hz two of the
+// LibriVox reads hum and rumble only 25 dB down, before and after the
+// words.)
 std::pair<qsizetype, qsizetype> speechIn(const QVector<float>& said)
 {
+    // A second-order Butterworth high-pass at 300 Hz (16 kHz samples).
+    const double w0 = 2.0 * M_PI * 300.0 / 16000.0;
+    const double alpha = std::sin(w0) / std::sqrt(2.0);
+    const double cosine = std::cos(w0);
+    const double a0 = 1.0 + alpha;
+    const double b0 = (1.0 + cosine) / 2.0 / a0, b1 = -(1.0 + cosine) / a0, b2 = b0;
+    const double a1 = -2.0 * cosine / a0, a2 = (1.0 - alpha) / a0;
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     QVector<double> power;
-    for (qsizetype f = 0; f + 160 <= said.size(); f += 160) {
-        double sum = 0.0;
-        for (qsizetype k = f; k < f + 160; ++k)
-            sum += double(said[k]) * said[k];
-        power << sum / 160;
+    double sum = 0.0;
+    for (qsizetype i = 0; i < said.size(); ++i) {
+        const double y = b0 * said[i] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = said[i];
+        y2 = y1;
+        y1 = y;
+        sum += y * y;
+        if ((i + 1) % 160 == 0) {
+            power << sum / 160;
+            sum = 0.0;
+        }
     }
     if (power.isEmpty())
         return {0, 0};
-    const double loudest = *std::max_element(power.begin(), power.end());
+    const double threshold = *std::max_element(power.begin(), power.end()) * 3e-3;
+    const QVector<double>& level = power;
     qsizetype first = 0;
-    while (power[first] < loudest * 3e-3)
+    while (level[first] < threshold)
         ++first;
-    qsizetype last = power.size() - 1;
-    while (power[last] < loudest * 3e-3)
+    qsizetype last = level.size() - 1;
+    while (level[last] < threshold)
         --last;
     return {first * 160, (last + 1) * 160};
 }
@@ -763,6 +785,7 @@ void tst_TranscriptAligner::layouts()
             }
         }
     }
+    layoutEdges[voices] += edges;
     std::sort(edges.begin(), edges.end());
     std::sort(wordEdges.begin(), wordEdges.end());
     qInfo("%d of %lld found; sentence edges median %.0f ms, 95th percentile %.0f ms; words median %.0f ms (%lld edges); "
@@ -771,16 +794,109 @@ void tst_TranscriptAligner::layouts()
           percentile(edges, 0.95) * 1000, percentile(wordEdges, 0.5) * 1000, static_cast<long long>(wordEdges.size()),
           qPrintable(doubted.join(QStringLiteral(", "))), qPrintable(wrong.join(QStringLiteral("; "))));
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral("; "))));
-    // Not yet cut safely everywhere: a sentence whose first word runs on
-    // from other speech under noise (espeak-ng), and real speech's breathy
-    // /h/ starts and /f/ ends, 0.15-0.6 s off. At most so many, and none
-    // further off.
-    const int unsafeAllowed = voices == QLatin1String("real") ? 3 : 1;
-    QVERIFY2(wrong.size() <= unsafeAllowed, qPrintable(wrong.join(QStringLiteral("; "))));
-    QVERIFY2(percentile(edges, 1.0) <= 3.0, qPrintable(wrong.join(QStringLiteral("; "))));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    // Grown over the sound beside it at most 0.4 s.
+    QVERIFY2(percentile(edges, 1.0) <= 0.45, qPrintable(QString::number(percentile(edges, 1.0))));
     QVERIFY2(percentile(edges, 0.5) <= 0.03, qPrintable(QString::number(percentile(edges, 0.5))));
     if (!wordEdges.isEmpty())
         QVERIFY2(percentile(wordEdges, 0.5) <= 0.03, qPrintable(QString::number(percentile(wordEdges, 0.5))));
+}
+
+void tst_TranscriptAligner::doubtedWhereUnsure_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a sentence said otherwise") << QStringLiteral("otherwise");
+    QTest::newRow("a sentence drowned by talkers") << QStringLiteral("drowned");
+    QTest::newRow("a sentence under a music bed as loud") << QStringLiteral("music");
+}
+
+void tst_TranscriptAligner::doubtedWhereUnsure()
+{
+    // The story read as written in three voices, but for its sixth
+    // sentence: that one is left out, doubted, or placed where it is said;
+    // the others are not doubted, or the learner stops trusting the mark.
+    QFETCH(QString, change);
+    const QStringList voices{QStringLiteral("en-us"), QStringLiteral("en-gb+f3"), QStringLiteral("en-us+m4")};
+    constexpr int changed = 5;
+    QVector<float> sound(SpokenLesson::rate / 2, 0.0f);
+    SpokenLesson under;
+    QVector<float> loud;
+    if (change != QLatin1String("otherwise")) {
+        loud = under.noise(media, change == QLatin1String("music") ? SpokenLesson::Noise::Music : SpokenLesson::Noise::Babble,
+                           10 * SpokenLesson::rate);
+        QVERIFY2(!loud.isEmpty(), qPrintable(under.error()));
+    }
+    std::pair<double, double> changedAt; // seconds
+    for (int i = 0; i < storyTexts.size(); ++i) {
+        const QString text = i == changed && change == QLatin1String("otherwise")
+                                 ? QStringLiteral("By then she knew every rope on the little boat by name.")
+                                 : storyTexts[i];
+        const Piece* made = piece(voices[i % voices.size()], text);
+        QVERIFY2(made, qPrintable(text));
+        QVector<float> said = made->sound;
+        if (i == changed)
+            changedAt = {static_cast<double>(sound.size()) / SpokenLesson::rate,
+                         static_cast<double>(sound.size() + said.size()) / SpokenLesson::rate};
+        if (i == changed && !loud.isEmpty()) {
+            // As loud as the speech over it.
+            double speech = 0.0;
+            double noise = 0.0;
+            for (qsizetype k = 0; k < said.size(); ++k) {
+                speech += double(said[k]) * said[k];
+                noise += double(loud[k % loud.size()]) * loud[k % loud.size()];
+            }
+            const double gain = std::sqrt(speech / std::max(noise, 1e-12));
+            for (qsizetype k = 0; k < said.size(); ++k)
+                said[k] += static_cast<float>(gain * loud[k % loud.size()]);
+        }
+        sound += said;
+        sound += QVector<float>(SpokenLesson::rate * 7 / 10, 0.0f);
+    }
+    const QVector<float> hiss = under.noise(media, SpokenLesson::Noise::Hiss, 10 * SpokenLesson::rate);
+    QVERIFY2(!hiss.isEmpty(), qPrintable(under.error()));
+    for (qsizetype k = 0; k < sound.size(); ++k)
+        sound[k] += 0.002f * hiss[k % hiss.size()];
+    const QString wav = SpokenLesson::writeWav(media, QStringLiteral("doubted.wav"), sound);
+    QVERIFY2(!wav.isEmpty(), qPrintable(media.lastError()));
+
+    std::atomic<bool> never{false};
+    const Alignment alignment = align::alignTranscript(wav, storyTexts.join(QLatin1Char(' ')), never);
+    QVERIFY2(alignment.error.isEmpty(), qPrintable(alignment.error));
+    QStringList doubted;
+    QStringList lost;
+    for (int i = 0; i < alignment.sentences.size(); ++i) {
+        const align::TimedSentence& sentence = alignment.sentences[i];
+        if (i != changed && !sentence.found)
+            lost << QString::number(i + 1);
+        if (i != changed && sentence.doubtful())
+            doubted << QString::number(i + 1);
+    }
+    const align::TimedSentence& unsure = alignment.sentences[changed];
+    qInfo("the changed sentence %s (confidence %.2f); others doubted: %s", unsure.found ? "placed" : "left out",
+          unsure.confidence, qPrintable(doubted.join(QStringLiteral(", "))));
+    QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QStringLiteral(", "))));
+    const bool whereSaid = change != QLatin1String("otherwise") && unsure.found
+                           && std::abs(unsure.start / 1e6 - changedAt.first) <= before
+                           && std::abs(unsure.end / 1e6 - changedAt.second) <= after;
+    QVERIFY2(!unsure.found || unsure.doubtful() || whereSaid,
+             qPrintable(QStringLiteral("%1-%2 s, said %3-%4 s")
+                            .arg(unsure.start / 1e6)
+                            .arg(unsure.end / 1e6)
+                            .arg(changedAt.first)
+                            .arg(changedAt.second)));
+    // One of eleven sentences said as written may still fit poorly.
+    QVERIFY2(doubted.size() <= 1, qPrintable(doubted.join(QStringLiteral(", "))));
+}
+
+void tst_TranscriptAligner::cleanupTestCase()
+{
+    // The layouts' edges together, as the figures to compare.
+    for (auto it = layoutEdges.begin(); it != layoutEdges.end(); ++it) {
+        std::sort(it->begin(), it->end());
+        qInfo("%s, every layout: sentence edges median %.0f ms, 95th percentile %.0f ms, worst %.0f ms (%lld edges)",
+              qPrintable(it.key()), percentile(*it, 0.5) * 1000, percentile(*it, 0.95) * 1000, percentile(*it, 1.0) * 1000,
+              static_cast<long long>(it->size()));
+    }
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_TranscriptAligner)
