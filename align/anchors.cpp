@@ -17,6 +17,9 @@ quint64 triple(int a, int b, int c)
 // A run of three words found in the text repeated more often than this
 // (a refrain, "one of the") places nothing.
 constexpr int mostRepeats = 32;
+// More words heard between two runs than the text has there, beyond which
+// they are not one passage (a sentence said twice is shorter).
+constexpr int farApart = 60;
 // Word-by-word matching between anchors, where both sides are this short.
 constexpr qsizetype mostCells = 250000;
 
@@ -97,6 +100,24 @@ QVector<int> matchWords(const QVector<int>& text, const QVector<int>& heard)
     for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous[i])
         chain.append(pairs[i]);
     std::reverse(chain.begin(), chain.end());
+    // A run whose first saying is far before the rest of the chain (more
+    // words heard between than a sentence said twice: a transcript of part
+    // of the recording, whose sentences are said elsewhere too) takes its
+    // saying nearest the next run instead, from the last run back.
+    if (chain.size() > 1) {
+        QHash<int, QVector<int>> sayings; // of a text place, the heard places, rising
+        for (const Pair& pair : pairs)
+            sayings[pair.text].append(pair.heard);
+        for (qsizetype c = chain.size() - 2; c >= 0; --c) {
+            const int excess = (chain[c + 1].heard - chain[c].heard) - (chain[c + 1].text - chain[c].text);
+            if (excess <= farApart)
+                continue;
+            const QVector<int>& heardAt = sayings[chain[c].text];
+            const auto next = std::lower_bound(heardAt.begin(), heardAt.end(), chain[c + 1].heard);
+            if (next != heardAt.begin() && *(next - 1) > chain[c].heard)
+                chain[c].heard = *(next - 1);
+        }
+    }
     // Its runs' words, each side in order.
     int lastText = -1;
     int lastHeard = -1;

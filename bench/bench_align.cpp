@@ -238,8 +238,10 @@ int main(int argc, char** argv)
 
     // Recordings laid out as podcasts are, in two synthesizers' voices: the
     // transcript's sentences (two minutes of everyday ones) with what it
-    // lacks before, amid and after them, or music first. Each as above,
-    // and the words' edges against festival's own word times.
+    // lacks before, amid and after them, or music first; two of them
+    // skipped by the speaker; or a transcript of the middle third only
+    // (the sentences it lacks placed again by their sound alone). Each as
+    // above, and the words' edges against festival's own word times.
     out << "\nlayout (2 min of sentences)        voices     found  cut safely  edges median / 95th / worst ms  words "
            "median ms  CPU s/min  peak MB\n";
     const QStringList untranscribed{
@@ -253,7 +255,8 @@ int main(int argc, char** argv)
         {QStringLiteral("festival"), {QStringLiteral("festival:kal_diphone"), QStringLiteral("festival:cmu_us_slt_arctic_hts")}}};
     const QStringList layouts{QStringLiteral("introduction before"), QStringLiteral("advertisement in the middle"),
                               QStringLiteral("closing remarks after"), QStringLiteral("all three"),
-                              QStringLiteral("20 s of music first")};
+                              QStringLiteral("20 s of music first"), QStringLiteral("two sentences skipped"),
+                              QStringLiteral("transcript of the middle third")};
     QStringList texts;
     QVector<double> pauses;
     SpokenLesson::everydayLesson(32, 7, &texts, &pauses);
@@ -271,9 +274,12 @@ int main(int argc, char** argv)
             const bool all = layout == QLatin1String("all three");
             if (all || layout == QLatin1String("introduction before"))
                 lacking(0, 2);
+            const bool skipping = layout == QLatin1String("two sentences skipped");
             for (int t = 0; t < texts.size(); ++t) {
                 if (t == texts.size() / 2 && (all || layout == QLatin1String("advertisement in the middle")))
                     lacking(2, 2);
+                if (skipping && (t == 5 || t == 20))
+                    continue;
                 said << texts[t];
                 sentenceOf << t;
             }
@@ -300,7 +306,11 @@ int main(int argc, char** argv)
             const QString file = media.make(QStringLiteral("layout.mp3"), {QStringLiteral("-i"), wav},
                                             {QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-b:a"),
                                              QStringLiteral("64k")});
-            const QString transcript = media.write(QStringLiteral("layout.txt"), texts.join(QLatin1Char(' ')).toUtf8());
+            const bool third = layout == QLatin1String("transcript of the middle third");
+            const int firstOfTranscript = third ? static_cast<int>(texts.size() / 3) : 0;
+            const QStringList transcriptTexts = third ? texts.mid(firstOfTranscript, texts.size() / 3) : texts;
+            const QString transcript =
+                media.write(QStringLiteral("layout.txt"), transcriptTexts.join(QLatin1Char(' ')).toUtf8());
             const std::optional<ChildRun> run = alignInAProcess(file, transcript);
             if (!run) {
                 out << "the aligner failed\n";
@@ -324,15 +334,20 @@ int main(int argc, char** argv)
             std::vector<double> errors;
             std::vector<double> wordErrors;
             int found = 0;
+            int notSaid = 0; // placed, though the recording does not say it
             int safe = 0;
             int index = 0;
             for (const QString& line : run->lines) {
                 const QStringList fields = line.split(QLatin1Char(' '));
                 if (fields[0] != QLatin1String("sentence"))
                     continue;
-                const int part = static_cast<int>(sentenceOf.indexOf(index++));
-                if (fields.value(1) != QLatin1String("1") || part < 0)
+                const int part = static_cast<int>(sentenceOf.indexOf(firstOfTranscript + index++));
+                if (fields.value(1) != QLatin1String("1"))
                     continue;
+                if (part < 0) {
+                    ++notSaid;
+                    continue;
+                }
                 ++found;
                 const double start = fields.value(2).toDouble() / 1e6;
                 const double end = fields.value(3).toDouble() / 1e6;
@@ -358,7 +373,11 @@ int main(int argc, char** argv)
             out << QStringLiteral("%1  %2  %3  %4  %5 / %6 / %7  %8  %9  %10\n")
                        .arg(layout, -33)
                        .arg(voiceName, -9)
-                       .arg(QStringLiteral("%1 of %2").arg(found).arg(texts.size()), 8)
+                       .arg(QStringLiteral("%1 of %2%3")
+                                .arg(found)
+                                .arg(transcriptTexts.size() - (skipping ? 2 : 0))
+                                .arg(notSaid > 0 ? QStringLiteral(" (+%1 not said)").arg(notSaid) : QString()),
+                            8)
                        .arg(safe, 10)
                        .arg(percentile(errors, 0.5) * 1000, 0, 'f', 0)
                        .arg(percentile(errors, 0.95) * 1000, 0, 'f', 0)
