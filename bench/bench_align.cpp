@@ -342,8 +342,12 @@ int main(int argc, char** argv)
                 if (fields[0] != QLatin1String("sentence"))
                     continue;
                 const int part = static_cast<int>(sentenceOf.indexOf(firstOfTranscript + index++));
-                if (fields.value(1) != QLatin1String("1"))
+                const bool detail = qEnvironmentVariableIsSet("BENCH_ALIGN_DETAIL");
+                if (fields.value(1) != QLatin1String("1")) {
+                    if (detail && part >= 0)
+                        out << QStringLiteral("  sentence %1 not found: %2\n").arg(index).arg(said[part]);
                     continue;
+                }
                 if (part < 0) {
                     ++notSaid;
                     continue;
@@ -357,6 +361,14 @@ int main(int argc, char** argv)
                 const bool alone = (part == 0 || start - 0.15 >= parts[part - 1].to)
                                    && (part + 1 == parts.size() || end + 0.15 <= parts[part + 1].from);
                 safe += whole && alone;
+                if (detail && !(whole && alone))
+                    out << QStringLiteral("  sentence %1 (%2-%3 s) placed %4-%5 s: %6\n")
+                               .arg(index)
+                               .arg(parts[part].from, 0, 'f', 2)
+                               .arg(parts[part].to, 0, 'f', 2)
+                               .arg(start, 0, 'f', 2)
+                               .arg(end, 0, 'f', 2)
+                               .arg(said[part]);
                 // Its words, as "word start end" after the sentence line.
                 for (int w = 4; w + 2 < fields.size(); w += 3) {
                     for (const SpokenLesson::Word& word : parts[part].words) {
