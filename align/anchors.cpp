@@ -19,7 +19,7 @@ quint64 triple(int a, int b, int c)
 constexpr int mostRepeats = 32;
 // More words heard between two runs than the text has there, beyond which
 // they are not one passage (a sentence said twice is shorter).
-constexpr int farApart = 60;
+constexpr int farApart = 40;
 // Word-by-word matching between anchors, where both sides are this short.
 constexpr qsizetype mostCells = 250000;
 
@@ -100,23 +100,45 @@ QVector<int> matchWords(const QVector<int>& text, const QVector<int>& heard)
     for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous[i])
         chain.append(pairs[i]);
     std::reverse(chain.begin(), chain.end());
-    // A run whose first saying is far before the rest of the chain (more
-    // words heard between than a sentence said twice: a transcript of part
-    // of the recording, whose sentences are said elsewhere too) takes its
-    // saying nearest the next run instead, from the last run back.
+    // A passage of runs whose first saying is far before the rest of the
+    // chain (more words heard between than a sentence said twice: a
+    // transcript of part of the recording, whose sentences are said
+    // elsewhere too) takes its saying beside the next run instead, where
+    // most of its runs have one; those that have none are left to the
+    // word-by-word matching. From the last run back.
     if (chain.size() > 1) {
         QHash<int, QVector<int>> sayings; // of a text place, the heard places, rising
         for (const Pair& pair : pairs)
             sayings[pair.text].append(pair.heard);
+        const auto excess = [&](qsizetype c) {
+            return (chain[c + 1].heard - chain[c].heard) - (chain[c + 1].text - chain[c].text);
+        };
         for (qsizetype c = chain.size() - 2; c >= 0; --c) {
-            const int excess = (chain[c + 1].heard - chain[c].heard) - (chain[c + 1].text - chain[c].text);
-            if (excess <= farApart)
+            if (excess(c) <= farApart)
                 continue;
-            const QVector<int>& heardAt = sayings[chain[c].text];
-            const auto next = std::lower_bound(heardAt.begin(), heardAt.end(), chain[c + 1].heard);
-            if (next != heardAt.begin() && *(next - 1) > chain[c].heard)
-                chain[c].heard = *(next - 1);
+            qsizetype first = c;
+            while (first > 0 && excess(first - 1) <= farApart)
+                --first;
+            QVector<int> nearer(c - first + 1, -1);
+            int bound = chain[c + 1].heard;
+            qsizetype movable = 0;
+            for (qsizetype k = c; k >= first; --k) {
+                const QVector<int>& heardAt = sayings[chain[k].text];
+                const auto next = std::lower_bound(heardAt.begin(), heardAt.end(), bound);
+                if (next != heardAt.begin() && *(next - 1) > chain[k].heard) {
+                    nearer[k - first] = *(next - 1);
+                    bound = *(next - 1);
+                    ++movable;
+                }
+            }
+            if (movable * 2 > nearer.size()) {
+                for (qsizetype k = first; k <= c; ++k)
+                    chain[k].heard = nearer[k - first];
+            }
+            c = first;
         }
+        chain.erase(std::remove_if(chain.begin(), chain.end(), [](const Pair& pair) { return pair.heard < 0; }),
+                    chain.end());
     }
     // Its runs' words, each side in order.
     int lastText = -1;

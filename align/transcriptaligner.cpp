@@ -479,12 +479,27 @@ Region regionOf(qsizetype first, qsizetype end, const QVector<int>& matched, con
     }
     const int fh = matched[firstMatched];
     const int lh = matched[lastMatched];
+    // The neighbours' words bound it where they are theirs: anchored, or
+    // matched where other words matched beside them are heard (a "the"
+    // alone, heard in speech the recogniser took for other words, is no
+    // bound).
+    const auto theirs = [&](qsizetype t) {
+        if (matched[t] < 0)
+            return false;
+        if (anchoredWord[t])
+            return true;
+        for (qsizetype u = std::max<qsizetype>(0, t - 3); u < std::min<qsizetype>(matched.size(), t + 4); ++u) {
+            if (u != t && matched[u] >= 0 && (u < t ? near(u, t) : near(t, u)))
+                return true;
+        }
+        return false;
+    };
     int before = -1;
     for (qsizetype t = first - 1; t >= 0 && before < 0; --t)
-        before = matched[t];
+        before = theirs(t) ? matched[t] : -1;
     int after = -1;
     for (qsizetype t = end; t < matched.size() && after < 0; ++t)
-        after = matched[t];
+        after = theirs(t) ? matched[t] : -1;
     Region region;
     region.lowest = before >= 0 ? std::max<int64_t>(0, sample(heard[before].end) - rate / 20) : 0;
     region.highest = after >= 0 ? std::min(soundEnd, sample(heard[after].start) + rate / 20) : soundEnd;

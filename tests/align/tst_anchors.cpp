@@ -60,6 +60,13 @@ void tst_Anchors::sayings_data()
     // A transcript of the middle: its first sentence said before too, far
     // away, with other speech between.
     QTest::newRow("said before, far off") << joined({a, b, c}) << joined({a, untranscribed(80), a, b, c}) << 90 << 119;
+    // And where its last words were misheard beside the rest.
+    QStringList misheard = a.split(QLatin1Char(' '));
+    for (int i = 7; i < 10; ++i)
+        misheard[i] = QStringLiteral("x");
+    QTest::newRow("said before, far off; misheard near") << joined({a, b, c})
+                                                         << joined({a, untranscribed(80), misheard.join(QLatin1Char(' ')), b, c})
+                                                         << 90 << 119;
     // Nothing else of it near: the one saying, however far.
     QTest::newRow("an advertisement between") << joined({a, b}) << joined({a, untranscribed(80), b}) << 0 << 99;
 }
@@ -73,9 +80,14 @@ void tst_Anchors::sayings()
     const QVector<int> matched = align::matchWords(wordsOf(text), wordsOf(heard));
     QCOMPARE(matched.first(), firstHeard);
     QCOMPARE(matched.last(), lastHeard);
-    for (qsizetype i = 1; i < matched.size(); ++i)
-        QVERIFY2(matched[i] == matched[i - 1] + 1 || (matched[i] > matched[i - 1] && i % 10 == 0),
-                 qPrintable(QStringLiteral("word %1 heard at %2, after %3").arg(i).arg(matched[i]).arg(matched[i - 1])));
+    // Each sentence's words heard one after another, where they are heard.
+    for (qsizetype i = 1, last = 0; i < matched.size(); ++i) {
+        if (matched[i] < 0)
+            continue;
+        QVERIFY2(matched[i] == matched[last] + (i - last) || (matched[i] > matched[last] && i % 10 == 0),
+                 qPrintable(QStringLiteral("word %1 heard at %2, after %3").arg(i).arg(matched[i]).arg(matched[last])));
+        last = i;
+    }
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_Anchors)
