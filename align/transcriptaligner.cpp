@@ -838,7 +838,13 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                         bestEnd = tried.end;
                     }
                 }
-                if (!best.found || best.fit < usual.median - takeBelow(usual))
+                // The one sentence missing between its placed neighbours
+                // and the one stretch of speech there: its place, unless
+                // it fits very much worse (its voice said it poorly for
+                // the model; it is doubted then).
+                const bool onlyPlace = s == last && s > 0 && last + 1 < sentences.size() && segments.size() == 1;
+                const double bar = onlyPlace ? 1.5 * takeBelow(usual) : takeBelow(usual);
+                if (!best.found || best.fit < usual.median - bar)
                     continue;
                 // Placed by its sound alone: doubted unless it fits as
                 // well as the placed ones do.
