@@ -16,7 +16,7 @@ quint64 triple(int a, int b, int c)
 
 // A run of three words found in the text repeated more often than this
 // (a refrain, "one of the") places nothing.
-constexpr int mostRepeats = 32;
+constexpr int mostRepeats = 256;
 // More words heard between two runs than the text has there, beyond which
 // they are not one passage (a sentence said twice is shorter).
 constexpr int farApart = 40;
