@@ -52,6 +52,24 @@ add_custom_command(OUTPUT ${LENMOSS_PROGRAM_DIR}/dict/words.db
     COMMENT "Building dict/words.db")
 add_custom_target(lenmoss_words ALL DEPENDS ${LENMOSS_PROGRAM_DIR}/dict/words.db)
 
+# British and American spellings of the same words and how common each
+# word is, for the check, from Debian's word lists in their three sizes.
+set(LENMOSS_WORD_LISTS_DIR /usr/share/dict CACHE PATH "Folder holding british-english and american-english, -small and -large")
+set(lenmoss_word_lists)
+foreach(list british-english american-english)
+    foreach(size "-small" "" "-large")
+        list(APPEND lenmoss_word_lists ${LENMOSS_WORD_LISTS_DIR}/${list}${size})
+    endforeach()
+endforeach()
+add_custom_command(OUTPUT ${LENMOSS_PROGRAM_DIR}/dict/spellings.txt ${LENMOSS_PROGRAM_DIR}/dict/wordclasses.txt
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${LENMOSS_PROGRAM_DIR}/dict
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/makespellings.py ${LENMOSS_WORD_LISTS_DIR}
+            ${LENMOSS_PROGRAM_DIR}/dict/spellings.txt ${LENMOSS_PROGRAM_DIR}/dict/wordclasses.txt
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/makespellings.py ${lenmoss_word_lists}
+    COMMENT "Building dict/spellings.txt and dict/wordclasses.txt")
+add_custom_target(lenmoss_spellings ALL
+    DEPENDS ${LENMOSS_PROGRAM_DIR}/dict/spellings.txt ${LENMOSS_PROGRAM_DIR}/dict/wordclasses.txt)
+
 file(GLOB lenmoss_ts_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/translations/*.ts)
 set_source_files_properties(${lenmoss_ts_files} PROPERTIES
     OUTPUT_LOCATION ${LENMOSS_PROGRAM_DIR}/translations)
@@ -61,4 +79,4 @@ add_custom_target(lenmoss_data ALL DEPENDS
     ${lenmoss_data_outputs}
     ${LENMOSS_PROGRAM_DIR}/font/mensch.ttf
     ${lenmoss_dictionary_outputs})
-add_dependencies(lenmoss lenmoss_data lenmoss_skin_images)
+add_dependencies(lenmoss lenmoss_data lenmoss_skin_images lenmoss_spellings)

@@ -17,6 +17,8 @@ packages=(
   # and Qt's own buttons in Chinese
   fonts-wqy-microhei qt6-translations-l10n
   libespeak-ng-dev wbritish wordnet-base
+  # British and American spellings, and how common words are, for the check
+  wbritish-small wbritish-large wamerican wamerican-small wamerican-large
   # aligning a transcript to its recording, and real read speech to test it on
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata
   # a second synthesizer with voices of its own, for the aligner's tests
