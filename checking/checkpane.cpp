@@ -23,6 +23,7 @@ const QColor rightColour(0x1e, 0x7b, 0x34);
 const QColor misspeltColour(0xb3, 0x5c, 0x00);
 const QColor alikeColour(0x7b, 0x3f, 0xa0);
 const QColor formColour(0x1f, 0x5f, 0xa8);
+const QColor orderColour(0x00, 0x6d, 0x77);
 
 QString styled(const CheckedWord& word, const QColor& page)
 {
@@ -49,6 +50,9 @@ QString styled(const CheckedWord& word, const QColor& page)
     case WordClass::WrongWord:
         return QStringLiteral("<span style=\"color:%3; text-decoration:underline\" title=\"%2\">%1</span>")
             .arg(typed, answer, color(mistakeColour));
+    case WordClass::Order:
+        return QStringLiteral("<span style=\"color:%3; text-decoration:overline underline\" title=\"%2\">%1</span>")
+            .arg(typed, CheckPane::tr("in the other's place: %1").arg(answer), color(orderColour));
     }
     return typed;
 }
@@ -77,6 +81,7 @@ QString CheckPane::outcomeHtml(const Outcome& outcome, const QPalette& palette)
         {WordClass::Misspelt, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 misspelt")},
         {WordClass::SoundsAlike, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 sounding alike")},
         {WordClass::WrongForm, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 in another form")},
+        {WordClass::Order, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 in the wrong order")},
         {WordClass::Extra, QT_TRANSLATE_NOOP("checking::CheckPane", "%1 extra")},
     };
     for (const auto& [kind, text] : kinds) {
@@ -197,6 +202,7 @@ CheckPane::CheckPane(QWidget* parent)
         {tr("Curly and Straight Quotes Alike"), &Normalisation::quotes},
         {tr("Hyphens and Dashes Alike"), &Normalisation::dashes},
         {tr("Numbers in Digits or Words Alike"), &Normalisation::numbers},
+        {tr("Other Writings of the Same Thing Alike ($5, Five Dollars; Colour, Color)"), &Normalisation::writings},
     };
     for (const Choice& choice : choices) {
         QAction* action = menu->addAction(choice.text);

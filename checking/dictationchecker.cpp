@@ -24,7 +24,7 @@ struct Switch {
 const Switch switches[] = {
     {"check/ignoreCase", &Normalisation::caseFolded},   {"check/ignorePunctuation", &Normalisation::punctuation},
     {"check/sameQuotes", &Normalisation::quotes},       {"check/sameDashes", &Normalisation::dashes},
-    {"check/numbersAsWords", &Normalisation::numbers},
+    {"check/numbersAsWords", &Normalisation::numbers},  {"check/otherWritings", &Normalisation::writings},
 };
 
 // The answer of sentence `i` of the lesson; empty where it has none.
@@ -243,6 +243,7 @@ bool DictationChecker::check(const QString& paragraph, int typedFor, const QStri
         attempt.soundsAlike = outcome.result.count(WordClass::SoundsAlike);
         attempt.wrongForm = outcome.result.count(WordClass::WrongForm);
         attempt.wrongWord = outcome.result.count(WordClass::WrongWord);
+        attempt.order = outcome.result.count(WordClass::Order);
         attempt.hints = outcome.hints;
         attempt.missed = outcome.result.missed();
         LessonStore* lessonStore = store();

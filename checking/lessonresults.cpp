@@ -35,14 +35,14 @@ LessonSummary summarise(const QVector<Attempt>& attempts)
         day.second += attempt.score;
     }
     summary.sentences = bySentence.values().toVector();
-    int correct = 0;
-    int words = 0;
+    long long halves = 0; // right words, twice; a word of a swapped pair once
+    long long words = 0;
     for (const Attempt& attempt : latest) {
-        correct += attempt.correct;
+        halves += 2LL * attempt.correct + attempt.order;
         words += attempt.answerWords + attempt.extra; // an extra word counts as a mistake
     }
     if (!latest.isEmpty())
-        summary.total = words > 0 ? static_cast<int>((200LL * correct + words) / (2LL * words)) : 100;
+        summary.total = words > 0 ? static_cast<int>((100LL * halves + words) / (2LL * words)) : 100;
     for (auto it = missed.constBegin(); it != missed.constEnd(); ++it)
         summary.missedMost.append({it.key(), it.value()});
     std::sort(summary.missedMost.begin(), summary.missedMost.end(), [](const auto& a, const auto& b) {

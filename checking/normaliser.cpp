@@ -1,14 +1,28 @@
 #include "normaliser.h"
 
+#include "readings.h"
+#include "writings.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace checking {
 namespace {
 
+// Whether any character of `word` is outside plain ASCII letters and
+// digits and the punctuation that needs no unifying.
+bool mayNeedUnifying(const QString& word)
+{
+    return std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() > 0x7e || c == QLatin1Char('`'); });
+}
+
 QString unifiedQuotes(QString word)
 {
+    if (!mayNeedUnifying(word))
+        return word;
     for (const QChar c : {QChar(0x2019), QChar(0x2018), QChar(0x02BC), QChar(0x0060), QChar(0x00B4), QChar(0x2032)})
         word.replace(c, QLatin1Char('\''));
     for (const QChar c : {QChar(0x201C), QChar(0x201D), QChar(0x201E), QChar(0x00AB), QChar(0x00BB), QChar(0x2033)})
@@ -18,6 +32,8 @@ QString unifiedQuotes(QString word)
 
 QString unifiedDashes(QString word)
 {
+    if (!mayNeedUnifying(word))
+        return word;
     for (const QChar c : {QChar(0x2010), QChar(0x2011), QChar(0x2012), QChar(0x2013), QChar(0x2014), QChar(0x2015),
                           QChar(0x2212), QChar(0xFE63), QChar(0xFF0D)})
         word.replace(c, QLatin1Char('-'));
@@ -35,6 +51,46 @@ QString withoutPunctuation(const QString& word)
     while (last > first && mark(word[last - 1]))
         --last;
     return word.mid(first, last - first);
+}
+
+// "U.K." is "UK", "e.g." is "eg": letters each followed by a dot (the
+// last one's gone with the punctuation already).
+QString withoutAbbreviationDots(const QString& key)
+{
+    static const QRegularExpression abbreviation(QStringLiteral("^(?:\\p{L}\\.)+\\p{L}$"));
+    if (key.size() < 3 || !abbreviation.match(key).hasMatch())
+        return key;
+    QString letters = key;
+    return letters.remove(QLatin1Char('.'));
+}
+
+// The key a word has under `normalisation`, and what the table of
+// writings reads it as.
+Token keyed(const QString& word, const Normalisation& normalisation)
+{
+    QString key = word;
+    if (normalisation.quotes)
+        key = unifiedQuotes(key);
+    if (normalisation.dashes)
+        key = unifiedDashes(key);
+    if (normalisation.writings) {
+        if (std::optional<Token> amount = writtenAmount(key))
+            return *amount;
+    }
+    if (normalisation.punctuation)
+        key = withoutPunctuation(key);
+    if (normalisation.caseFolded)
+        key = key.toLower();
+    if (!normalisation.writings || key.isEmpty())
+        return {word, key, {}};
+    if (normalisation.punctuation)
+        key = withoutAbbreviationDots(key);
+    const Writings& writings = Writings::shared();
+    const QString lower = key.toLower();
+    const QString compared = writings.canonical(lower);
+    if (compared != lower)
+        return {word, compared, {}};
+    return {word, key, writings.meanings(lower)};
 }
 
 const QHash<QString, long long>& numberWords()
@@ -192,26 +248,29 @@ long long numberWordValue(const QString& word)
     return -1;
 }
 
+QString plainKey(const QString& word)
+{
+    return withoutAbbreviationDots(withoutPunctuation(unifiedDashes(unifiedQuotes(word))).toLower());
+}
+
 QVector<Token> tokens(const QString& text, const Normalisation& normalisation)
 {
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
     const QStringList words = text.split(spaces, Qt::SkipEmptyParts);
+    QVector<Token> keyedWords;
+    keyedWords.reserve(words.size());
+    for (const QString& word : words) {
+        Token token = keyed(word, normalisation);
+        if (token.key.isEmpty() && normalisation.writings && word == QLatin1String("%"))
+            token.key = QStringLiteral("percent"); // "12 %"
+        if (!token.key.isEmpty()) // a dash or quote standing alone is not a word
+            keyedWords.append(token);
+    }
     QStringList keys;
     QStringList shown;
-    for (const QString& word : words) {
-        QString key = word;
-        if (normalisation.quotes)
-            key = unifiedQuotes(key);
-        if (normalisation.dashes)
-            key = unifiedDashes(key);
-        if (normalisation.punctuation)
-            key = withoutPunctuation(key);
-        if (normalisation.caseFolded)
-            key = key.toLower();
-        if (key.isEmpty())
-            continue; // a dash or quote standing alone is not a word
-        keys << key;
-        shown << word;
+    for (const Token& token : std::as_const(keyedWords)) {
+        keys << token.key;
+        shown << token.text;
     }
     QStringList lower;
     for (const QString& key : keys)
@@ -221,12 +280,12 @@ QVector<Token> tokens(const QString& text, const Normalisation& normalisation)
         if (normalisation.numbers) {
             const long long digits = digitsValue(keys[i]);
             if (digits >= 0) {
-                result.append({shown[i], QString::number(digits)});
+                result.append({shown[i], QString::number(digits), {}});
                 ++i;
                 continue;
             }
             if (const long long ordinal = digitsOrdinalValue(lower[i]); ordinal >= 0) {
-                result.append({shown[i], ordinalKey(ordinal)});
+                result.append({shown[i], ordinalKey(ordinal), {}});
                 ++i;
                 continue;
             }
@@ -235,14 +294,16 @@ QVector<Token> tokens(const QString& text, const Normalisation& normalisation)
             const long long value = numberAt(lower, i, &taken, &isOrdinal);
             if (value >= 0 && taken > 0) {
                 result.append({shown.mid(i, taken).join(QLatin1Char(' ')),
-                               isOrdinal ? ordinalKey(value) : QString::number(value)});
+                               isOrdinal ? ordinalKey(value) : QString::number(value), {}});
                 i += taken;
                 continue;
             }
         }
-        result.append({shown[i], keys[i]});
+        result.append(keyedWords[i]);
         ++i;
     }
+    if (normalisation.writings)
+        readSpokenForms(&result);
     return result;
 }
 

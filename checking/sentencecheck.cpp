@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace checking {
@@ -46,7 +47,8 @@ Stemmed stemmed(const QString& word)
 
 bool sameStem(const QString& a, const QString& b, const WordKnowledge& knowledge)
 {
-    if (a.size() < 3 || b.size() < 3)
+    // Forms of one word begin alike (walk, walked; city, cities).
+    if (a.size() < 3 || b.size() < 3 || a.front() != b.front())
         return false;
     if (knowledge.isWord && !(knowledge.isWord(a) && knowledge.isWord(b)))
         return false;
@@ -105,11 +107,99 @@ bool isVowel(const QString& sound)
     return vowels.contains(sound.front());
 }
 
+// Whether `word` is in a class of the word lists two or more below the
+// answer's (one no list has below all).
+bool farRarer(const QString& word, const QString& answer, const WordKnowledge& knowledge)
+{
+    if (!knowledge.wordClass)
+        return false;
+    const auto rank = [&](const QString& w) {
+        const int listed = knowledge.wordClass(w);
+        return listed > 0 ? listed : 4;
+    };
+    return rank(word) - rank(answer) >= 2;
+}
+
+// Two neighbouring words the other way round: "the sat cat" for "the cat
+// sat" comes out of the matching as an extra word, a right one and a
+// missing one (or two words each in the other's place); they become one
+// mistake of order.
+void findSwaps(const QVector<Token>& typed, const QVector<Token>& answer, QVector<CheckedWord>* words)
+{
+    const auto typedKey = [&](const CheckedWord& word) { return typed[word.typedIndex].key; };
+    const auto answerKey = [&](const CheckedWord& word) { return answer[word.answerIndex].key; };
+    for (qsizetype i = 0; i + 1 < words->size(); ++i) {
+        CheckedWord& first = (*words)[i];
+        CheckedWord& second = (*words)[i + 1];
+        // Each typed where the other is.
+        if (first.kind == WordClass::WrongWord && second.kind == WordClass::WrongWord
+            && typedKey(first) == answerKey(second) && typedKey(second) == answerKey(first)) {
+            first.kind = second.kind = WordClass::Order;
+            ++i;
+            continue;
+        }
+        if (i + 2 >= words->size() || second.kind != WordClass::Correct)
+            continue;
+        const CheckedWord& third = (*words)[i + 2];
+        const bool typedEarly = first.kind == WordClass::Extra && third.kind == WordClass::Missing
+                                && typedKey(first) == answerKey(third);
+        const bool typedLate = first.kind == WordClass::Missing && third.kind == WordClass::Extra
+                               && answerKey(first) == typedKey(third);
+        if (!typedEarly && !typedLate)
+            continue;
+        // The answer's two words in their order, each with what was typed
+        // in its place.
+        const CheckedWord& early = typedEarly ? first : third; // the word out of place, as typed
+        const CheckedWord& lone = typedEarly ? third : first;  // the same word, as the answer has it
+        CheckedWord place1{WordClass::Order, QString(), QString(), -1, -1};
+        CheckedWord place2 = place1;
+        if (typedEarly) { // typed "X Y" for "Y X"
+            place1 = {WordClass::Order, early.typed, second.answer, second.answerIndex, early.typedIndex};
+            place2 = {WordClass::Order, second.typed, lone.answer, lone.answerIndex, second.typedIndex};
+        } else { // typed "Y X" for "X Y"
+            place1 = {WordClass::Order, second.typed, lone.answer, lone.answerIndex, second.typedIndex};
+            place2 = {WordClass::Order, early.typed, second.answer, second.answerIndex, early.typedIndex};
+        }
+        words->replace(i, place1);
+        words->replace(i + 1, place2);
+        words->remove(i + 2);
+        ++i;
+    }
+}
+
+// The knowledge, each answer kept for the one check: pairing a changed
+// stretch asks about each word once for every word on the other side.
+WordKnowledge remembered(const WordKnowledge& knowledge)
+{
+    const auto keep = [](auto ask) {
+        using Answer = decltype(ask(QString()));
+        auto known = std::make_shared<QHash<QString, Answer>>();
+        return [ask, known](const QString& word) {
+            const auto found = known->constFind(word);
+            if (found != known->constEnd())
+                return *found;
+            return *known->insert(word, ask(word));
+        };
+    };
+    WordKnowledge kept;
+    if (knowledge.stems)
+        kept.stems = keep(knowledge.stems);
+    if (knowledge.pronunciations)
+        kept.pronunciations = keep(knowledge.pronunciations);
+    if (knowledge.isWord)
+        kept.isWord = keep(knowledge.isWord);
+    if (knowledge.wordClass)
+        kept.wordClass = keep(knowledge.wordClass);
+    return kept;
+}
+
 // How many edits a misspelling of `answer` may hold.
 int allowedEdits(const QString& answer)
 {
     return answer.size() <= 3 ? 1 : answer.size() <= 6 ? 2 : 3;
 }
+
+constexpr long long mostPairs = 20000;
 
 // The part of the texts between two runs of equal words: its answer words
 // and typed words paired where they are related, the rest missing or
@@ -118,10 +208,12 @@ void alignChange(const QVector<Token>& typed, int typedFrom, int typedCount, con
                  int answerFrom, int answerCount, const WordKnowledge& knowledge, QVector<CheckedWord>* out)
 {
     const auto missing = [&](int a) { out->append({WordClass::Missing, QString(), answer[a].text, a}); };
-    const auto extra = [&](int t) { out->append({WordClass::Extra, typed[t].text, QString(), -1}); };
+    const auto extra = [&](int t) { out->append({WordClass::Extra, typed[t].text, QString(), -1, t}); };
     const int n = typedCount;
     const int m = answerCount;
-    if (n == 0 || m == 0 || static_cast<long long>(n) * m > 40000) {
+    // Pairing costs each word against each: beyond 141 words against as
+    // many (no dictation's slip) they are left missing and extra.
+    if (n == 0 || m == 0 || static_cast<long long>(n) * m > mostPairs) {
         for (int a = 0; a < m; ++a)
             missing(answerFrom + a);
         for (int t = 0; t < n; ++t)
@@ -136,10 +228,12 @@ void alignChange(const QVector<Token>& typed, int typedFrom, int typedCount, con
             related[static_cast<size_t>(t) * m + a] = relation(typed[typedFrom + t], answer[answerFrom + a], knowledge);
     }
     const auto at = [m](int t, int a) { return static_cast<size_t>(t) * (m + 1) + a; };
-    // A related pair costs less than another word in the place of one,
-    // and that less than leaving both (a word missing and one extra).
+    // The same thing written another way costs nothing, a related pair
+    // less than another word in the place of one, and that less than
+    // leaving both (a word missing and one extra).
     const auto pairCost = [&](int t, int a) {
-        return related[static_cast<size_t>(t) * m + a] == WordClass::Missing ? 3 : 1;
+        const WordClass kind = related[static_cast<size_t>(t) * m + a];
+        return kind == WordClass::Correct ? 0 : kind == WordClass::Missing ? 3 : 1;
     };
     std::vector<int> cost(static_cast<size_t>(n + 1) * (m + 1));
     for (int t = 0; t <= n; ++t) {
@@ -161,14 +255,14 @@ void alignChange(const QVector<Token>& typed, int typedFrom, int typedCount, con
             const WordClass kind = related[static_cast<size_t>(t - 1) * m + (a - 1)];
             if (cost[at(t, a)] == cost[at(t - 1, a - 1)] + pairCost(t - 1, a - 1)) {
                 reversed.append({kind == WordClass::Missing ? WordClass::WrongWord : kind, typed[typedFrom + t - 1].text,
-                                 answer[answerFrom + a - 1].text, answerFrom + a - 1});
+                                 answer[answerFrom + a - 1].text, answerFrom + a - 1, typedFrom + t - 1});
                 --t;
                 --a;
                 continue;
             }
         }
         if (t > 0 && cost[at(t, a)] == cost[at(t - 1, a)] + 2) {
-            reversed.append({WordClass::Extra, typed[typedFrom + t - 1].text, QString(), -1});
+            reversed.append({WordClass::Extra, typed[typedFrom + t - 1].text, QString(), -1, typedFrom + t - 1});
             --t;
         } else {
             reversed.append({WordClass::Missing, QString(), answer[answerFrom + a - 1].text, answerFrom + a - 1});
@@ -192,7 +286,8 @@ int CheckResult::score() const
     const long long counted = answerWords() + count(WordClass::Extra);
     if (counted == 0)
         return 100;
-    return static_cast<int>((200LL * count(WordClass::Correct) + counted) / (2LL * counted));
+    return static_cast<int>((200LL * count(WordClass::Correct) + 100LL * count(WordClass::Order) + counted)
+                            / (2LL * counted));
 }
 
 QStringList CheckResult::missed() const
@@ -261,6 +356,12 @@ bool pronouncedAlike(const QString& a, const QString& b)
 {
     if (a == b)
         return true;
+    // The sounds counted first, without taking them apart: most pairs end here.
+    const auto soundCount = [](const QString& said) { return said.size() - said.count(QChar(0x02D0)); };
+    const qsizetype countA = soundCount(a);
+    const qsizetype countB = soundCount(b);
+    if (std::min(countA, countB) < 5 || std::abs(countA - countB) > 1)
+        return false;
     const QStringList x = sounds(a);
     const QStringList y = sounds(b);
     if (std::min(x.size(), y.size()) < 5)
@@ -290,18 +391,37 @@ WordClass relation(const Token& typed, const Token& answer, const WordKnowledge&
         return WordClass::Correct;
     const QString t = typed.key.toLower();
     const QString a = answer.key.toLower();
-    const auto lettersOf = [](const QString& word) {
-        QString letters;
-        for (const QChar c : word) {
-            if (c.isLetterOrNumber())
-                letters += c;
+    // The same letters and digits, whatever stands between them.
+    const auto sameLetters = [](const QString& x, const QString& y) {
+        qsizetype i = 0;
+        qsizetype j = 0;
+        while (true) {
+            while (i < x.size() && !x[i].isLetterOrNumber())
+                ++i;
+            while (j < y.size() && !y[j].isLetterOrNumber())
+                ++j;
+            if (i == x.size() || j == y.size())
+                return i == x.size() && j == y.size();
+            if (x[i++] != y[j++])
+                return false;
         }
-        return letters;
     };
+    // Numbers (in digits once normalised), amounts and times are right or
+    // another: 13th for 30th, $12 for £12, 7:15 for 7:45 is no slip of the pen.
+    const auto hasDigit = [](const QString& word) {
+        return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
+    };
+    if (hasDigit(t) && hasDigit(a))
+        return WordClass::Missing;
     // Only the case, the punctuation, a quote or a dash differs, and the
     // learner has chosen to count it: a slip of the pen. Unless the
     // apostrophe makes another word said the same: its / it's.
-    if (t == a || lettersOf(t) == lettersOf(a)) {
+    if (t == a || sameLetters(t, a)) {
+        // Joined or hyphenated, where the joined one is a word: email, e-mail.
+        const auto unhyphenated = [](QString word) { return word.remove(QLatin1Char('-')); };
+        if (t.contains(QLatin1Char('-')) != a.contains(QLatin1Char('-')) && unhyphenated(t) == unhyphenated(a)
+            && knowledge.isWord && knowledge.isWord(t.contains(QLatin1Char('-')) ? a : t))
+            return WordClass::Correct;
         const auto apostrophes = [](const QString& word) {
             return word.count(QLatin1Char('\'')) + word.count(QChar(0x2019));
         };
@@ -310,27 +430,31 @@ WordClass relation(const Token& typed, const Token& answer, const WordKnowledge&
             return WordClass::SoundsAlike;
         return WordClass::Misspelt;
     }
-    // Numbers (in digits once normalised) are right or another number:
-    // 13th for 30th is not a slip of the pen.
-    if (t.front().isDigit() && a.front().isDigit())
-        return WordClass::Missing;
     if (sameStem(t, a, knowledge))
         return WordClass::WrongForm;
     if (soundAlike(t, a, knowledge))
         return WordClass::SoundsAlike;
     const int allowed = allowedEdits(a);
     const int edits = editDistance(t, a, allowed);
-    if (edits <= allowed && edits < std::max(t.size(), a.size()))
+    if (edits <= allowed && edits < std::max(t.size(), a.size())) {
+        // A real word is not a misspelling of another (contact / contract)
+        // unless it is far rarer than the answer's (wether / weather).
+        if (knowledge.isWord && knowledge.isWord(t) && !farRarer(t, a, knowledge))
+            return WordClass::WrongWord;
         return WordClass::Misspelt;
+    }
     return WordClass::Missing;
 }
 
 CheckResult checkSentence(const QString& typed, const QString& answer, const Normalisation& normalisation,
-                          const WordKnowledge& knowledge)
+                          const WordKnowledge& told)
 {
+    const WordKnowledge knowledge = remembered(told);
     CheckResult result;
     result.answer = tokens(answer, normalisation);
-    const QVector<Token> typedWords = tokens(typed, normalisation);
+    QVector<Token> typedWords = tokens(typed, normalisation);
+    if (normalisation.writings)
+        matchWritings(&typedWords, &result.answer);
 
     // Each distinct word one code unit: the engine then compares words.
     QHash<QString, QChar> codes;
@@ -373,7 +497,7 @@ CheckResult checkSentence(const QString& typed, const QString& answer, const Nor
                 // The same code: the same word, unless codes were reused.
                 const WordClass kind = relation(typedWords[t + i], result.answer[a + i], knowledge);
                 if (kind == WordClass::Correct)
-                    result.words.append({kind, typedWords[t + i].text, result.answer[a + i].text, a + i});
+                    result.words.append({kind, typedWords[t + i].text, result.answer[a + i].text, a + i, t + i});
                 else
                     alignChange(typedWords, t + i, 1, result.answer, a + i, 1, knowledge, &result.words);
             }
@@ -384,6 +508,7 @@ CheckResult checkSentence(const QString& typed, const QString& answer, const Nor
         }
     }
     flush();
+    findSwaps(typedWords, result.answer, &result.words);
     return result;
 }
 

@@ -17,10 +17,12 @@ enum class WordClass {
     Correct,
     Missing,     // in the answer, not typed
     Extra,       // typed, not in the answer
-    Misspelt,    // typed close to the answer's word (a letter or two)
+    Misspelt,    // typed close to the answer's word (a letter or two), and no word
+                 // at all or one far rarer than the answer's: recieve, wether / weather
     SoundsAlike, // another word said the same or nearly: their / there
     WrongForm,   // the same word with another ending: walk / walked
-    WrongWord,   // another word in its place, not related to it: dog / cat
+    WrongWord,   // another word in its place: dog / cat, contact / contract
+    Order,       // one of two neighbouring words typed the other way round
 };
 
 // One step through the two texts, in reading order: an answer word with
@@ -30,6 +32,7 @@ struct CheckedWord {
     QString typed;  // as written; empty for a missing word
     QString answer; // as written; empty for an extra word
     int answerIndex = -1;
+    int typedIndex = -1; // of the typed words; -1 for a missing word
 };
 
 struct CheckResult {
@@ -39,7 +42,8 @@ struct CheckResult {
     int answerWords() const { return static_cast<int>(answer.size()); }
     // Correct words of the answer's words and the extra ones, as a teacher
     // counts an inserted word as a mistake, in whole per cent (100 for
-    // nothing against nothing).
+    // nothing against nothing). Two words swapped are one mistake: one of
+    // them counts as right.
     int score() const;
     // The answer's words not typed right, in the answer's order, without
     // the punctuation around them.
@@ -56,6 +60,10 @@ struct WordKnowledge {
     // Whether a word is a real one (the dictionary knows it): another form
     // is one only between real words ("absolutly" is misspelt).
     std::function<bool(const QString&)> isWord;
+    // How common a word is: 1 the commonest, 2, 3 rarer; 0 rarer still or
+    // unknown. A real word typed for one far commoner is misspelt
+    // ("wether" for "weather"); for one as common, another word.
+    std::function<int(const QString&)> wordClass;
 };
 
 // Word by word, on the diff engine: the typed sentence against its answer.

@@ -3,6 +3,7 @@
 #include "phoneticnotation.h"
 #include "speller.h"
 #include "worddatabase.h"
+#include "writings.h"
 
 namespace checking {
 
@@ -38,6 +39,7 @@ WordKnowledge englishKnowledge(Speller* speller)
         word.replace(QChar(0x2019), QLatin1Char('\'')); // they’re is they're
         return (dictionary && speller->spell(word)) || !Pronunciations::shared().of(word).isEmpty();
     };
+    knowledge.wordClass = [](const QString& word) { return Writings::shared().wordClass(word.toLower()); };
     return knowledge;
 }
 

@@ -53,6 +53,9 @@ const char* const migrations[] = {
     // 4: words typed in the place of another (counted as missing and extra
     // before).
     "ALTER TABLE attempt ADD COLUMN wrong_word INTEGER NOT NULL DEFAULT 0;",
+    // 5: two neighbouring words typed the other way round (counted as a
+    // word extra, one missing before).
+    "ALTER TABLE attempt ADD COLUMN out_of_order INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(sizeof(migrations) / sizeof(migrations[0]) == LessonStore::schemaVersion,
               "one migration per schema version");
@@ -247,8 +250,8 @@ bool LessonStore::addAttempt(const QString& mediaPath, const Attempt& attempt)
     if (!db)
         return false;
     Statement insert(db, "INSERT INTO attempt (path, at, sentence, score, answer_words, correct, missing, extra, "
-                         "misspelt, sounds_alike, wrong_form, hints, missed, wrong_word) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14);");
+                         "misspelt, sounds_alike, wrong_form, hints, missed, wrong_word, out_of_order) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15);");
     if (!insert.ok()) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
@@ -267,6 +270,7 @@ bool LessonStore::addAttempt(const QString& mediaPath, const Attempt& attempt)
     insert.bind(12, qint64(attempt.hints));
     insert.bind(13, attempt.missed.join(QLatin1Char('\n')));
     insert.bind(14, qint64(attempt.wrongWord));
+    insert.bind(15, qint64(attempt.order));
     if (insert.step() != SQLITE_DONE) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
@@ -280,7 +284,7 @@ QVector<Attempt> LessonStore::attempts(const QString& mediaPath)
     if (!db)
         return found;
     Statement query(db, "SELECT at, sentence, score, answer_words, correct, missing, extra, misspelt, sounds_alike, "
-                        "wrong_form, hints, missed, wrong_word FROM attempt WHERE path = ?1 ORDER BY at, id;");
+                        "wrong_form, hints, missed, wrong_word, out_of_order FROM attempt WHERE path = ?1 ORDER BY at, id;");
     if (!query.ok())
         return found;
     query.bind(1, QFileInfo(mediaPath).absoluteFilePath());
@@ -301,6 +305,7 @@ QVector<Attempt> LessonStore::attempts(const QString& mediaPath)
         if (!missed.isEmpty())
             attempt.missed = missed.split(QLatin1Char('\n'));
         attempt.wrongWord = int(query.integer(12));
+        attempt.order = int(query.integer(13));
         found.append(attempt);
     }
     return found;

@@ -46,6 +46,7 @@ struct Attempt
     int soundsAlike = 0;
     int wrongForm = 0;
     int wrongWord = 0;
+    int order = 0; // words of neighbours typed the other way round
     int hints = 0;
     QStringList missed; // the answer's words not typed right
 };
@@ -53,7 +54,7 @@ struct Attempt
 class LessonStore
 {
 public:
-    static constexpr int schemaVersion = 4;
+    static constexpr int schemaVersion = 5;
     // How long a write waits for another program that holds the database.
     static constexpr int busyWaitMs = 150;
 

@@ -1307,6 +1307,18 @@ Last change: %3
         <translation>数字和英文数词视为相同</translation>
     </message>
     <message>
+        <source>Other Writings of the Same Thing Alike ($5, Five Dollars; Colour, Color)</source>
+        <translation>同一事物的不同写法视为相同（$5 与 five dollars；colour 与 color）</translation>
+    </message>
+    <message>
+        <source>in the other&apos;s place: %1</source>
+        <translation>与相邻词位置颠倒：%1</translation>
+    </message>
+    <message>
+        <source>%1 in the wrong order</source>
+        <translation>%1 个词顺序颠倒</translation>
+    </message>
+    <message>
         <source>Type the sentence you hear, then Ctrl+Return to check it.</source>
         <translation>输入你听到的句子，然后按 Ctrl+Return 检查。</translation>
     </message>

@@ -354,6 +354,11 @@ void tst_DictationChecker::lessonSummary()
     QVERIFY(html.contains(QStringLiteral("latest check of each of the 2 sentences")));
     QVERIFY(html.contains(QStringLiteral("Mean of the day's checks")));
     QVERIFY(checking::LessonResultsDialog::summaryHtml(checking::summarise({})).contains(QStringLiteral("checked yet")));
+    // Two words swapped are one mistake in the lesson's figure too: 3 of
+    // the 5 words right and a swapped pair, with sentence 0's 2 of 4.
+    Attempt swapped = attempt(4, 2, 3, 5, {QStringLiteral("is"), QStringLiteral("always")});
+    swapped.order = 2;
+    QCOMPARE(checking::summarise(attempts + QVector<Attempt>{swapped}).total, 67); // (2 + 3 + 1) of 9
 }
 
 namespace {

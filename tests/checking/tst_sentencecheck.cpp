@@ -4,8 +4,10 @@
 #include "speller.h"
 #include "testmain.h"
 #include "wordknowledge.h"
+#include "writings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -26,6 +28,12 @@ private slots:
     void classes();
     void teacherMarked_data();
     void teacherMarked() { classes(); }
+    void writtenAnotherWay_data();
+    void writtenAnotherWay() { classes(); }
+    void writingsOfTheTable_data();
+    void writingsOfTheTable();
+    void realWords_data();
+    void realWords();
     void soundsAlike_data();
     void soundsAlike();
     void confusions_data();
@@ -46,7 +54,8 @@ namespace {
 
 // "=word" correct, "-word" missing, "+word" extra, "~typed/answer"
 // misspelt, "%typed/answer" sounds alike, ">typed/answer" wrong form,
-// "!typed/answer" another word in its place.
+// "!typed/answer" another word in its place, "^typed/answer" one of two
+// neighbours the other way round.
 QString described(const checking::CheckResult& result)
 {
     QStringList words;
@@ -72,6 +81,9 @@ QString described(const checking::CheckResult& result)
             break;
         case WordClass::WrongWord:
             words << QStringLiteral("!%1/%2").arg(word.typed, word.answer);
+            break;
+        case WordClass::Order:
+            words << QStringLiteral("^%1/%2").arg(word.typed, word.answer);
             break;
         }
     }
@@ -144,6 +156,20 @@ void tst_SentenceCheck::normalised_data()
     QTest::newRow("and outside a number") << "bread and butter and one" << "bread|and|butter|and|1";
     QTest::newRow("another script") << "你好，世界" << "你好，世界";
     QTest::newRow("nothing") << " \n " << "";
+    // Written another way: each side's own writing, compared as one.
+    QTest::newRow("amounts of money") << "($5.50) $5.00 \u00A33 \u20AC0.50 20p 50c $1,200"
+                                      << "$5.50|$5|\u00A33|50\u00A2|20p|50\u00A2|$1200";
+    QTest::newRow("money said") << "five dollars fifty, a pound, three euros and twenty cents, ninety pence"
+                                << "$5.50|\u00A31|\u20AC3.20|90p";
+    QTest::newRow("and without a small unit is no amount") << "five dollars and two books"
+                                                          << "$5|and|2|books";
+    QTest::newRow("shares") << "12% 12.50% twelve per cent 3 percent three point five percent %"
+                            << "12%|12.5%|12%|3%|3.5%|percent";
+    QTest::newRow("times") << "7:45 07:05pm 7pm 7 p.m. seven o'clock 7.45" << "7:45|7:05pm|7:00pm|7:00pm|7:00|7.45";
+    QTest::newRow("abbreviations, titles, spellings") << "U.K. e.g. Mister Mrs. colour grey St."
+                                                      << "uk|eg|mr|mrs|color|gray|st";
+    QTest::newRow("not amounts or times") << "$$5 $1,00 25:99 7:5 1.2.3 13pm" << "5|1,00|25:99|7:5|1.2.3|13pm";
+    QTest::newRow("readings stop at a comma") << "a pound, three euros; seven, forty" << "\u00A31|\u20AC3|7|40";
 }
 
 void tst_SentenceCheck::normalised()
@@ -236,8 +262,8 @@ void tst_SentenceCheck::teacherMarked_data()
                                      << 75;
     QTest::newRow("whether for weather") << "The whether is fine." << "The weather is fine."
                                          << "=The %whether/weather =is =fine." << 75;
-    QTest::newRow("brought for bought: not said alike") << "I brought bread." << "I bought bread."
-                                                        << "=I ~brought/bought =bread." << 67;
+    QTest::newRow("brought for bought: not said alike, a word of its own") << "I brought bread." << "I bought bread."
+                                                                        << "=I !brought/bought =bread." << 67;
     QTest::newRow("a word typed twice") << "Please close the the door." << "Please close the door."
                                         << "=Please =close =the +the =door." << 80;
     QTest::newRow("words typed twice, twice") << "I went to to the the shop." << "I went to the shop."
@@ -249,11 +275,193 @@ void tst_SentenceCheck::teacherMarked_data()
     QTest::newRow("fifteen heard for fifty") << "I have 15 books." << "I have fifty books."
                                              << "=I =have !15/fifty =books." << 75;
     QTest::newRow("a number in words or digits") << "It costs twenty-five pounds." << "It costs 25 pounds."
-                                                 << "=It =costs =twenty-five =pounds." << 100;
+                                                 << "=It =costs =twenty-five pounds." << 100;
     QTest::newRow("an ordinal in digits") << "She came 3rd on the 21st." << "She came third on the twenty-first."
                                           << "=She =came =3rd =on =the =21st." << 100;
     QTest::newRow("an ordinal heard wrong") << "the thirteenth floor" << "the thirtieth floor"
                                             << "=the !thirteenth/thirtieth =floor" << 67;
+}
+
+void tst_SentenceCheck::writtenAnotherWay_data()
+{
+    // A teacher's marks on the same thing written another way, on learners'
+    // slips with their true names, and on words typed the other way round.
+    // Each sentence as a learner typed it against the answer; the score a
+    // teacher gives (each mistake a mark, a swap one).
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("score");
+    // Money
+    QTest::newRow("dollars in words") << "The ticket costs ten dollars." << "The ticket costs $10."
+                                      << "=The =ticket =costs =ten dollars." << 100;
+    QTest::newRow("pounds and pence, the pence unnamed") << "It was 3 pounds 50." << "It was \u00A33.50."
+                                                         << "=It =was =3 pounds 50." << 100;
+    QTest::newRow("euros and cents in words") << "She paid eight euros and twenty cents." << "She paid \u20AC8.20."
+                                              << "=She =paid =eight euros and twenty cents." << 100;
+    QTest::newRow("pence in figures") << "A coffee is 90p here." << "A coffee is ninety pence here."
+                                      << "=A =coffee =is =90p =here." << 100;
+    QTest::newRow("cents with their sign") << "He found fifty cents." << "He found 50\u00A2."
+                                           << "=He =found =fifty cents." << 100;
+    QTest::newRow("a dollar fifty") << "It costs a dollar fifty." << "It costs $1.50."
+                                    << "=It =costs =a dollar fifty." << 100;
+    QTest::newRow("said as a price") << "Lunch was eight forty." << "Lunch was $8.40."
+                                     << "=Lunch =was =eight forty." << 100;
+    QTest::newRow("another currency") << "The book costs $12." << "The book costs twelve pounds."
+                                      << "=The =book =costs !$12./twelve pounds." << 75;
+    // Clock times
+    QTest::newRow("a time in words") << "The film starts at seven forty-five." << "The film starts at 7:45."
+                                     << "=The =film =starts =at =seven forty-five." << 100;
+    QTest::newRow("a time with a point") << "We meet at 9:30." << "We meet at 9.30." << "=We =meet =at =9:30." << 100;
+    QTest::newRow("o'clock spaced in a time") << "The shop opens at eight o clock." << "The shop opens at 8 o'clock."
+                                              << "=The =shop =opens =at =eight o clock." << 100;
+    QTest::newRow("pm with dots or without") << "The train leaves at 6pm." << "The train leaves at six p.m."
+                                             << "=The =train =leaves =at =6pm." << 100;
+    QTest::newRow("a time in words with a.m.") << "Call me at ten fifteen a.m." << "Call me at 10:15 am."
+                                               << "=Call =me =at =ten fifteen a.m." << 100;
+    QTest::newRow("a time heard wrong") << "Come at seven fifteen." << "Come at 7:45."
+                                        << "=Come =at !seven fifteen./7:45." << 67;
+    // Percentages
+    QTest::newRow("per cent in two words") << "Prices rose by 4 per cent." << "Prices rose by four percent."
+                                           << "=Prices =rose =by =4 per cent." << 100;
+    QTest::newRow("a decimal share") << "Only 7.5% voted." << "Only seven point five percent voted."
+                                     << "=Only =7.5% =voted." << 100;
+    // Years
+    QTest::newRow("a year said as pairs") << "He was born in nineteen eighty-four." << "He was born in 1984."
+                                          << "=He =was =born =in =nineteen eighty-four." << 100;
+    QTest::newRow("a year with oh") << "The bridge opened in nineteen oh nine." << "The bridge opened in 1909."
+                                    << "=The =bridge =opened =in =nineteen oh nine." << 100;
+    QTest::newRow("a year of this century") << "By twenty thirty we will know." << "By 2030 we will know."
+                                            << "=By =twenty thirty =we =will =know." << 100;
+    QTest::newRow("a year as one number") << "It closed in two thousand and eight." << "It closed in 2008."
+                                          << "=It =closed =in =two thousand and eight." << 100;
+    QTest::newRow("a year heard wrong") << "She left in nineteen eighty-five." << "She left in 1984."
+                                        << "=She =left =in !nineteen eighty-five./1984." << 75;
+    // Titles and abbreviations
+    QTest::newRow("Dr. for Doctor") << "Doctor Patel will see you now." << "Dr. Patel will see you now."
+                                    << "=Doctor =Patel =will =see =you =now." << 100;
+    QTest::newRow("St. for Street") << "They live on Church Street." << "They live on Church St."
+                                    << "=They =live =on =Church =Street." << 100;
+    QTest::newRow("St. for Saint") << "We visited Saint Paul's." << "We visited St. Paul's."
+                                   << "=We =visited =Saint =Paul's." << 100;
+    QTest::newRow("Mister") << "Mister Jones is late." << "Mr Jones is late." << "=Mister =Jones =is =late." << 100;
+    QTest::newRow("et cetera") << "Bring pens, paper, etc." << "Bring pens, paper, et cetera."
+                               << "=Bring =pens, =paper, =etc." << 100;
+    QTest::newRow("for example") << "Fruit, for example apples, is good." << "Fruit, e.g. apples, is good."
+                                 << "=Fruit, =for example =apples, =is =good." << 100;
+    // Acronyms
+    QTest::newRow("an acronym without dots") << "She works for the BBC." << "She works for the B.B.C."
+                                             << "=She =works =for =the =BBC." << 100;
+    QTest::newRow("an acronym with dots") << "He moved to the U.S.A. in May." << "He moved to the USA in May."
+                                          << "=He =moved =to =the =U.S.A. =in =May." << 100;
+    // Interjections
+    QTest::newRow("okay") << "Okay, let's go." << "OK, let's go." << "=Okay, =let's =go." << 100;
+    QTest::newRow("hmm") << "Hmm, I'm not sure." << "Hm, I'm not sure." << "=Hmm, =I'm =not =sure." << 100;
+    QTest::newRow("hooray") << "Hooray, we won!" << "Hurrah, we won!" << "=Hooray, =we =won!" << 100;
+    // Hyphen, space or joined
+    QTest::newRow("spaced for a hyphen") << "It is a well known fact." << "It is a well-known fact."
+                                         << "=It =is =a =well known =fact." << 100;
+    QTest::newRow("a hyphen for a space") << "She has a part-time job." << "She has a part time job."
+                                          << "=She =has =a =part-time =job." << 100;
+    QTest::newRow("hyphenated for joined, a word both ways") << "Send me an e-mail." << "Send me an email."
+                                                             << "=Send =me =an =e-mail." << 100;
+    QTest::newRow("spaced for joined: a slip") << "Wear your every day clothes." << "Wear your everyday clothes."
+                                               << "=Wear =your ~every day/everyday =clothes." << 75;
+    // British and American spellings
+    QTest::newRow("colour and favourite") << "My favourite colour is blue." << "My favorite color is blue."
+                                          << "=My =favourite =colour =is =blue." << 100;
+    QTest::newRow("travelled to the centre") << "We travelled to the centre." << "We traveled to the center."
+                                             << "=We =travelled =to =the =centre." << 100;
+    QTest::newRow("organised") << "They organised a meeting." << "They organized a meeting."
+                               << "=They =organised =a =meeting." << 100;
+    QTest::newRow("tyres, from the table") << "Check the tyres." << "Check the tires." << "=Check =the =tyres." << 100;
+    QTest::newRow("grey") << "It is grey outside." << "It is gray outside." << "=It =is =grey =outside." << 100;
+    // Contractions
+    QTest::newRow("an apostrophe dropped: one slip") << "Dont do that." << "Don't do that."
+                                                     << "~Dont/Don't =do =that." << 67;
+    QTest::newRow("an apostrophe spaced: one slip") << "I don t know." << "I don't know."
+                                                    << "=I ~don t/don't =know." << 67;
+    QTest::newRow("o clock: no more than a slip") << "It is five o clock." << "It is five o'clock."
+                                                  << "=It =is =five o clock." << 100;
+    // Order
+    QTest::newRow("two words swapped") << "He always is late." << "He is always late."
+                                       << "=He ^always/is ^is/always =late." << 75;
+    QTest::newRow("a question's words swapped") << "Where you are going?" << "Where are you going?"
+                                                << "=Where ^you/are ^are/you =going?" << 75;
+    // Real words and slips
+    QTest::newRow("a real word near another: wrong word") << "She lives on a form." << "She lives on a farm."
+                                                          << "=She =lives =on =a !form./farm." << 80;
+    QTest::newRow("a word said alike") << "The knight was dark." << "The night was dark."
+                                       << "=The %knight/night =was =dark." << 75;
+    QTest::newRow("no word at all: misspelt") << "The resturant is closed." << "The restaurant is closed."
+                                              << "=The ~resturant/restaurant =is =closed." << 75;
+    QTest::newRow("a word far rarer: misspelt") << "Keep the recept." << "Keep the receipt."
+                                                << "=Keep =the ~recept./receipt." << 67;
+}
+
+void tst_SentenceCheck::realWords_data()
+{
+    // Real words typed for another, one letter or so apart: another word,
+    // unless far rarer than the answer's by the word lists' classes.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("kind");
+    const auto row = [](const char* typed, const char* answer, WordClass kind) {
+        QTest::addRow("%s for %s", typed, answer) << QString::fromUtf8(typed) << QString::fromUtf8(answer) << int(kind);
+    };
+    row("contact", "contract", WordClass::WrongWord);
+    row("brought", "bought", WordClass::WrongWord);
+    row("form", "farm", WordClass::WrongWord);
+    row("sheep", "ship", WordClass::WrongWord);
+    row("wether", "weather", WordClass::Misspelt);
+    row("recept", "receipt", WordClass::Misspelt);
+    row("strick", "struck", WordClass::Misspelt);
+}
+
+void tst_SentenceCheck::realWords()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(int, kind);
+    QVERIFY2(knowledge.isWord(typed), "the dictionary does not know the typed word");
+    QCOMPARE(int(checking::relation({typed, typed}, {answer, answer}, knowledge)), kind);
+}
+
+void tst_SentenceCheck::writingsOfTheTable_data()
+{
+    // Every writing of each thing in the shipped table, in a sentence,
+    // against every other: the same thing.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    const checking::Writings& writings = checking::Writings::shared();
+    QVERIFY2(writings.things().size() > 50, "the table of writings is not beside the program");
+    for (const QStringList& thing : writings.things()) {
+        for (const QString& one : thing) {
+            for (const QString& other : thing) {
+                if (one != other)
+                    QTest::addRow("%s for %s", qPrintable(one), qPrintable(other))
+                        << QStringLiteral("we said %1 then").arg(one) << QStringLiteral("we said %1 then").arg(other);
+            }
+        }
+    }
+    // The spellings made from the word lists: every hundredth pair.
+    QFile spellings(QStringLiteral("dict/spellings.txt"));
+    QVERIFY2(spellings.open(QIODevice::ReadOnly), "dict/spellings.txt is not built");
+    const QStringList pairs = QString::fromUtf8(spellings.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(pairs.size() > 1000, "too few British and American spellings");
+    for (qsizetype i = 1; i < pairs.size(); i += 100) {
+        const QStringList pair = pairs[i].split(QLatin1Char(' '));
+        QTest::addRow("%s for %s", qPrintable(pair[0]), qPrintable(pair[1]))
+            << QStringLiteral("we said %1 then").arg(pair[0]) << QStringLiteral("we said %1 then").arg(pair[1]);
+    }
+}
+
+void tst_SentenceCheck::writingsOfTheTable()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    const checking::CheckResult result = checking::checkSentence(typed, answer, {}, knowledge);
+    QVERIFY2(result.score() == 100, qPrintable(described(result)));
 }
 
 void tst_SentenceCheck::soundsAlike_data()
@@ -314,8 +522,8 @@ void tst_SentenceCheck::confusions()
     QFETCH(QString, typed);
     QFETCH(QString, answer);
     QFETCH(bool, alike);
-    const checking::Token t{typed, typed};
-    const checking::Token a{answer, answer};
+    const checking::Token t{typed, typed, {}};
+    const checking::Token a{answer, answer, {}};
     QCOMPARE(checking::relation(t, a, knowledge) == WordClass::SoundsAlike, alike);
 }
 

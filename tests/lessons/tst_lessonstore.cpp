@@ -228,6 +228,7 @@ void tst_LessonStore::attemptsKeptOverDays()
         first.correct = 2;
         first.soundsAlike = 1;
         first.wrongWord = 1;
+        first.order = 2;
         first.missed = {QStringLiteral("there"), QStringLiteral("cat")};
         QVERIFY(store.addAttempt(lesson, first));
         Attempt second = first;
@@ -236,6 +237,7 @@ void tst_LessonStore::attemptsKeptOverDays()
         second.correct = 4;
         second.soundsAlike = 0;
         second.wrongWord = 0;
+        second.order = 0;
         second.hints = 2;
         second.missed.clear();
         QVERIFY(store.addAttempt(lesson, second));
@@ -250,8 +252,10 @@ void tst_LessonStore::attemptsKeptOverDays()
     QCOMPARE(kept[0].score, 50);
     QCOMPARE(kept[0].soundsAlike, 1);
     QCOMPARE(kept[0].wrongWord, 1);
+    QCOMPARE(kept[0].order, 2);
     QCOMPARE(kept[0].missed, (QStringList{QStringLiteral("there"), QStringLiteral("cat")}));
     QCOMPARE(kept[1].wrongWord, 0);
+    QCOMPARE(kept[1].order, 0);
     QCOMPARE(kept[1].score, 100);
     QCOMPARE(kept[1].hints, 2);
     QVERIFY(kept[1].missed.isEmpty());
