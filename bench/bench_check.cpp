@@ -1,7 +1,11 @@
 // Checking dictations: one sentence against its answer, and a whole
-// 3,000-word lesson against its reference, with the shipped word database
-// and dictionary, beside the diff engine's own time for the same texts
-// (character by character, as the comparison dialog runs it).
+// 3,000-word lesson against its reference, with the shipped word database,
+// dictionary and table of writings, beside the diff engine's own time for
+// the same texts (character by character, as the comparison dialog runs
+// it). A fifth of the sentences write amounts, times, years, titles and
+// spellings that the attempt writes another way. Then the lesson checked
+// again (the same marks?), and sentences in other scripts and of hostile
+// shapes, the slowest of them.
 //
 // usage: bench_check   (run from anywhere; reads the build's dict/ and spell/)
 
@@ -13,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -36,6 +41,54 @@ const char* const sentences[] = {
     "My brother works at a hospital and walked home right after his shift.",
     "Learning a language takes time, patience and a lot of practice.",
 };
+
+// Answers that write a thing one way, and the attempt that writes it
+// another, right.
+const char* const writtenOtherwise[][2] = {
+    {"The ticket costs $5.50 and the bus leaves at 7:45.", "The ticket costs five dollars fifty and the bus leaves at seven forty-five."},
+    {"Prices rose by 12% in 1984, said Mr. Brown of the U.K. office.", "Prices rose by twelve per cent in nineteen eighty-four, said Mister Brown of the UK office."},
+    {"My favourite colour is grey, e.g. the well-known shade of St. Paul's.", "My favorite color is gray, for example the well known shade of Saint Paul's."},
+};
+
+// What no dictation holds, typed anyway: other scripts, marks, a word of
+// ten thousand letters, digits and signs in the shapes the readings look
+// for.
+QStringList hostileSentences()
+{
+    QStringList out{
+        QStringLiteral("你好，世界。今天我们学习英语的听写，请认真听每一句话。"),
+        QStringLiteral("Привет, мир. Сегодня мы пишем диктант по-английски."),
+        QStringLiteral("مرحبا بالعالم، اليوم نكتب إملاء باللغة الإنجليزية"),
+        QStringLiteral("नमस्ते दुनिया, आज हम अंग्रेज़ी में श्रुतलेख लिखते हैं"),
+        QStringLiteral("😀 🎧 ✍️ 👍🏽 🇬🇧 🇺🇸 e\u0301\u0301\u0301 a\u0308\u0308"),
+        QString(10000, QLatin1Char('a')),
+    };
+    QStringList numbers;
+    QStringList money;
+    QStringList times;
+    for (int i = 0; i < 300; ++i) {
+        numbers << QString::number(i % 99 + 1) << QStringLiteral("oh");
+        money << QStringLiteral("$%1.%2").arg(i).arg(i % 90 + 10) << QStringLiteral("dollars") << QStringLiteral("and");
+        times << QStringLiteral("%1:%2").arg(i % 12 + 1).arg(i % 50 + 10) << QStringLiteral("pm") << QStringLiteral("per");
+    }
+    out << numbers.join(QLatin1Char(' ')) << money.join(QLatin1Char(' ')) << times.join(QLatin1Char(' '));
+    return out;
+}
+
+// Two sentences of `count` different common words each, none shared:
+// every word of one paired against every word of the other.
+std::pair<QString, QString> nothingShared(int count)
+{
+    QFile classes(QStringLiteral("dict/wordclasses.txt"));
+    QStringList common;
+    if (classes.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : classes.readAll().split('\n')) {
+            if (line.endsWith(" 1") && common.size() < 2 * count)
+                common << QString::fromUtf8(line.chopped(2));
+        }
+    }
+    return {common.mid(0, count).join(QLatin1Char(' ')), common.mid(count).join(QLatin1Char(' '))};
+}
 
 // A learner's attempt: about one word in twelve wrong in one of the ways
 // learners go wrong.
@@ -89,7 +142,16 @@ int main(int argc, char** argv)
             answers << QString::fromUtf8(sentence);
             typed << attempt(answers.last(), random);
         }
+        for (const auto& [answer, other] : writtenOtherwise) {
+            answers << QString::fromUtf8(answer);
+            typed << attempt(QString::fromUtf8(other), random);
+        }
     }
+    timer.restart();
+    const int wordClass = knowledge.wordClass(QStringLiteral("weather"));
+    out << QStringLiteral("word classes read in %1 ms (once per run; \"weather\" is in class %2)\n")
+               .arg(static_cast<double>(timer.nsecsElapsed()) / 1e6, 0, 'f', 1)
+               .arg(wordClass);
 
     // One sentence at a time, as the learner checks them.
     std::vector<double> sentenceMs;
@@ -148,5 +210,48 @@ int main(int argc, char** argv)
                .arg(result.count(checking::WordClass::WrongForm))
                .arg(result.count(checking::WordClass::Missing))
                .arg(result.count(checking::WordClass::Extra));
-    return score > 0 ? 0 : 1;
+
+    // Checked again: the same marks, word by word.
+    const auto marks = [](const checking::CheckResult& checked) {
+        QStringList each;
+        for (const checking::CheckedWord& word : checked.words)
+            each << QStringLiteral("%1:%2:%3").arg(int(word.kind)).arg(word.typed, word.answer);
+        return each;
+    };
+    const bool same = marks(checking::checkSentence(transcript, reference, {}, knowledge)) == marks(result);
+    out << QStringLiteral("the lesson checked again: %1\n").arg(same ? QStringLiteral("the same marks")
+                                                                      : QStringLiteral("OTHER MARKS"));
+
+    // Anything typed, in any script: the slowest sentence.
+    double slowest = 0;
+    QString slowestWhat;
+    const QStringList hostile = hostileSentences();
+    for (const QString& text : hostile) {
+        for (const QString& against : {text, QString::fromUtf8(sentences[0]), QString::fromUtf8(writtenOtherwise[0][0])}) {
+            for (const auto& [one, other] : {std::pair{text, against}, std::pair{against, text}}) {
+                timer.restart();
+                score += checking::checkSentence(one, other, {}, knowledge).score();
+                const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+                if (ms > slowest) {
+                    slowest = ms;
+                    slowestWhat = text.left(24);
+                }
+            }
+        }
+    }
+    // The most words paired one by one (141 against 141), and more.
+    for (const int count : {141, 199}) {
+        const auto [one, other] = nothingShared(count);
+        timer.restart();
+        score += checking::checkSentence(one, other, {}, knowledge).score();
+        if (const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6; ms > slowest) {
+            slowest = ms;
+            slowestWhat = QStringLiteral("%1 words against %1 others").arg(count);
+        }
+    }
+    out << QStringLiteral("%1 sentences in other scripts and hostile shapes: slowest %2 ms (\"%3…\")\n")
+               .arg(hostile.size() + 2)
+               .arg(slowest, 0, 'f', 2)
+               .arg(slowestWhat);
+    return score > 0 && same ? 0 : 1;
 }
