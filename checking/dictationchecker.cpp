@@ -6,6 +6,7 @@
 #include "textfile.h"
 #include "transcript.h"
 #include "wordknowledge.h"
+#include "writings.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -41,9 +42,13 @@ DictationChecker::DictationChecker(QObject* parent)
     : QObject(parent)
     , databasePath(LessonStore::defaultPath())
 {
-    // The pronunciations take a quarter of a second to read: read while
-    // the learner is still listening, not on the first check.
-    QThreadPool::globalInstance()->start([] { Pronunciations::shared(); });
+    // The pronunciations and the word classes take a quarter of a second
+    // and more to read: read while the learner is still listening, not on
+    // the first check.
+    QThreadPool::globalInstance()->start([] {
+        Pronunciations::shared();
+        Writings::shared().wordClass(QStringLiteral("the"));
+    });
 }
 
 DictationChecker::~DictationChecker() = default;

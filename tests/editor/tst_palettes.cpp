@@ -159,7 +159,7 @@ void tst_Palettes::checkedWords()
     using checking::WordClass;
     checking::Outcome outcome;
     for (WordClass kind : {WordClass::Correct, WordClass::Missing, WordClass::Extra, WordClass::Misspelt,
-                           WordClass::SoundsAlike, WordClass::WrongForm, WordClass::WrongWord})
+                           WordClass::SoundsAlike, WordClass::WrongForm, WordClass::WrongWord, WordClass::Order})
         outcome.result.words.append({kind, QStringLiteral("typed"), QStringLiteral("answer"), -1});
     outcome.result.answer = {{QStringLiteral("answer"), QStringLiteral("answer")},
                              {QStringLiteral("heard"), QStringLiteral("heard")}};
