@@ -77,22 +77,26 @@ void PlayerWindow::setUpDesktopServices()
     connect(mpris, &MprisService::seekRequested, this, [this](qint64 offset) {
         if (!media)
             return;
-        media->seekSeconds(offset / 1e6);
+        lesson->seekTo(media->currentPosition() + offset);
         mpris->jumped(mpris->position());
     });
     connect(mpris, &MprisService::positionRequested, this, [this](qint64 at) {
         if (!media || at < 0 || at > media->duration())
             return; // past the end: ignored, as MPRIS clients expect
-        media->seek(media->startPosition() + at);
+        lesson->seekTo(media->startPosition() + at);
         mpris->jumped(at);
     });
     connect(mpris, &MprisService::openRequested, this, [this](const QString& path) { openPaths({path}); });
     connect(mpris, &MprisService::rateRequested, this, &PlayerWindow::setSpeed);
     connect(mpris, &MprisService::volumeRequested, buttonStrip, &ButtonStrip::setVolume);
-    connect(lesson, &practice::LessonController::segmentChanged, mpris, [this] {
+    // Whether there is a sentence to step to: known once the sentences are
+    // found, before any step.
+    const auto canStep = [this] {
         const int count = lesson->drill()->count();
         mpris->setCanStep(count > 0, count > 0 && lesson->drill()->current() > 0);
-    });
+    };
+    connect(lesson, &practice::LessonController::segmentChanged, mpris, canStep);
+    connect(lesson, &practice::LessonController::sentenceChanged, mpris, canStep);
 
     // The screen stays on while a video plays (a recording of sound alone
     // lets it sleep: the learner listens).

@@ -184,6 +184,29 @@ void LessonController::clickSlider(double fraction)
     }
 }
 
+void LessonController::seekTo(int64_t at)
+{
+    if (!playing)
+        return;
+    const MarkSpan whole = span();
+    at = std::clamp<int64_t>(at, whole.start, whole.end);
+    if (at >= markIn() && at <= markOut()) {
+        playing->seek(at);
+        return;
+    }
+    if (sentences->count() > 0 && sentences->current() >= 0) {
+        int sentence = 0;
+        while (sentence + 1 < sentences->count() && sentences->sentenceOut(sentence) < at)
+            ++sentence;
+        sentences->go(sentence);
+        if (at > sentences->sentenceIn(sentence) && at < sentences->sentenceOut(sentence))
+            playing->seek(at);
+        return;
+    }
+    clearMarks();
+    playing->seek(at);
+}
+
 bool LessonController::isPlaying() const
 {
     return playing && !playing->isStopped() && !playing->isPaused();

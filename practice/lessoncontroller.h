@@ -75,6 +75,12 @@ public:
     // A press on the slider at `fraction` of the span: a seek inside the
     // segment, a mark moved outside it.
     void clickSlider(double fraction);
+    // The learner (a media control, the desktop's) asks to be at `at`, in
+    // microseconds of file time. Inside the segment: a seek. While a
+    // sentence is drilled, in another sentence: that sentence is drilled
+    // from there (between sentences, from the next one's start). Outside a
+    // segment the learner marked: the marks go, and the seek is made.
+    void seekTo(int64_t at);
 
     // Play or stop where it is. After the segment's end (a sentence done,
     // the lesson's end) play starts the segment again: play never leaves

@@ -4,7 +4,9 @@
 #include "freshplayer.h"
 
 #include "buttonstrip.h"
+#include "lessoncontroller.h"
 #include "lessonstore.h"
+#include "sentencedrill.h"
 #include "media.h"
 #include "mprisservice.h"
 #include "testmedia.h"
@@ -73,6 +75,7 @@ private slots:
     void init();
     void cleanup();
     void mediaControls();
+    void stepsOnceTheSentencesAreFound();
     void screenSaverHeldWhileAVideoPlays();
 
 private:
@@ -210,6 +213,18 @@ void tst_DesktopServices::mediaControls()
     call(playerInterface, QStringLiteral("Previous"));
     QTRY_COMPARE(sentence->text(), QStringLiteral("1 / 2"));
 
+    // A position in another sentence drills that one from there: the loop
+    // does not pull it back into the sentence left.
+    const QDBusObjectPath track = metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
+    QCOMPARE(call(playerInterface, QStringLiteral("SetPosition"), {QVariant::fromValue(track), qlonglong(1900000)}).type(),
+             QDBusMessage::ReplyMessage);
+    QTRY_COMPARE(sentence->text(), QStringLiteral("2 / 2"));
+    QCOMPARE(window->lesson->markIn(), window->lesson->drill()->sentenceIn(1));
+    QVERIFY2(QTest::qWaitFor([m] { return m->currentPosition() - m->startPosition() >= 1900000; }, 3000),
+             qPrintable(QString::number(m->currentPosition() - m->startPosition())));
+    QVERIFY2(m->currentPosition() - m->startPosition() >= 1500000,
+             qPrintable(QString::number(m->currentPosition() - m->startPosition())));
+
     // The position, read.
     const qlonglong at = property(QStringLiteral("Position")).toLongLong();
     QVERIFY2(at > 0 && at <= 3000000, qPrintable(QString::number(at)));
@@ -236,7 +251,6 @@ void tst_DesktopServices::mediaControls()
                              SLOT(seeked(qlonglong))));
     window->on_actionFromBeginning();
     QTRY_VERIFY(!m->isStopped());
-    const QDBusObjectPath track = metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
     call(playerInterface, QStringLiteral("SetPosition"),
          {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/lenmoss/Track/0"))), qlonglong(2200000)});
     call(playerInterface, QStringLiteral("SetPosition"), {QVariant::fromValue(track), qlonglong(9000000)});
@@ -266,6 +280,28 @@ void tst_DesktopServices::mediaControls()
     // Gone with the window.
     window.reset();
     QTRY_VERIFY(!client().interface()->isServiceRegistered(service));
+}
+
+void tst_DesktopServices::stepsOnceTheSentencesAreFound()
+{
+    // A recording without subtitles: its sentences are found in its pauses
+    // in the background. Once they are, the media controls can step to the
+    // next one, before any key was pressed.
+    const QString phrases = media.make(
+        QStringLiteral("phrases.flac"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("aevalsrc='(between(t,0.3,1.5)+between(t,2.3,3.5))*0.4*sin(2*PI*300*t)*(0.7+0.3*sin(2*PI*4*t))':"
+                        "s=16000:d=4.5")},
+        {});
+    QVERIFY2(!phrases.isEmpty(), qPrintable(media.lastError()));
+    QVERIFY(window->openFile(phrases));
+    QTRY_VERIFY2_WITH_TIMEOUT(window->lesson->drill()->count() > 0, "no sentences found in the pauses", 20000);
+    QTRY_COMPARE(property(QStringLiteral("CanGoNext")).toBool(), true);
+    // Next reaches the drill: the sentence after the place played, or the
+    // lesson's end when the place is past the last one.
+    call(playerInterface, QStringLiteral("Next"));
+    QTRY_VERIFY2(window->lesson->drill()->current() >= 0 || window->lesson->drill()->isFinished(),
+                 "Next from the media controls did not reach the drill");
 }
 
 void tst_DesktopServices::screenSaverHeldWhileAVideoPlays()
