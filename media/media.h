@@ -130,10 +130,12 @@ protected slots:
     void thread_terminated();
 
 private:
-    // Members only the window's thread may call check it (in debug builds).
+    // Members only the window's thread may call check it, in every build
+    // (a pointer compared: the tested build runs it too).
     void assertWindowThread() const
     {
-        Q_ASSERT_X(QThread::currentThread() == thread(), "Media", "called from another thread than the window's");
+        if (Q_UNLIKELY(QThread::currentThread() != thread()))
+            qFatal("Media: called from another thread than the window's");
     }
     AVFormatContext* formatContext() const;
     bool isOpen() const { return formatContext() != nullptr; }
