@@ -77,7 +77,7 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     editor->resize(610, 400);
     editor->hide();
     editorPlaced = editor->restoreGeometry(QSettings().value(editorGeometryKey).toByteArray());
-    connect(this, &PlayerWindow::setDirPath, editor, &TextEdit::fileSaveDefault);
+    connect(this, &PlayerWindow::recordingOpened, editor, &TextEdit::fileSaveDefault);
     connect(editor, &TextEdit::keyDelegate, this, &PlayerWindow::keyDelegateTrigger);
     lesson = new practice::LessonController({}, this);
     connect(lesson, &practice::LessonController::segmentChanged, this, &PlayerWindow::showSegment);
@@ -195,7 +195,7 @@ void PlayerWindow::buildLayout()
     connect(buttonStrip, &ButtonStrip::startSharpR, this, &PlayerWindow::on_actionMarkInSharpR);
     connect(buttonStrip, &ButtonStrip::endSharpL, this, &PlayerWindow::on_actionMarkOutSharpL);
     connect(buttonStrip, &ButtonStrip::endSharpR, this, &PlayerWindow::on_actionMarkOutSharpR);
-    connect(buttonStrip, &ButtonStrip::controlEditor, this, &PlayerWindow::on_actionEidtor);
+    connect(buttonStrip, &ButtonStrip::controlEditor, this, &PlayerWindow::toggleEditor);
     connect(buttonStrip, &ButtonStrip::speedMenu, this, &PlayerWindow::showSpeedMenu);
     connect(buttonStrip, &ButtonStrip::speedStep, this, [this](int steps) {
         setSpeed(speed + 0.1 * steps);
@@ -278,7 +278,7 @@ bool PlayerWindow::openFile(const QString& fileName)
         return false;
     }
     // The editor shows this recording's transcript.
-    emit setDirPath(info.absoluteFilePath());
+    emit recordingOpened(info.absoluteFilePath());
     // The lesson's marks and place are taken up before anything plays:
     // started first, the file's beginning was heard until they were.
     lesson->attach(media, info.absoluteFilePath());
@@ -540,7 +540,7 @@ void PlayerWindow::on_actionVolume(double left, double right)
         media->setVolume(left, right);
 }
 
-void PlayerWindow::on_actionEidtor()
+void PlayerWindow::toggleEditor()
 {
     if (!editor)
         return;

@@ -92,7 +92,8 @@ public:
 
 signals:
     void isPlay(bool playing);
-    void setDirPath(const QString& path);
+    // A recording was opened from `path` (absolute).
+    void recordingOpened(const QString& path);
 
 public slots:
     void on_actionOpen_activated();
@@ -112,7 +113,8 @@ public slots:
     void on_actionForward();
     void on_actionBackward();
     void on_actionVolume(double left, double right);
-    void on_actionEidtor();
+    // The editor shown, or hidden when it is shown (the strip's editor button).
+    void toggleEditor();
     // Home: the recording from its beginning, without marks (the way back
     // when a lesson continued where it was left).
     void on_actionFromBeginning();

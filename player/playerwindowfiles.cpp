@@ -157,7 +157,7 @@ void PlayerWindow::openPaths(const QStringList& paths)
         openFile(recording); // an unplayable file is said by the engine
     if (!document.isEmpty() && editor) {
         if (editor->isHidden())
-            on_actionEidtor();
+            toggleEditor();
         editor->raise();
         editor->openDroppedFile(document);
     }

@@ -175,7 +175,7 @@ void tst_Languages::everyText()
         texts += menuTexts(window);
         if (window.trayMenu)
             texts += textsOf(window.trayMenu);
-        window.on_actionEidtor();
+        window.toggleEditor();
         TextEdit* editor = window.editor;
         QVERIFY(editor);
         texts += textsOf(editor);

@@ -288,10 +288,10 @@ void tst_PlayerWindow::openIgnoresWhatIsNoFile()
 void tst_PlayerWindow::openReportsAnUnplayableFile()
 {
     QSignalSpy playing(window.get(), &PlayerWindow::isPlay);
-    QSignalSpy dirPath(window.get(), &PlayerWindow::setDirPath);
+    QSignalSpy opened(window.get(), &PlayerWindow::recordingOpened);
     const QString junk = media.write(QStringLiteral("junk.mp4"), QByteArray(4096, 'x'));
     QVERIFY(!window->openFile(junk));
-    QCOMPARE(dirPath.count(), 0); // no transcript for a file that does not play
+    QCOMPARE(opened.count(), 0); // no transcript for a file that does not play
     QVERIFY(!QFileInfo::exists(junk + QStringLiteral(".html")));
     QTRY_VERIFY(window->errorBox && window->errorBox->isVisible());
     QVERIFY2(window->errorBox->text().startsWith(QStringLiteral("Lenmoss could not play \u201cjunk.mp4\u201d.")),
@@ -305,7 +305,7 @@ void tst_PlayerWindow::openReportsAnUnplayableFile()
 void tst_PlayerWindow::openPlays()
 {
     QSignalSpy playing(window.get(), &PlayerWindow::isPlay);
-    QSignalSpy dirPath(window.get(), &PlayerWindow::setDirPath);
+    QSignalSpy opened(window.get(), &PlayerWindow::recordingOpened);
     QVERIFY(openAndPlayTo(video, 0.8));
     QVERIFY(window->glWidget->isVisible());
     QVERIFY(!window->idleScreen->isVisible());
@@ -313,7 +313,7 @@ void tst_PlayerWindow::openPlays()
     QCOMPARE(window->durationLabel->text(), QStringLiteral("00:00:03"));
     QVERIFY(window->durationLabel->isVisible());
     QCOMPARE(playing.first().first().toBool(), true);
-    QCOMPARE(dirPath.first().first().toString(), QFileInfo(video).absoluteFilePath());
+    QCOMPARE(opened.first().first().toString(), QFileInfo(video).absoluteFilePath());
     QTRY_COMPARE(window->elapsedLabel->text(), QStringLiteral("00:00:01"));
     QTRY_VERIFY(window->segmentSlider->value() > 0.0); // the knob follows
 }
@@ -454,7 +454,7 @@ void tst_PlayerWindow::functionKeysFromTheEditor()
     Media* m = window->media;
     m->setMarkOutAt(fileTime(2.0));
     m->setMarkInAt(fileTime(1.0));
-    window->on_actionEidtor();
+    window->toggleEditor();
     QVERIFY(window->editor->isVisible());
     QWidget* text = window->editor->centralWidget();
     text->setFocus();
@@ -467,7 +467,7 @@ void tst_PlayerWindow::functionKeysFromTheEditor()
     QVERIFY(m->isStopped());
     QTest::keyClick(text, Qt::Key_F7); // not for the player from the editor
     QCOMPARE(m->markIn(), fileTime(1.1));
-    window->on_actionEidtor();
+    window->toggleEditor();
     QVERIFY(!window->editor->isVisible());
 }
 
@@ -768,7 +768,7 @@ void tst_PlayerWindow::speedControl()
     QCOMPARE(window->media->speed(), 1.0);
 
     // While typing: the speed changes, the text does not.
-    window->on_actionEidtor();
+    window->toggleEditor();
     auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
     QVERIFY(text);
     text->setFocus();
@@ -843,7 +843,7 @@ void tst_PlayerWindow::sentenceDrill()
     QCOMPARE(label->text(), QStringLiteral("1 / 4"));
 
     // While typing: the drill steps, the text keeps what was typed.
-    window->on_actionEidtor();
+    window->toggleEditor();
     auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
     QVERIFY(text);
     text->setFocus();
@@ -1201,7 +1201,7 @@ void tst_PlayerWindow::checkDictation()
     media.write(QStringLiteral("check/lesson.srt"), "1\n00:00:00,500 --> 00:00:01,000\nPut it there.\n\n"
                                                     "2\n00:00:01,500 --> 00:00:02,500\nWe walked home.\n\n");
     QVERIFY(window->openFile(lesson));
-    window->on_actionEidtor();
+    window->toggleEditor();
     auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
     QVERIFY(text);
     text->setFocus();
@@ -1263,7 +1263,7 @@ void tst_PlayerWindow::checkDictation()
     junk.close();
     startProgram();
     QVERIFY(window->openFile(lesson));
-    window->on_actionEidtor();
+    window->toggleEditor();
     text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
     text->setFocus();
     pane = window->editor->findChild<checking::CheckPane*>();
@@ -1285,7 +1285,7 @@ void tst_PlayerWindow::typedLinesBelongToTheirSentences()
     QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
     QVERIFY(window->openFile(lesson));
     QTRY_COMPARE(window->lesson->drill()->count(), 4);
-    window->on_actionEidtor();
+    window->toggleEditor();
     auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
     text->setFocus();
     auto* pane = window->editor->findChild<checking::CheckPane*>();
@@ -1317,7 +1317,7 @@ void tst_PlayerWindow::typedLinesBelongToTheirSentences()
     QVERIFY(window->openFile(lesson));
     QTRY_COMPARE(window->lesson->drill()->count(), 4);
     window->lesson->drill()->go(0);
-    window->on_actionEidtor();
+    window->toggleEditor();
     text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
     text->setFocus();
     pane = window->editor->findChild<checking::CheckPane*>();
@@ -1350,7 +1350,7 @@ void tst_PlayerWindow::wholeTextCheckCountsWhatWasTyped()
         media.make(QStringLiteral("reference/lesson.mp3"), TestMedia::steppedTones(2.0), {});
     QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
     QVERIFY(window->openFile(lesson));
-    window->on_actionEidtor();
+    window->toggleEditor();
     auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
     text->setFocus();
     auto* pane = window->editor->findChild<checking::CheckPane*>();
@@ -1379,7 +1379,7 @@ void tst_PlayerWindow::referenceTextFromTheRecordingsFolder()
     QVERIFY(QFile::exists(lesson) || QFile::copy(video, lesson));
     const QString reference = media.write(QStringLiteral("beside/talk.txt"), "We walked home.\n");
     QVERIFY(window->openFile(lesson));
-    window->on_actionEidtor();
+    window->toggleEditor();
     auto* pane = window->editor->findChild<checking::CheckPane*>();
     auto* button = pane->findChild<QToolButton*>(QStringLiteral("reference"));
     QVERIFY(button);
@@ -1485,7 +1485,7 @@ void tst_PlayerWindow::alignedTranscriptDrilledAndChecked()
     QVERIFY2(QTest::qWaitFor([this] { return window->lesson->drill()->count() == 3; }, 30000),
              "the transcript was not aligned in 30 s");
     drill::SentenceDrill* drilled = window->lesson->drill();
-    window->on_actionEidtor();
+    window->toggleEditor();
     auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
     QVERIFY(text);
     text->setFocus();
@@ -1675,14 +1675,14 @@ void tst_PlayerWindow::editorBesideItsRecording()
     text->document()->setModified(false);
 
     // Hidden by the learner: hidden at the next start too, with a recording.
-    window->on_actionEidtor();
+    window->toggleEditor();
     QVERIFY(editor->isHidden());
     window.reset();
     startProgram();
     QVERIFY(window->openFile(lesson)); // shown, if at all, before it returns
     QVERIFY(window->editor->isHidden());
     // Shown and moved: there at the next start.
-    window->on_actionEidtor();
+    window->toggleEditor();
     window->editor->move(window->editor->pos() + QPoint(0, 40));
     const QPoint moved = window->editor->pos();
     window.reset();

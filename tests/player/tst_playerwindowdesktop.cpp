@@ -501,7 +501,7 @@ void tst_PlayerWindowDesktop::windowsOpenBesideEachOtherAndKeepTheirPlaces()
     // Room on the right of the player: the editor opens there, level with it.
     window->move(20, 100);
     QTRY_COMPARE(window->pos(), QPoint(20, 100));
-    window->on_actionEidtor();
+    window->toggleEditor();
     QVERIFY(window->editor->isVisible());
     QTRY_COMPARE(window->editor->pos(), QPoint(window->frameGeometry().right() + 1, 100));
     QVERIFY(!window->editor->frameGeometry().intersects(window->frameGeometry()));
@@ -515,7 +515,7 @@ void tst_PlayerWindowDesktop::windowsOpenBesideEachOtherAndKeepTheirPlaces()
     window.reset();
     window = std::make_unique<PlayerWindow>();
     QCOMPARE(window->geometry(), player);
-    window->on_actionEidtor();
+    window->toggleEditor();
     QTRY_COMPARE(window->editor->pos(), QPoint(200, 500));
 }
 
