@@ -148,20 +148,14 @@ void findSwaps(const QVector<Token>& typed, const QVector<Token>& answer, QVecto
         if (!typedEarly && !typedLate)
             continue;
         // The answer's two words in their order, each with what was typed
-        // in its place.
-        const CheckedWord& early = typedEarly ? first : third; // the word out of place, as typed
-        const CheckedWord& lone = typedEarly ? third : first;  // the same word, as the answer has it
-        CheckedWord place1{WordClass::Order, QString(), QString(), -1, -1};
-        CheckedWord place2 = place1;
-        if (typedEarly) { // typed "X Y" for "Y X"
-            place1 = {WordClass::Order, early.typed, second.answer, second.answerIndex, early.typedIndex};
-            place2 = {WordClass::Order, second.typed, lone.answer, lone.answerIndex, second.typedIndex};
-        } else { // typed "Y X" for "X Y"
-            place1 = {WordClass::Order, second.typed, lone.answer, lone.answerIndex, second.typedIndex};
-            place2 = {WordClass::Order, early.typed, second.answer, second.answerIndex, early.typedIndex};
-        }
-        words->replace(i, place1);
-        words->replace(i + 1, place2);
+        // in its place, in the typed order.
+        const CheckedWord& extra = typedEarly ? first : third;
+        const CheckedWord& missing = typedEarly ? third : first;
+        // (By value: the entries they come from are replaced below.)
+        const auto [answer1, answer2] = std::minmax({second.answerIndex, missing.answerIndex});
+        const auto [typed1, typed2] = std::minmax({second.typedIndex, extra.typedIndex});
+        words->replace(i, {WordClass::Order, typed[typed1].text, answer[answer1].text, answer1, typed1});
+        words->replace(i + 1, {WordClass::Order, typed[typed2].text, answer[answer2].text, answer2, typed2});
         words->remove(i + 2);
         ++i;
     }
