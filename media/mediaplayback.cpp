@@ -108,7 +108,11 @@ void Media::stop()
     pictureQueue.wakeAll();
     videoThread->wait();
     audioThread->wait();
-    stopPosition = positionUnits();
+    // A seek of the learner's not yet carried out is where play goes on.
+    const bool seeking = seeks.isLearnersPending();
+    stopPosition = 0; // read from the engine's clocks, not from the last stop
+    stopPosition = seeking ? seeks.target() : positionUnits();
+    seeks.clear(); // what no reader took: start() seeks anew
     emit running(false);
 }
 
@@ -206,8 +210,15 @@ void Media::replayLeft(int64_t at)
 
 void Media::requestSeek(int64_t pos, bool keepPictures)
 {
-    if (!isOpen() || segment.stopped)
+    if (!isOpen())
         return;
+    if (segment.stopped) {
+        // Nothing reads: the place is where the next start plays from
+        // (never 0, which there means "where the reader is").
+        if (!keepPictures)
+            stopPosition = std::max<int64_t>({1, startUnits(), std::min(endUnits(), pos)});
+        return;
+    }
     seeks.ask(std::max(startUnits(), std::min(endUnits(), pos)), keepPictures, [this, keepPictures] {
         if (!keepPictures && hasPictures())
             pictureQueue.setSeekPending(true);
@@ -219,7 +230,7 @@ void Media::seekSeconds(double delta)
     assertWindowThread();
     // Through the file's own time, whatever the speed: 30 s at 0.5x are
     // 30 s of the recording, as the window's times show.
-    if (!isOpen() || segment.stopped || seeks.isLearnersPending())
+    if (!isOpen() || seeks.isLearnersPending())
         return;
     seek(currentPosition() + static_cast<int64_t>(std::llround(delta * 1000000.0)));
 }
@@ -273,6 +284,9 @@ int64_t Media::positionUnits() const
     const AVStream* stream = positionStream();
     if (!stream || stream->time_base.num == 0)
         return 0;
+    // Stopped after playing, or moved while stopped: where play goes on.
+    if (segment.stopped && stopPosition > 0)
+        return stopPosition;
     double heardSeconds = 0.0;
     int generation = 0;
     if (heardNow(heardSeconds, generation)) {
