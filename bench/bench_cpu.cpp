@@ -44,7 +44,7 @@ int main(int argc, char* argv[])
     QElapsedTimer wall;
     wall.start();
     {
-        Media engine(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+        Media engine(nullptr, false);
         if (!engine.open(clip))
             return 1;
         engine.start();

@@ -26,7 +26,7 @@ class DecodeBench
 public:
     static double secondsFor(const QString& clip, int frames)
     {
-        Media media(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+        Media media(nullptr, false);
         if (!media.open(clip))
             return -1.0;
         QElapsedTimer timer;

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class AudioDecodeThread;
 class Demuxer;
@@ -64,7 +65,9 @@ class Media : public QObject
     friend class DecodeBench;
 
 public:
-    Media(QObject* parent, bool powerOfTwo, int scaleFlags, int pixelFormat, int width, int height);
+    // `powerOfTwo`: the display takes pictures whose sides are powers of
+    // two only (an old OpenGL); the engine sizes and scales them for it.
+    Media(QObject* parent, bool powerOfTwo);
     ~Media() override;
 
     // Times at this interface are microseconds of file time: the time
@@ -160,7 +163,6 @@ private:
     double clock() const;
     QString localPath() const;
     QByteArray localFileName() const;
-    int openStreamComponent(int index);
     AVStream* positionStream() const;
     void resetClocks();
     // The loop is decided here alone. End of the segment: back to the mark
@@ -180,8 +182,9 @@ private:
     // The picture timer's schedule against the sound; false when there is
     // no sound clock and the wall clock rules.
     bool showAgainstSound();
-    // Why a stream that was found cannot be played, in the learner's words.
-    mediaerrors::Reason streamProblem(int index) const;
+    // The picture slots and the scaler for pictures from `decoder`; why
+    // not, when they cannot be made.
+    std::optional<mediaerrors::Reason> preparePictures(const AVCodecContext& decoder, av::SwsContextPtr* scaler);
     static int interruptCallback(void* opaque);
 
     // The window's thread's, set up by open(); the stages get their own
@@ -189,18 +192,13 @@ private:
     QString fileName;
     AVStream* audioStream = nullptr;
     int audioStreamIndex = -1;
-    av::CodecContextPtr audioCodec; // while open() runs, then the audio thread's
     AVStream* mainStream = nullptr;
     int mainStreamIndex = -1;
-    av::CodecContextPtr videoCodec; // while open() runs, then the video thread's
-    int scaleFlags;
-    int pictureWidth;
-    int pictureHeight;
-    int pixelFormat;
-    bool powerOfTwo;
-    // Streams the scan picked, before their decoders were opened.
-    int scannedVideoIndex = -1;
-    int scannedAudioIndex = -1;
+    const int scaleFlags;
+    const int pixelFormat;
+    const bool powerOfTwo;
+    int pictureWidth = 0; // of the picture slots
+    int pictureHeight = 0;
     Demuxer* demuxer = nullptr; // owns the file and the packet queues
     VideoDecodeThread* videoThread = nullptr;
     AudioDecodeThread* audioThread = nullptr;

@@ -35,10 +35,6 @@
 #include <QSettings>
 #include <QTimer>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 Q_LOGGING_CATEGORY(lcPlayer, "lenmoss.player")
 
 namespace {
@@ -259,8 +255,7 @@ bool PlayerWindow::openFile(const QString& fileName)
     media = nullptr;
     const bool anySize = GLRenderWidget::hasExtension(QStringLiteral("GL_EXT_texture_non_power_of_two"))
                          || GLRenderWidget::hasExtension(QStringLiteral("GL_ARB_texture_non_power_of_two"));
-    media = anySize ? new Media(this, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0)
-                    : new Media(this, true, SWS_FAST_BILINEAR, AV_PIX_FMT_RGB24, 0, 0);
+    media = new Media(this, !anySize);
     glWidget->setVideo(nullptr);
     glWidget->setVideo(media);
     connect(media, &Media::running, this, &PlayerWindow::updateRefreshTimerState);

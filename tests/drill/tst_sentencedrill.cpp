@@ -47,7 +47,7 @@ private slots:
 private:
     static std::unique_ptr<Media> newMedia()
     {
-        return std::make_unique<Media>(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+        return std::make_unique<Media>(nullptr, false);
     }
     // A folder of its own holding "lesson.<kind>" and its subtitles.
     QString lesson(const QString& folder, const QString& kind, const QStringList& options,

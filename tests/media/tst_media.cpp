@@ -60,7 +60,7 @@ private slots:
 private:
     static std::unique_ptr<Media> newMedia(bool powerOfTwo = false)
     {
-        return std::make_unique<Media>(nullptr, powerOfTwo, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+        return std::make_unique<Media>(nullptr, powerOfTwo);
     }
     QString file(const QString& name) const { return media.path(name); }
 

@@ -126,7 +126,7 @@ private slots:
 private:
     static std::unique_ptr<Media> newMedia()
     {
-        return std::make_unique<Media>(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+        return std::make_unique<Media>(nullptr, false);
     }
     // Opens the file with marks at the given seconds.
     static bool openWithMarks(Media& m, const QString& file, double in, double out)

@@ -101,7 +101,7 @@ std::unique_ptr<Media> tst_GLRenderWidget::mediaWithPicture(int width, int heigh
                                      QStringLiteral("color=c=black:s=%1x%2:d=0.04").arg(width).arg(height)},
                                     {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-frames:v"),
                                      QStringLiteral("1")});
-    auto m = std::make_unique<Media>(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+    auto m = std::make_unique<Media>(nullptr, false);
     if (file.isEmpty() || !m->open(file))
         return nullptr;
     VideoPicture* picture = m->picture(0);
