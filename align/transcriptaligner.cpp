@@ -541,34 +541,125 @@ Region regionOf(qsizetype first, qsizetype end, const QVector<int>& matched, con
     return region;
 }
 
-} // namespace
-
-int Alignment::foundCount() const
+// One aligning of a transcript to a recording, phase by phase:
+//   cut          the transcript into sentences, and a model of what it says;
+//   hear         the recording a stretch at a time: its words and loudness;
+//   anchor       the heard words matched to the transcript's (never fails);
+//   place        each anchored sentence forced onto its region of sound;
+//   judge        doubt where a placed sentence fits badly;
+//   place again  the sentences no anchor holds, between the placed ones;
+//   settle       the edges at pauses, the speech the transcript lacks, and
+//                a transcript of something else refused.
+// A phase that fails leaves its message in result.error and returns false;
+// cancelled, every phase returns false and the result is empty.
+class Aligning
 {
-    return static_cast<int>(std::count_if(sentences.begin(), sentences.end(),
-                                          [](const TimedSentence& sentence) { return sentence.found; }));
-}
+public:
+    Aligning(const QString& mediaPath, const std::atomic<bool>& stop, const std::function<void(int)>& told)
+        : path(mediaPath)
+        , cancelled(stop)
+        , progress(told)
+    {
+    }
 
-Alignment alignTranscript(const QString& mediaPath, const QString& transcript, const std::atomic<bool>& cancelled,
-                          const std::function<void(int)>& progress)
-{
+    Alignment run(const QString& transcript)
+    {
+        const bool done = cut(transcript) && hear() && anchor() && place() && placeAgain();
+        if (cancelled)
+            return {};
+        if (!done) {
+            // What the phase that failed says, and nothing placed.
+            result.sentences.clear();
+            result.differences.clear();
+            return std::move(result);
+        }
+        settle();
+        report(100);
+        return std::move(result);
+    }
+
+private:
+    bool cut(const QString& transcript);
+    bool hear();
+    bool anchor();
+    bool place();
+    void judge();
+    bool placeAgain();
+    void settle();
+
+    void report(int percent)
+    {
+        if (progress && percent != lastPercent)
+            progress(lastPercent = percent);
+    }
+    // Media time to samples from the first.
+    int64_t sampleOf(int64_t us) const { return std::max<int64_t>(0, (us - startUs) * rate / 1000000); }
+    // The words a sentence is said in; none for one longer than a stretch.
+    QStringList wordsOf(int s) const
+    {
+        return spokenWordCount(sentences[s], mostWordsInAStretch) > mostWordsInAStretch ? QStringList()
+                                                                                        : spokenWords(sentences[s]);
+    }
+    // Sentence `s` on samples [from, to) of `stream`.
+    TimedSentence placeOn(SoundStream& stream, int s, const QStringList& words, int64_t from, int64_t to)
+    {
+        TimedSentence placed;
+        placed.text = sentences[s];
+        if (to - from < rate / 10 || words.isEmpty())
+            return placed;
+        if (!stream.fill(from, to, cancelled))
+            return placed;
+        to = std::min(to, stream.end());
+        if (to <= from)
+            return placed;
+        const QVector<AlignedWord> aligned = recognising->align(stream.at(from), to - from, {words}, &cancelled);
+        return sentenceOf(aligned, sentences[s], words, startUs + from * 1000000 / rate);
+    }
+
+    const QString path;
+    const std::atomic<bool>& cancelled;
+    const std::function<void(int)>& progress;
+    int lastPercent = -1;
     Alignment result;
-    // The sentences as written; their spoken words are worked out again
-    // where each is placed (a book's worth kept as words would take memory
-    // growing with the text).
-    const QStringList sentences = sentenceTexts(transcript);
+
+    // cut: the sentences as written (their spoken words are worked out
+    // again where each is placed: a book's worth kept as words would take
+    // memory growing with the text), and their words as the recogniser
+    // knows them.
+    QStringList sentences;
+    std::unique_ptr<Recogniser> recognising; // made once there is a sentence (it loads the models)
+    SoundStream sound;                       // read by hear
+    TranscriptWords text;
+    // hear
+    QVector<HeardWord> heard; // microseconds from the first sample
+    Loudness loudness;
+    int64_t soundEnd = 0; // samples
+    int64_t startUs = 0;  // media time of the first sample
+    // anchor
+    QVector<int> matched;       // of each transcript word, the heard word it matches, or -1
+    QVector<bool> anchoredWord; // in a run of three matched in order
+    QVector<int> matchedIn;     // of each sentence's words
+    QVector<bool> anchored;
+    // place, judge
+    std::vector<double> fits;
+    UsualFit usual;
+};
+
+bool Aligning::cut(const QString& transcript)
+{
+    sentences = sentenceTexts(transcript);
     if (sentences.isEmpty()) {
         result.error = tr("The transcript holds no sentence.");
-        return result;
+        return false;
     }
-    Recogniser recogniser;
+    recognising = std::make_unique<Recogniser>();
+    Recogniser& recogniser = *recognising;
     if (!recogniser.isValid()) {
         result.error = recogniser.error();
-        return result;
+        return false;
     }
-    SoundStream sound;
-    if (!sound.open(mediaPath, &result.error))
-        return result;
+    if (!sound.open(path, &result.error))
+        return false;
     // Far more sentences than the recording could say at all (a word at
     // least each, eight words a second): fewer than a quarter of them can
     // be found, so it is refused as below, before anything is decoded.
@@ -580,23 +671,18 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                           "recording of %2 can say.")
                            .arg(sentences.size())
                            .arg(length);
-        return result;
+        return false;
     }
-    int lastPercent = -1;
-    const auto report = [&](int percent) {
-        if (progress && percent != lastPercent)
-            progress(lastPercent = percent);
-    };
 
     // The transcript as a model of what may be said: its own words, in its
     // order, far the likeliest.
-    const TranscriptWords text = transcriptWords(sentences, recogniser, cancelled);
+    text = transcriptWords(sentences, recogniser, cancelled);
     if (cancelled)
-        return {};
+        return false;
     if (text.vocabulary.isEmpty()) {
         result.error = tr("The transcript does not match the recording: none of its sentences can be said in a "
                           "stretch of the recording.");
-        return result;
+        return false;
     }
     // Fewer than a quarter of them have words a stretch can say: fewer
     // than a quarter can be found, whatever the recording holds.
@@ -608,158 +694,145 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
                           "to be said in a stretch of the recording.")
                            .arg(sayable)
                            .arg(sentences.size());
-        return result;
+        return false;
     }
-    {
-        QTemporaryFile model(QDir::temp().filePath(QStringLiteral("lenmoss-transcript-XXXXXX.lm")));
-        if (!model.open() || !writeLanguageModel(&model, text.words, text.vocabulary, everydayWords()) || !model.flush()
-            || !recogniser.setLanguageModel(model.fileName(), text.vocabulary + everydayWords())) {
-            result.error = tr("The transcript cannot be prepared for aligning (the temporary folder cannot be "
-                              "written).");
-            return result;
-        }
+    QTemporaryFile model(QDir::temp().filePath(QStringLiteral("lenmoss-transcript-XXXXXX.lm")));
+    if (!model.open() || !writeLanguageModel(&model, text.words, text.vocabulary, everydayWords()) || !model.flush()
+        || !recogniser.setLanguageModel(model.fileName(), text.vocabulary + everydayWords())) {
+        result.error = tr("The transcript cannot be prepared for aligning (the temporary folder cannot be "
+                          "written).");
+        return false;
     }
+    return true;
+}
 
+bool Aligning::hear()
+{
     // What is said, a stretch at a time (cut in the quietest moment near
     // its end), and how loud the recording is, frame by frame.
-    QVector<HeardWord> heard; // microseconds from the first sample
-    Loudness loudness;
-    {
-        SpeechLoudness speechBand;
-        int64_t from = 0;
-        while (!cancelled) {
-            if (!sound.fill(from, from + stretchSamples, cancelled)) {
-                result.error = tr("The recording's sound cannot be decoded.");
-                return result;
-            }
-            const int64_t to = std::min(sound.end(), from + stretchSamples);
-            const bool atEnd = sound.hasEnded() && to == sound.end();
-            const int64_t frames = (to - from) / frameSamples;
-            if (frames <= 0)
-                break;
-            const int16_t* samples = sound.at(from);
-            QVector<float> whole;
-            whole.reserve(frames);
-            for (int64_t f = 0; f < frames; ++f) {
-                double sum = 0.0;
-                for (int64_t i = f * frameSamples; i < (f + 1) * frameSamples; ++i)
-                    sum += double(samples[i]) * samples[i];
-                whole << static_cast<float>(10.0 * std::log10(sum / frameSamples / (32768.0 * 32768.0) + 1e-12));
-            }
-            int64_t cutFrames = frames;
-            if (!atEnd) {
-                // The quietest 10 ms of its last ten seconds.
-                int64_t quietest = frames - 1;
-                for (int64_t f = std::max<int64_t>(0, frames - 1000); f < frames; ++f) {
-                    if (whole[f] < whole[quietest])
-                        quietest = f;
-                }
-                cutFrames = std::max<int64_t>(1, quietest + 1);
-            }
-            const int64_t cut = from + cutFrames * frameSamples;
-            for (const HeardWord& word : recogniser.recognise(samples, cut - from, &cancelled)) {
-                const int64_t offset = from * 1000000 / rate;
-                heard.append({word.word, offset + word.start, offset + word.end});
-            }
-            whole.resize(cutFrames);
-            loudness.whole += whole;
-            std::vector<float> floats(static_cast<size_t>(cut - from));
-            for (size_t i = 0; i < floats.size(); ++i)
-                floats[i] = samples[i] / 32768.0f;
-            speechBand.add(floats.data(), static_cast<qsizetype>(floats.size()), &loudness.speech);
-            from = cut;
-            sound.keepFrom(from);
-            if (sound.durationUs() > 0)
-                report(static_cast<int>(std::clamp<int64_t>(from * 1000000 / rate * 70 / sound.durationUs(), 0, 70)));
-            if (atEnd && cut == to)
-                break;
+    SpeechLoudness speechBand;
+    int64_t from = 0;
+    while (!cancelled) {
+        if (!sound.fill(from, from + stretchSamples, cancelled)) {
+            result.error = tr("The recording's sound cannot be decoded.");
+            return false;
         }
+        const int64_t to = std::min(sound.end(), from + stretchSamples);
+        const bool atEnd = sound.hasEnded() && to == sound.end();
+        const int64_t frames = (to - from) / frameSamples;
+        if (frames <= 0)
+            break;
+        const int16_t* samples = sound.at(from);
+        QVector<float> whole;
+        whole.reserve(frames);
+        for (int64_t f = 0; f < frames; ++f) {
+            double sum = 0.0;
+            for (int64_t i = f * frameSamples; i < (f + 1) * frameSamples; ++i)
+                sum += double(samples[i]) * samples[i];
+            whole << static_cast<float>(10.0 * std::log10(sum / frameSamples / (32768.0 * 32768.0) + 1e-12));
+        }
+        int64_t cutFrames = frames;
+        if (!atEnd) {
+            // The quietest 10 ms of its last ten seconds.
+            int64_t quietest = frames - 1;
+            for (int64_t f = std::max<int64_t>(0, frames - 1000); f < frames; ++f) {
+                if (whole[f] < whole[quietest])
+                    quietest = f;
+            }
+            cutFrames = std::max<int64_t>(1, quietest + 1);
+        }
+        const int64_t cutAt = from + cutFrames * frameSamples;
+        for (const HeardWord& word : recognising->recognise(samples, cutAt - from, &cancelled)) {
+            const int64_t offset = from * 1000000 / rate;
+            heard.append({word.word, offset + word.start, offset + word.end});
+        }
+        whole.resize(cutFrames);
+        loudness.whole += whole;
+        std::vector<float> floats(static_cast<size_t>(cutAt - from));
+        for (size_t i = 0; i < floats.size(); ++i)
+            floats[i] = samples[i] / 32768.0f;
+        speechBand.add(floats.data(), static_cast<qsizetype>(floats.size()), &loudness.speech);
+        from = cutAt;
+        sound.keepFrom(from);
+        if (sound.durationUs() > 0)
+            report(static_cast<int>(std::clamp<int64_t>(from * 1000000 / rate * 70 / sound.durationUs(), 0, 70)));
+        if (atEnd && cutAt == to)
+            break;
     }
     if (cancelled)
-        return {};
+        return false;
     loudness.speech.resize(std::min(loudness.speech.size(), loudness.whole.size()));
     loudness.speechQuiet = SpeechLoudness::threshold(loudness.speech);
     loudness.wholeQuiet = SpeechLoudness::threshold(loudness.whole);
-    const int64_t soundEnd = static_cast<int64_t>(loudness.whole.size()) * frameSamples;
-    const int64_t startUs = sound.startTime();
-    // Media time to samples from the first.
-    const auto sampleOf = [startUs](int64_t us) { return std::max<int64_t>(0, (us - startUs) * rate / 1000000); };
+    soundEnd = static_cast<int64_t>(loudness.whole.size()) * frameSamples;
+    startUs = sound.startTime();
+    return true;
+}
 
-    // The anchors: runs of words heard as the transcript has them.
+bool Aligning::anchor()
+{
+    // Runs of words heard as the transcript has them.
     QVector<int> heardWords;
     heardWords.reserve(heard.size());
     for (const HeardWord& word : heard)
         heardWords << text.number.value(word.word, -1);
-    const QVector<int> matched = matchWords(text.words, heardWords);
-    const QVector<bool> anchoredWord = wordsInRuns(matched, 3);
-    QVector<int> matchedIn(sentences.size(), 0); // of each sentence's words
-    QVector<bool> anchored(sentences.size(), false);
+    matched = matchWords(text.words, heardWords);
+    anchoredWord = wordsInRuns(matched, 3);
+    matchedIn.fill(0, sentences.size());
+    anchored.fill(false, sentences.size());
     for (int s = 0; s < sentences.size(); ++s) {
         for (qsizetype w = text.firstOf[s]; w < text.firstOf[s + 1]; ++w) {
             matchedIn[s] += matched[w] >= 0 ? 1 : 0;
             anchored[s] = anchored[s] || anchoredWord[w];
         }
     }
-
     result.sentences.reserve(sentences.size());
     for (const QString& sentence : sentences)
         result.sentences.append({sentence, false, 0, 0, {}, 0.0, 0.0});
+    return true;
+}
 
+bool Aligning::place()
+{
     // Each anchored sentence forced onto its region, the recording read
-    // again from its start; then those no anchor holds, on the speech
-    // between the sentences placed around them.
-    const auto wordsOf = [&](int s) {
-        return spokenWordCount(sentences[s], mostWordsInAStretch) > mostWordsInAStretch ? QStringList()
-                                                                                        : spokenWords(sentences[s]);
-    };
-    // Sentence `s` on samples [from, to) of `stream`.
-    const auto placeOn = [&](SoundStream& stream, int s, const QStringList& words, int64_t from, int64_t to) {
-        TimedSentence placed;
-        placed.text = sentences[s];
-        if (to - from < rate / 10 || words.isEmpty())
-            return placed;
-        if (!stream.fill(from, to, cancelled))
-            return placed;
-        to = std::min(to, stream.end());
-        if (to <= from)
-            return placed;
-        const QVector<AlignedWord> aligned = recogniser.align(stream.at(from), to - from, {words}, &cancelled);
-        return sentenceOf(aligned, sentences[s], words, startUs + from * 1000000 / rate);
-    };
-    std::vector<double> fits;
-    {
-        SoundStream again;
-        if (!again.open(mediaPath, &result.error))
-            return {};
-        int64_t placedUpTo = 0; // the end of the last sentence placed, in samples
-        for (int s = 0; s < sentences.size() && !cancelled; ++s) {
-            if (!anchored[s])
-                continue;
-            Region region = regionOf(text.firstOf[s], text.firstOf[s + 1], matched, anchoredWord, heard, loudness);
-            // Not over the sentence placed before it (its last words may
-            // have been misheard, and so not bound this one).
-            region.lowest = std::max(region.lowest, placedUpTo);
-            region.from = std::clamp(region.from, region.lowest, std::max(region.lowest, region.to));
-            const QStringList words = wordsOf(s);
-            again.keepFrom(region.lowest);
-            TimedSentence placed = placeOn(again, s, words, region.from, region.to);
-            // Its words misheard beyond where the region reaches: all the
-            // sound between its neighbours' anchors (a minute at most).
-            if (!placed.found)
-                placed = placeOn(again, s, words, region.lowest, std::min(region.highest, region.lowest + 60 * int64_t(rate)));
-            if (!placed.found)
-                continue;
-            const int count = static_cast<int>(text.firstOf[s + 1] - text.firstOf[s]);
-            placed.confidence = 0.5 + 0.5 * matchedIn[s] / std::max(1, count);
-            fits.push_back(placed.fit);
-            placedUpTo = sampleOf(placed.end);
-            result.sentences[s] = placed;
-            report(70 + 20 * s / static_cast<int>(sentences.size()));
-        }
+    // again from its start.
+    SoundStream again;
+    if (!again.open(path, &result.error))
+        return false;
+    int64_t placedUpTo = 0; // the end of the last sentence placed, in samples
+    for (int s = 0; s < sentences.size() && !cancelled; ++s) {
+        if (!anchored[s])
+            continue;
+        Region region = regionOf(text.firstOf[s], text.firstOf[s + 1], matched, anchoredWord, heard, loudness);
+        // Not over the sentence placed before it (its last words may
+        // have been misheard, and so not bound this one).
+        region.lowest = std::max(region.lowest, placedUpTo);
+        region.from = std::clamp(region.from, region.lowest, std::max(region.lowest, region.to));
+        const QStringList words = wordsOf(s);
+        again.keepFrom(region.lowest);
+        TimedSentence placed = placeOn(again, s, words, region.from, region.to);
+        // Its words misheard beyond where the region reaches: all the
+        // sound between its neighbours' anchors (a minute at most).
+        if (!placed.found)
+            placed = placeOn(again, s, words, region.lowest, std::min(region.highest, region.lowest + 60 * int64_t(rate)));
+        if (!placed.found)
+            continue;
+        const int count = static_cast<int>(text.firstOf[s + 1] - text.firstOf[s]);
+        placed.confidence = 0.5 + 0.5 * matchedIn[s] / std::max(1, count);
+        fits.push_back(placed.fit);
+        placedUpTo = sampleOf(placed.end);
+        result.sentences[s] = placed;
+        report(70 + 20 * s / static_cast<int>(sentences.size()));
     }
     if (cancelled)
-        return {};
-    const UsualFit usual = usualFit(fits);
+        return false;
+    judge();
+    return true;
+}
+
+void Aligning::judge()
+{
+    usual = usualFit(fits);
     // Where the anchors put a sentence of which few words were heard and
     // whose words fit far worse than the recording's usual (said
     // otherwise, or half drowned), or one that fits worse than a sentence
@@ -773,94 +846,99 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
         if ((fewHeard && sentence.fit < usual.median - doubtBelow(usual)) || sentence.fit < usual.median - takeBelow(usual))
             sentence.confidence = std::min(sentence.confidence, 0.4);
     }
+}
 
+bool Aligning::placeAgain()
+{
     // The sentences not placed yet (no anchor holds them: misheard,
     // short, or not said; or their anchors' sound would not take them): each
     // tried on the stretches of speech between the sentences placed on
     // either side, in order, and taken where it fits about as well as the
     // placed ones do. Not where fewer than two are placed: nothing says
     // what fitting well is.
-    if (fits.size() >= 2) {
-        SoundStream again;
-        if (!again.open(mediaPath, &result.error))
-            return {};
-        for (int s = 0; s < sentences.size() && !cancelled;) {
-            if (result.sentences[s].found) {
-                ++s;
-                continue;
-            }
-            int last = s;
-            while (last + 1 < sentences.size() && !result.sentences[last + 1].found)
-                ++last;
-            const int64_t gapFrom = s > 0 ? sampleOf(result.sentences[s - 1].end) : 0;
-            int64_t gapTo = last + 1 < sentences.size() ? sampleOf(result.sentences[last + 1].start) : soundEnd;
-            // A long stretch the transcript lacks: its first two minutes.
-            gapTo = std::min(gapTo, gapFrom + 120 * int64_t(rate));
-            const QVector<Segment> segments = speechSegments(loudness, gapFrom, gapTo);
-            again.keepFrom(gapFrom);
-            // Before the first sentence placed, the ones not placed are
-            // said just before it: what comes earlier (music, a greeting)
-            // is more likely speech the transcript lacks.
-            int cursor = s == 0 ? std::max(0, static_cast<int>(segments.size()) - 3 * (last - s + 1)) : 0;
-            for (int d = s; d <= last && !cancelled; ++d) {
-                const QStringList words = wordsOf(d);
-                struct Tried {
-                    TimedSentence sentence;
-                    int end; // its last stretch of speech
-                };
-                QVector<Tried> candidates;
-                double bestFit = -1e9;
-                for (int i = cursor; i < std::min<int>(cursor + 3, static_cast<int>(segments.size())); ++i) {
-                    for (int j = i; j < std::min<int>(i + 3, static_cast<int>(segments.size())); ++j) {
-                        const int64_t a = std::max<int64_t>(gapFrom, segments[i].from - rate / 10);
-                        const int64_t b = std::min<int64_t>(gapTo, segments[j].to + rate / 10);
-                        const TimedSentence tried = placeOn(again, d, words, a, b);
-                        if (tried.found) {
-                            candidates.append({tried, j});
-                            bestFit = std::max(bestFit, tried.fit);
-                        }
-                    }
-                }
-                // Of the places that fit about as well as the best, the
-                // one that ends first: the sentences come in order, and a
-                // sentence said twice (as dictations are read) fits its
-                // second saying as well, which the next sentence needs.
-                TimedSentence best;
-                int bestEnd = -1;
-                for (const Tried& tried : candidates) {
-                    // (And of those ending in the same stretch of speech,
-                    // the shortest: a range reaching back over other
-                    // speech stretches it.)
-                    if (tried.sentence.fit >= bestFit - std::max(2.0, usual.spread)
-                        && (!best.found || tried.end < bestEnd
-                            || (tried.end == bestEnd && tried.sentence.start > best.start))) {
-                        best = tried.sentence;
-                        bestEnd = tried.end;
-                    }
-                }
-                // The one sentence missing between its placed neighbours
-                // and the one stretch of speech there: its place, unless
-                // it fits very much worse (its voice said it poorly for
-                // the model; it is doubted then).
-                const bool onlyPlace = s == last && s > 0 && last + 1 < sentences.size() && segments.size() == 1;
-                const double bar = onlyPlace ? 1.5 * takeBelow(usual) : takeBelow(usual);
-                if (!best.found || best.fit < usual.median - bar)
-                    continue;
-                // Placed by its sound alone: doubted unless it fits as
-                // well as the placed ones do.
-                best.confidence = best.fit < usual.median - doubtBelow(usual) ? 0.4 : 0.5;
-                result.sentences[d] = best;
-                const int64_t ends = sampleOf(best.end);
-                cursor = bestEnd + 1;
-                while (cursor > 0 && segments[cursor - 1].from >= ends)
-                    --cursor;
-            }
-            s = last + 1;
+    if (fits.size() < 2)
+        return true;
+    SoundStream again;
+    if (!again.open(path, &result.error))
+        return false;
+    for (int s = 0; s < sentences.size() && !cancelled;) {
+        if (result.sentences[s].found) {
+            ++s;
+            continue;
         }
+        int last = s;
+        while (last + 1 < sentences.size() && !result.sentences[last + 1].found)
+            ++last;
+        const int64_t gapFrom = s > 0 ? sampleOf(result.sentences[s - 1].end) : 0;
+        int64_t gapTo = last + 1 < sentences.size() ? sampleOf(result.sentences[last + 1].start) : soundEnd;
+        // A long stretch the transcript lacks: its first two minutes.
+        gapTo = std::min(gapTo, gapFrom + 120 * int64_t(rate));
+        const QVector<Segment> segments = speechSegments(loudness, gapFrom, gapTo);
+        again.keepFrom(gapFrom);
+        // Before the first sentence placed, the ones not placed are
+        // said just before it: what comes earlier (music, a greeting)
+        // is more likely speech the transcript lacks.
+        int cursor = s == 0 ? std::max(0, static_cast<int>(segments.size()) - 3 * (last - s + 1)) : 0;
+        for (int d = s; d <= last && !cancelled; ++d) {
+            const QStringList words = wordsOf(d);
+            struct Tried {
+                TimedSentence sentence;
+                int end; // its last stretch of speech
+            };
+            QVector<Tried> candidates;
+            double bestFit = -1e9;
+            for (int i = cursor; i < std::min<int>(cursor + 3, static_cast<int>(segments.size())); ++i) {
+                for (int j = i; j < std::min<int>(i + 3, static_cast<int>(segments.size())); ++j) {
+                    const int64_t a = std::max<int64_t>(gapFrom, segments[i].from - rate / 10);
+                    const int64_t b = std::min<int64_t>(gapTo, segments[j].to + rate / 10);
+                    const TimedSentence tried = placeOn(again, d, words, a, b);
+                    if (tried.found) {
+                        candidates.append({tried, j});
+                        bestFit = std::max(bestFit, tried.fit);
+                    }
+                }
+            }
+            // Of the places that fit about as well as the best, the
+            // one that ends first: the sentences come in order, and a
+            // sentence said twice (as dictations are read) fits its
+            // second saying as well, which the next sentence needs.
+            TimedSentence best;
+            int bestEnd = -1;
+            for (const Tried& tried : candidates) {
+                // (And of those ending in the same stretch of speech,
+                // the shortest: a range reaching back over other
+                // speech stretches it.)
+                if (tried.sentence.fit >= bestFit - std::max(2.0, usual.spread)
+                    && (!best.found || tried.end < bestEnd
+                        || (tried.end == bestEnd && tried.sentence.start > best.start))) {
+                    best = tried.sentence;
+                    bestEnd = tried.end;
+                }
+            }
+            // The one sentence missing between its placed neighbours
+            // and the one stretch of speech there: its place, unless
+            // it fits very much worse (its voice said it poorly for
+            // the model; it is doubted then).
+            const bool onlyPlace = s == last && s > 0 && last + 1 < sentences.size() && segments.size() == 1;
+            const double bar = onlyPlace ? 1.5 * takeBelow(usual) : takeBelow(usual);
+            if (!best.found || best.fit < usual.median - bar)
+                continue;
+            // Placed by its sound alone: doubted unless it fits as
+            // well as the placed ones do.
+            best.confidence = best.fit < usual.median - doubtBelow(usual) ? 0.4 : 0.5;
+            result.sentences[d] = best;
+            const int64_t ends = sampleOf(best.end);
+            cursor = bestEnd + 1;
+            while (cursor > 0 && segments[cursor - 1].from >= ends)
+                --cursor;
+        }
+        s = last + 1;
     }
-    if (cancelled)
-        return {};
+    return !cancelled;
+}
 
+void Aligning::settle()
+{
     settleEdges(&result.sentences, loudness, startUs);
 
     // Speech before a sentence, since the one before it, that neither
@@ -894,8 +972,20 @@ Alignment alignTranscript(const QString& mediaPath, const QString& transcript, c
         result.sentences.clear();
         result.differences.clear();
     }
-    report(100);
-    return result;
+}
+
+} // namespace
+
+int Alignment::foundCount() const
+{
+    return static_cast<int>(std::count_if(sentences.begin(), sentences.end(),
+                                          [](const TimedSentence& sentence) { return sentence.found; }));
+}
+
+Alignment alignTranscript(const QString& mediaPath, const QString& transcript, const std::atomic<bool>& cancelled,
+                          const std::function<void(int)>& progress)
+{
+    return Aligning(mediaPath, cancelled, progress).run(transcript);
 }
 
 } // namespace align
