@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -131,18 +130,10 @@ AlignmentFinder::AlignmentFinder(QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<align::Alignment>();
+    connect(&job, &jobs::JobRunner::progress, this, &AlignmentFinder::progress);
 }
 
-AlignmentFinder::~AlignmentFinder()
-{
-    cancel();
-    // The jobs given up may still be on their way out: they use this
-    // object's signals to the end.
-    for (QThread* leaving : std::as_const(leavingJobs)) {
-        leaving->wait();
-        delete leaving;
-    }
-}
+AlignmentFinder::~AlignmentFinder() = default;
 
 QString AlignmentFinder::cacheFile(const QString& mediaPath, const QString& transcript)
 {
@@ -150,70 +141,25 @@ QString AlignmentFinder::cacheFile(const QString& mediaPath, const QString& tran
     return av::cacheFileFor(mediaPath, QStringLiteral("alignment")) + QLatin1Char('-') + QString::fromLatin1(text);
 }
 
-bool AlignmentFinder::isRunning() const
-{
-    return worker && worker->isRunning();
-}
-
 void AlignmentFinder::cancel()
 {
-    if (!worker)
-        return;
-    // Told to stop, and left to end on its own thread: the window never
-    // waits for a decoder to notice. What it still says is not heard
-    // (its job is no longer the current one).
-    *cancelled = true;
-    ++job;
-    QThread* leaving = std::exchange(worker, nullptr);
-    if (leaving->isFinished()) {
-        delete leaving;
-        return;
-    }
-    leavingJobs.append(leaving);
-    connect(leaving, &QThread::finished, this, [this, leaving] {
-        leavingJobs.removeOne(leaving);
-        leaving->deleteLater();
-    });
+    job.cancel();
 }
 
 void AlignmentFinder::find(const QString& mediaPath, const QString& transcript)
 {
-    cancel();
-    const QString cache = cacheFile(mediaPath, transcript);
-    if (const std::optional<QByteArray> bytes = storage::readRegular(cache, 64 * 1024 * 1024)) {
-        if (const std::optional<Alignment> cached = fromCacheBytes(*bytes)) {
-            emit progress(100);
-            emit found(mediaPath, *cached);
-            return;
-        }
-    }
-    cancelled = std::make_shared<std::atomic<bool>>(false);
-    const quint64 thisJob = ++job;
-    // Said on this object's thread, and only while the job is still the
-    // one asked for.
-    const auto say = [this, thisJob](auto signal) {
-        QMetaObject::invokeMethod(
-            this, [this, thisJob, signal] {
-                if (thisJob == job)
-                    signal();
-            },
-            Qt::QueuedConnection);
-    };
-    worker = QThread::create([this, say, mediaPath, transcript, cache, stop = cancelled] {
-        const Alignment alignment = alignTranscript(mediaPath, transcript, *stop, [this, say](int percent) {
-            say([this, percent] { emit progress(percent); });
-        });
-        if (*stop)
-            return;
-        if (!alignment.error.isEmpty()) {
-            say([this, mediaPath, error = alignment.error] { emit failed(mediaPath, error); });
-            return;
-        }
-        QDir().mkpath(QFileInfo(cache).absolutePath());
-        storage::writeWhole(cache, cacheBytes(alignment)); // without it, aligned again next time
-        say([this, mediaPath, alignment] { emit found(mediaPath, alignment); });
-    });
-    worker->start(QThread::LowPriority);
+    using Job = jobs::BackgroundJob<Alignment>;
+    const Job::Cache cache{cacheFile(mediaPath, transcript), cacheBytes, fromCacheBytes};
+    job.run(
+        cache,
+        [mediaPath, transcript](const Job::Progress& progress) {
+            Alignment alignment = alignTranscript(mediaPath, transcript, progress.cancelled, progress.percent);
+            if (!alignment.error.isEmpty())
+                return Job::Outcome{std::nullopt, alignment.error};
+            return Job::Outcome{std::move(alignment), {}};
+        },
+        [this, mediaPath](const Alignment& alignment, bool) { emit found(mediaPath, alignment); },
+        [this, mediaPath](const QString& reason) { emit failed(mediaPath, reason); });
 }
 
 } // namespace align

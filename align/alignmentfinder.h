@@ -1,6 +1,7 @@
 #ifndef ALIGNMENTFINDER_H
 #define ALIGNMENTFINDER_H
 
+#include "backgroundjob.h"
 #include "transcriptaligner.h"
 
 #include <QByteArray>
@@ -11,8 +12,6 @@
 
 #include <atomic>
 #include <memory>
-
-class QThread;
 
 namespace align {
 
@@ -33,10 +32,10 @@ public:
     // Returns at once: the job is told to stop and ends on its own thread,
     // and nothing it says after this is emitted.
     void cancel();
-    bool isRunning() const;
+    bool isRunning() const { return job.isRunning(); }
     // Jobs given up that have not ended yet; what they said before they
     // ended has been dropped once this is back to 0.
-    int jobsLeaving() const { return static_cast<int>(leavingJobs.size()); }
+    int jobsLeaving() const { return job.jobsLeaving(); }
 
     // The cache file for a recording as it is now and a transcript.
     static QString cacheFile(const QString& mediaPath, const QString& transcript);
@@ -49,10 +48,7 @@ signals:
     void failed(const QString& mediaPath, const QString& reason);
 
 private:
-    QThread* worker = nullptr;
-    std::shared_ptr<std::atomic<bool>> cancelled;
-    quint64 job = 0;              // the current job's number; window thread only
-    QList<QThread*> leavingJobs;  // given up, not ended yet
+    jobs::BackgroundJob<Alignment> job;
 };
 
 // The alignment as a cache file's bytes, and back (nothing for bytes that

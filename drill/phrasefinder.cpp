@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -48,48 +47,48 @@ struct Piece {
 constexpr int64_t farthestTime = int64_t(1) << 50;
 const QByteArray measure = "speech band 150-4000 Hz\n";
 
-QVector<Phrase> readCache(const QString& path)
+} // namespace
+
+// Nothing for bytes that are not a cache of phrases, or of none (a
+// recording without speech is listened to again: nothing is lost).
+std::optional<QVector<Phrase>> fromCacheBytes(const QByteArray& bytes)
 {
-    const std::optional<QByteArray> bytes = storage::readRegular(path, 16 * 1024 * 1024);
-    if (!bytes)
-        return {};
-    const qsizetype sumAt = bytes->lastIndexOf("sum ");
-    if (sumAt < 0 || (sumAt > 0 && bytes->at(sumAt - 1) != '\n'))
-        return {};
-    if (bytes->mid(sumAt) != "sum " + QByteArray::number(storage::checksum(bytes->left(sumAt)), 16) + '\n')
-        return {}; // a damaged cache is found anew
-    if (!bytes->startsWith(measure))
-        return {};
+    const qsizetype sumAt = bytes.lastIndexOf("sum ");
+    if (sumAt < 0 || (sumAt > 0 && bytes.at(sumAt - 1) != '\n'))
+        return std::nullopt;
+    if (bytes.mid(sumAt) != "sum " + QByteArray::number(storage::checksum(bytes.left(sumAt)), 16) + '\n')
+        return std::nullopt; // a damaged cache is found anew
+    if (!bytes.startsWith(measure))
+        return std::nullopt;
     QVector<Phrase> phrases;
-    for (const QByteArray& line : bytes->mid(measure.size(), sumAt - measure.size()).split('\n')) {
+    for (const QByteArray& line : bytes.mid(measure.size(), sumAt - measure.size()).split('\n')) {
         if (line.isEmpty())
             continue;
         const QList<QByteArray> fields = line.split(' ');
         bool inOk = false;
         bool outOk = false;
         if (fields.size() != 2)
-            return {};
+            return std::nullopt;
         const Phrase phrase{fields[0].toLongLong(&inOk), fields[1].toLongLong(&outOk)};
         if (!inOk || !outOk || phrase.out <= phrase.in || phrase.in < -farthestTime || phrase.out > farthestTime
             || (!phrases.isEmpty() && phrase.in < phrases.last().out))
-            return {};
+            return std::nullopt;
         phrases.append(phrase);
     }
+    if (phrases.isEmpty())
+        return std::nullopt;
     return phrases;
 }
 
-void writeCache(const QString& path, const QVector<Phrase>& phrases)
+QByteArray cacheBytes(const QVector<Phrase>& phrases)
 {
     QByteArray bytes = measure;
     for (const Phrase& phrase : phrases)
         bytes += QByteArray::number(static_cast<qlonglong>(phrase.in)) + ' '
                  + QByteArray::number(static_cast<qlonglong>(phrase.out)) + '\n';
     bytes += "sum " + QByteArray::number(storage::checksum(bytes), 16) + '\n';
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    storage::writeWhole(path, bytes); // without it, found again next time
+    return bytes;
 }
-
-} // namespace
 
 float Pauses::threshold(const QVector<float>& levels)
 {
@@ -246,61 +245,37 @@ PhraseFinder::PhraseFinder(QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<QVector<drill::Phrase>>();
+    connect(&job, &jobs::JobRunner::progress, this, &PhraseFinder::progress);
 }
 
-PhraseFinder::~PhraseFinder()
-{
-    cancel();
-}
+PhraseFinder::~PhraseFinder() = default;
 
 QString PhraseFinder::cacheFile(const QString& mediaPath)
 {
     return av::cacheFileFor(mediaPath, QStringLiteral("phrases"));
 }
 
-bool PhraseFinder::isRunning() const
-{
-    return worker && worker->isRunning();
-}
-
 void PhraseFinder::cancel()
 {
-    if (!worker)
-        return;
-    *cancelled = true;
-    worker->wait();
-    delete worker;
-    worker = nullptr;
+    job.cancel();
 }
 
 void PhraseFinder::find(const QString& mediaPath)
 {
-    cancel();
-    const QString cache = cacheFile(mediaPath);
-    const QVector<Phrase> cached = readCache(cache);
-    if (!cached.isEmpty()) {
-        emit progress(100);
-        emit found(mediaPath, cached);
-        return;
-    }
-    cancelled = std::make_shared<std::atomic<bool>>(false);
-    worker = QThread::create([this, mediaPath, cache, stop = cancelled] {
-        QString error;
-        int64_t start = 0;
-        const QVector<float> levels =
-            soundLevels(mediaPath, &start, *stop, [this](int percent) { emit progress(percent); }, &error);
-        if (*stop)
-            return;
-        if (levels.isEmpty()) {
-            emit failed(mediaPath, error);
-            return;
-        }
-        const QVector<Phrase> phrases = Pauses::phrases(levels, start);
-        writeCache(cache, phrases);
-        emit progress(100);
-        emit found(mediaPath, phrases);
-    });
-    worker->start(QThread::LowPriority);
+    using Job = jobs::BackgroundJob<QVector<Phrase>>;
+    const Job::Cache cache{cacheFile(mediaPath), cacheBytes, fromCacheBytes, 16 * 1024 * 1024};
+    job.run(
+        cache,
+        [mediaPath](const Job::Progress& progress) {
+            QString error;
+            int64_t start = 0;
+            const QVector<float> levels = soundLevels(mediaPath, &start, progress.cancelled, progress.percent, &error);
+            if (levels.isEmpty())
+                return Job::Outcome{std::nullopt, error};
+            return Job::Outcome{Pauses::phrases(levels, start), {}};
+        },
+        [this, mediaPath](const QVector<Phrase>& phrases, bool) { emit found(mediaPath, phrases); },
+        [this, mediaPath](const QString& reason) { emit failed(mediaPath, reason); });
 }
 
 } // namespace drill

@@ -1,6 +1,7 @@
 #ifndef PHRASEFINDER_H
 #define PHRASEFINDER_H
 
+#include "backgroundjob.h"
 #include "speechloudness.h"
 
 #include <QObject>
@@ -11,8 +12,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
-
-class QThread;
+#include <optional>
 
 namespace drill {
 
@@ -55,8 +55,9 @@ public:
 
     // Starts on `mediaPath`; a search under way is given up.
     void find(const QString& mediaPath);
+    // Returns at once; nothing the search says after this is heard.
     void cancel();
-    bool isRunning() const;
+    bool isRunning() const { return job.isRunning(); }
 
     // The cache file for a recording as it is now.
     static QString cacheFile(const QString& mediaPath);
@@ -67,9 +68,13 @@ signals:
     void failed(const QString& mediaPath, const QString& reason);
 
 private:
-    QThread* worker = nullptr;
-    std::shared_ptr<std::atomic<bool>> cancelled;
+    jobs::BackgroundJob<QVector<Phrase>> job;
 };
+
+// The phrases as a cache file's bytes, and back (nothing for bytes that are
+// not a cache of phrases, or of none).
+QByteArray cacheBytes(const QVector<Phrase>& phrases);
+std::optional<QVector<Phrase>> fromCacheBytes(const QByteArray& bytes);
 
 // The loudness of each 10 ms of the sound of `mediaPath` in the band of
 // speech (about 150-4000 Hz), decoded with FFmpeg; `progress` gets 0-100, `cancelled` stops it. Empty with `error`

@@ -79,10 +79,7 @@ int64_t SentenceDrill::mediaEndMicroseconds() const
     return media->endPosition();
 }
 
-SentenceDrill::~SentenceDrill()
-{
-    stopReading();
-}
+SentenceDrill::~SentenceDrill() = default; // the background jobs end with their members
 
 void SentenceDrill::attach(Media* playing, const QString& path)
 {
@@ -109,22 +106,21 @@ void SentenceDrill::attach(Media* playing, const QString& path)
         besideRead = true;
     }
     looking = true;
-    readerCancelled = std::make_shared<std::atomic<bool>>(false);
-    reader = QThread::create([this, path, besideRead, stop = readerCancelled] {
-        Subtitles found;
-        QString broken;
-        if (!besideRead) {
-            found = findSubtitleFile(path);
-            if (found.cues.isEmpty() && !found.error.isEmpty())
-                broken = QFileInfo(found.source).fileName();
-        }
-        if (found.cues.isEmpty() && !*stop)
-            found = readEmbeddedSubtitles(path, stop.get());
-        if (!*stop)
-            QMetaObject::invokeMethod(
-                this, [this, path, found, broken] { subtitlesRead(path, found, broken); }, Qt::QueuedConnection);
-    });
-    reader->start(QThread::LowPriority);
+    using Job = jobs::BackgroundJob<SubtitlesFound>;
+    reader.run(
+        {}, // read again each time: the file beside may have changed
+        [path, besideRead](const Job::Progress& progress) {
+            SubtitlesFound read;
+            if (!besideRead) {
+                read.subtitles = findSubtitleFile(path);
+                if (read.subtitles.cues.isEmpty() && !read.subtitles.error.isEmpty())
+                    read.broken = QFileInfo(read.subtitles.source).fileName();
+            }
+            if (read.subtitles.cues.isEmpty() && !progress.cancelled)
+                read.subtitles = readEmbeddedSubtitles(path, &progress.cancelled);
+            return Job::Outcome{read, {}};
+        },
+        [this, path](const SubtitlesFound& read, bool) { subtitlesRead(path, read.subtitles, read.broken); }, {});
 }
 
 bool SentenceDrill::sidecarsAreSmall(const QString& path)
@@ -167,21 +163,11 @@ void SentenceDrill::useTranscript(const QString& path)
 {
     chosenTranscript = path;
     // Subtitles come first; the pauses give way to a transcript.
-    if (!media || (fromSubtitles && transcriptFile.isEmpty()) || (reader && reader->isRunning()))
+    if (!media || (fromSubtitles && transcriptFile.isEmpty()) || reader.isRunning())
         return;
     finder.cancel();
     if (alignTranscript(path))
         emit changed();
-}
-
-void SentenceDrill::stopReading()
-{
-    if (!reader)
-        return;
-    *readerCancelled = true;
-    reader->wait();
-    delete reader;
-    reader = nullptr;
 }
 
 void SentenceDrill::useSubtitles(const Subtitles& subtitles)
@@ -202,7 +188,7 @@ void SentenceDrill::useSubtitles(const Subtitles& subtitles)
 
 void SentenceDrill::detach()
 {
-    stopReading();
+    reader.cancel();
     finder.cancel();
     aligner.cancel();
     aligned = {};

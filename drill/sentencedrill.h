@@ -155,7 +155,6 @@ private:
     // pauses are looked for); `broken`, a subtitle file that could not be read.
     void subtitlesRead(const QString& path, const Subtitles& found, const QString& broken);
     static bool sidecarsAreSmall(const QString& path);
-    void stopReading();
     // Aligns the recording's transcript; false when it has none to align.
     bool alignTranscript(const QString& transcript);
     void takeUp();
@@ -196,8 +195,13 @@ private:
     bool applying = false; // the drill itself is moving the marks
     Settings chosen;
     bool looking = false; // for subtitles inside the recording or for its pauses
-    QThread* reader = nullptr; // reads the subtitles inside the recording
-    std::shared_ptr<std::atomic<bool>> readerCancelled;
+    // The subtitles read in the background, and the subtitle file beside
+    // the recording that could not be read.
+    struct SubtitlesFound {
+        Subtitles subtitles;
+        QString broken;
+    };
+    jobs::BackgroundJob<SubtitlesFound> reader; // large files beside it, and those inside
     PhraseFinder finder;
     align::AlignmentFinder aligner;
     align::Alignment aligned;

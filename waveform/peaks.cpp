@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
-#include <QThread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -220,7 +219,7 @@ QString cacheFile(const QString& mediaPath)
     return av::cacheFileFor(mediaPath, QStringLiteral("peaks"));
 }
 
-bool writeCache(const QString& path, const Peaks& peaks)
+QByteArray cacheBytes(const Peaks& peaks)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -230,16 +229,14 @@ bool writeCache(const QString& path, const Peaks& peaks)
     out.writeRawData(peaks.highs.constData(), static_cast<int>(peaks.highs.size()));
     // Everything before it, the header too.
     out << storage::checksum(bytes);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return out.status() == QDataStream::Ok && storage::writeWhole(path, bytes);
+    return out.status() == QDataStream::Ok ? bytes : QByteArray();
 }
 
-std::unique_ptr<Peaks> readCache(const QString& path)
+std::optional<Peaks> fromCacheBytes(const QByteArray& bytes)
 {
-    const std::optional<QByteArray> bytes = storage::readRegular(path, 64 * 1024 * 1024);
-    if (!bytes || bytes->size() < 28)
-        return nullptr;
-    QDataStream in(*bytes);
+    if (bytes.size() < 28)
+        return std::nullopt;
+    QDataStream in(bytes);
     quint32 magic = 0;
     quint32 version = 0;
     qint64 start = 0;
@@ -247,16 +244,16 @@ std::unique_ptr<Peaks> readCache(const QString& path)
     qint32 buckets = 0;
     in >> magic >> version >> start >> bucket >> buckets;
     if (in.status() != QDataStream::Ok || magic != cacheMagic || version != cacheVersion || bucket != Peaks::bucketUs
-        || buckets <= 0 || static_cast<qint64>(buckets) * 2 + 28 != bytes->size() // header, outline, checksum
+        || buckets <= 0 || static_cast<qint64>(buckets) * 2 + 28 != bytes.size() // header, outline, checksum
         || start < -Peaks::farthestStart || start > Peaks::farthestStart)
-        return nullptr;
-    const qsizetype summed = bytes->size() - 4;
-    if (qFromBigEndian<quint32>(bytes->constData() + summed) != storage::checksum(bytes->left(summed)))
-        return nullptr;
-    auto peaks = std::make_unique<Peaks>();
-    peaks->start = start;
-    peaks->lows = bytes->mid(24, buckets);
-    peaks->highs = bytes->mid(24 + buckets, buckets);
+        return std::nullopt;
+    const qsizetype summed = bytes.size() - 4;
+    if (qFromBigEndian<quint32>(bytes.constData() + summed) != storage::checksum(bytes.left(summed)))
+        return std::nullopt;
+    Peaks peaks;
+    peaks.start = start;
+    peaks.lows = bytes.mid(24, buckets);
+    peaks.highs = bytes.mid(24 + buckets, buckets);
     return peaks;
 }
 
@@ -266,50 +263,29 @@ PeakFinder::PeakFinder(QObject* parent)
     qRegisterMetaType<waveform::Peaks>();
 }
 
-PeakFinder::~PeakFinder()
-{
-    cancel();
-}
-
-bool PeakFinder::isRunning() const
-{
-    return worker && worker->isRunning();
-}
+PeakFinder::~PeakFinder() = default;
 
 void PeakFinder::cancel()
 {
-    if (!worker)
-        return;
-    *cancelled = true;
-    worker->wait();
-    delete worker;
-    worker = nullptr;
+    job.cancel();
 }
 
 void PeakFinder::find(const QString& mediaPath)
 {
-    cancel();
-    const QString cache = cacheFile(mediaPath);
-    if (const std::unique_ptr<Peaks> cached = readCache(cache)) {
-        emit found(mediaPath, *cached, true);
-        return;
-    }
-    cancelled = std::make_shared<std::atomic<bool>>(false);
-    worker = QThread::create([this, mediaPath, cache, stop = cancelled] {
-        QString error;
-        const Peaks peaks = readPeaks(
-            mediaPath, *stop, [this, mediaPath](const Peaks& sofar, int percent) { emit progressed(mediaPath, sofar, percent); },
-            &error);
-        if (*stop)
-            return;
-        if (peaks.buckets() == 0) {
-            emit failed(mediaPath, error);
-            return;
-        }
-        writeCache(cache, peaks);
-        emit found(mediaPath, peaks, false);
-    });
-    worker->start(QThread::LowPriority);
+    using Job = jobs::BackgroundJob<Peaks>;
+    const Job::Cache cache{cacheFile(mediaPath), cacheBytes, fromCacheBytes};
+    job.run(
+        cache,
+        [mediaPath](const Job::Progress& progress) {
+            QString error;
+            Peaks peaks = readPeaks(mediaPath, progress.cancelled, progress.part, &error);
+            if (peaks.buckets() == 0)
+                return Job::Outcome{std::nullopt, error};
+            return Job::Outcome{std::move(peaks), {}};
+        },
+        [this, mediaPath](const Peaks& peaks, bool fromCache) { emit found(mediaPath, peaks, fromCache); },
+        [this, mediaPath](const QString& reason) { emit failed(mediaPath, reason); },
+        [this, mediaPath](const Peaks& sofar, int percent) { emit progressed(mediaPath, sofar, percent); });
 }
 
 } // namespace waveform

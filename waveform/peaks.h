@@ -1,6 +1,8 @@
 #ifndef PEAKS_H
 #define PEAKS_H
 
+#include "backgroundjob.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -9,8 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-class QThread;
+#include <optional>
 
 namespace waveform {
 
@@ -45,9 +46,10 @@ Peaks readPeaks(const QString& mediaPath, const std::atomic<bool>& cancelled,
 // The cache of peaks, one file per recording as it is now (its path, size
 // and modification time) in the user's cache folder.
 QString cacheFile(const QString& mediaPath);
-bool writeCache(const QString& path, const Peaks& peaks);
-// Null when the file is missing, damaged or of another layout.
-std::unique_ptr<Peaks> readCache(const QString& path);
+// The peaks as a cache file's bytes, and back (nothing for bytes that are
+// damaged, cut short or of another layout).
+QByteArray cacheBytes(const Peaks& peaks);
+std::optional<Peaks> fromCacheBytes(const QByteArray& bytes);
 
 // Finds the peaks of a recording in a thread of its own, from the cache at
 // once when they were found before. The player never waits for it.
@@ -59,8 +61,9 @@ public:
     ~PeakFinder() override;
 
     void find(const QString& mediaPath);
+    // Returns at once; nothing the search says after this is heard.
     void cancel();
-    bool isRunning() const;
+    bool isRunning() const { return job.isRunning(); }
 
 signals:
     // More of the peaks (all of them so far), while they are read.
@@ -69,8 +72,7 @@ signals:
     void failed(const QString& mediaPath, const QString& reason);
 
 private:
-    QThread* worker = nullptr;
-    std::shared_ptr<std::atomic<bool>> cancelled;
+    jobs::BackgroundJob<Peaks> job;
 };
 
 } // namespace waveform

@@ -1,5 +1,4 @@
 #include "alignmentfinder.h"
-#include "hostilefiles.h"
 #include "safefile.h"
 #include "subtitles.h"
 #include "testmain.h"
@@ -13,14 +12,14 @@
 using align::Alignment;
 
 // What is kept of an alignment and what is made of it: the cache (read
-// back whole, never believed damaged), the subtitle file other players
+// back whole; damaged, see tst_backgroundjob), the subtitle file other players
 // read, and the transcripts it starts from, in any encoding or none.
 class tst_AlignmentFinder : public QObject
 {
     Q_OBJECT
 private slots:
     void cacheReadBack();
-    void damagedCachesAreNotBelieved();
+    void anOlderCacheIsAlignedAgain();
     void subtitlesOtherPlayersRead();
     void transcripts_data();
     void transcripts();
@@ -65,19 +64,11 @@ void tst_AlignmentFinder::cacheReadBack()
     QCOMPARE(described(*back), described(sample()));
 }
 
-void tst_AlignmentFinder::damagedCachesAreNotBelieved()
+void tst_AlignmentFinder::anOlderCacheIsAlignedAgain()
 {
-    const QByteArray good = align::cacheBytes(sample());
-    QStringList believed;
-    for (const QByteArray& damaged : damagedCopies(good, 64)) {
-        if (align::fromCacheBytes(damaged))
-            believed << QString::fromLatin1(damaged.toPercentEncoding(" "));
-    }
-    QVERIFY2(believed.isEmpty(), qPrintable(believed.join(QLatin1Char('\n'))));
-    QVERIFY(!align::fromCacheBytes(QByteArray()));
+    // (Damaged caches of every kind: tst_backgroundjob.) A cache whose sum
+    // is wrong, and one the aligner before wrote (no confidence).
     QVERIFY(!align::fromCacheBytes("alignment 2\nsum 0\n"));
-    QVERIFY(!align::fromCacheBytes(good.left(good.size() / 2)));
-    // One the aligner before wrote (no confidence): aligned again.
     QByteArray before = "alignment 1\nS 1 1500000 3250000\tIt is over there.\n";
     before += "sum " + QByteArray::number(storage::checksum(before), 16) + '\n';
     QVERIFY(!align::fromCacheBytes(before));

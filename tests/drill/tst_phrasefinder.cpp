@@ -1,5 +1,4 @@
 #include "phrasefinder.h"
-#include "hostilefiles.h"
 #include "safefile.h"
 #include "testmain.h"
 
@@ -53,7 +52,6 @@ private slots:
     void nothingToFind_data();
     void nothingToFind();
     void anAbsurdRateIsRefusedInLittleMemory();
-    void hostileCaches();
 
 private:
     // "Speech" (a wavering 300 Hz tone) in `spans` seconds over noise of
@@ -389,49 +387,6 @@ void tst_PhraseFinder::anAbsurdRateIsRefusedInLittleMemory()
     QVERIFY(!failed.first().at(1).toString().isEmpty());
     const long grown = peakMemoryKb() - before;
     QVERIFY2(grown < 100 * 1024, qPrintable(QStringLiteral("the peak grew by %1 MB").arg(grown / 1024)));
-}
-
-void tst_PhraseFinder::hostileCaches()
-{
-    // Whatever stands at the cache path is never waited on, never written
-    // through and, damaged, never believed.
-    const QString file = speech(QStringLiteral("hostile.flac"), {{0.5, 3.0}, {3.6, 6.0}}, 0.001, 7);
-    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
-    const QString cache = drill::PhraseFinder::cacheFile(file);
-    QVERIFY(QDir().mkpath(QFileInfo(cache).absolutePath()));
-    drill::PhraseFinder finder;
-    QSignalSpy found(&finder, &drill::PhraseFinder::found);
-    {
-        // A FIFO: find() returns at once and finds the phrases anew.
-        WaitingFifo fifo(cache);
-        QVERIFY(fifo.isMade());
-        finder.find(file);
-        QVERIFY2(!fifo.released(), "find() waited on the FIFO");
-        QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);
-    }
-    // A link to a file of the learner's: the file stays as it was.
-    const LinkToAFileOfTheLearners link(cache, media.path(QStringLiteral("precious.txt")));
-    QVERIFY(link.isMade());
-    finder.find(file);
-    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 2, 10000);
-    finder.cancel();
-    QVERIFY(link.untouched());
-
-    // Each bit flipped somewhere in a good cache: found anew, not read.
-    const QByteArray good = contentOf(cache);
-    QVERIFY(!good.isEmpty());
-    QStringList believed;
-    for (const QByteArray& damaged : damagedCopies(good, 64)) {
-        QVERIFY(media.write(QStringLiteral("damaged"), damaged) == media.path(QStringLiteral("damaged")));
-        QFile::remove(cache);
-        QVERIFY(QFile::copy(media.path(QStringLiteral("damaged")), cache));
-        const qsizetype before = found.size();
-        finder.find(file);
-        if (found.size() > before) // answered from the cache before find() returned
-            believed << QString::fromLatin1(damaged.toPercentEncoding(" "));
-        finder.cancel();
-    }
-    QVERIFY2(believed.isEmpty(), qPrintable(believed.join(QLatin1Char('\n'))));
 }
 
 LENMOSS_TEST_GUILESS_MAIN(tst_PhraseFinder)

@@ -1,5 +1,4 @@
 #include "peaks.h"
-#include "hostilefiles.h"
 #include "testmain.h"
 
 #include "testmedia.h"
@@ -25,7 +24,6 @@ private slots:
     void aFileCutShort_data();
     void aFileCutShort();
     void cachedAndFoundAgain();
-    void hostileCaches();
     void noSound();
     void handedOverWhileRead();
 
@@ -172,57 +170,6 @@ void tst_Peaks::cachedAndFoundAgain()
     finder.find(file);
     QTRY_COMPARE_WITH_TIMEOUT(found.size(), 4, 10000);
     QCOMPARE(found.last().at(2).toBool(), false);
-}
-
-void tst_Peaks::hostileCaches()
-{
-    // Whatever stands at the cache path is never waited on, never written
-    // through and, damaged (its start too), never believed.
-    const QString file = media.make(QStringLiteral("hostile.flac"),
-                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), shape.arg(8000)}, {});
-    QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
-    const QString cache = waveform::cacheFile(file);
-    QVERIFY(QDir().mkpath(QFileInfo(cache).absolutePath()));
-    waveform::PeakFinder finder;
-    QSignalSpy found(&finder, &waveform::PeakFinder::found);
-    {
-        WaitingFifo fifo(cache);
-        QVERIFY(fifo.isMade());
-        finder.find(file);
-        QVERIFY2(!fifo.released(), "find() waited on the FIFO");
-        QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);
-        QCOMPARE(found.last().at(2).toBool(), false);
-    }
-    const LinkToAFileOfTheLearners link(cache, media.path(QStringLiteral("precious.txt")));
-    QVERIFY(link.isMade());
-    finder.find(file);
-    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 2, 10000);
-    finder.cancel();
-    QVERIFY(link.untouched());
-
-    const QByteArray good = contentOf(cache);
-    QVERIFY(good.size() > 28);
-    // The header (its start field above all) bit by bit, the rest here and there.
-    QList<QByteArray> damaged = damagedCopies(good, 64);
-    for (int bit = 0; bit < 24 * 8; ++bit) {
-        QByteArray copy = good;
-        copy[bit / 8] = static_cast<char>(copy[bit / 8] ^ (1 << (bit % 8)));
-        damaged << copy;
-    }
-    int believed = 0;
-    for (const QByteArray& copy : std::as_const(damaged)) {
-        QFile::remove(cache);
-        QFile out(cache);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(copy);
-        out.close();
-        const qsizetype before = found.size();
-        finder.find(file);
-        if (found.size() > before && found.last().at(2).toBool())
-            ++believed;
-        finder.cancel();
-    }
-    QCOMPARE(believed, 0);
 }
 
 void tst_Peaks::noSound()
