@@ -72,11 +72,10 @@ int main(int argc, char* argv[])
     startup::installApplicationFont();
 
     QTranslator translator;
-    // A language without a translation of its own gets English (the look-up
-    // and comparison dialogs are written in Chinese).
-    if (!startup::loadTranslation(translator, QLocale::system().name()))
-        startup::loadTranslation(translator, QStringLiteral("en"));
-    QCoreApplication::installTranslator(&translator);
+    // A language without a translation of its own gets the English the
+    // program is written in.
+    if (startup::loadTranslation(translator, QLocale::system().name()))
+        QCoreApplication::installTranslator(&translator);
     QTranslator qtTexts; // the standard buttons, in the same language
     if (startup::loadQtTranslation(qtTexts, QLocale::system().name()))
         QCoreApplication::installTranslator(&qtTexts);

@@ -40,7 +40,7 @@ DiffDialog::DiffDialog(QWidget* parent)
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("DiffDialog"));
     resize(780, 352);
-    setWindowTitle(tr("文本比较"));
+    setWindowTitle(tr("Compare Texts"));
     // The texts on their light page in every palette, the marks dark enough to read on it.
     setStyleSheet(toolDialogButtonStyleSheet()
                   + QStringLiteral("\nQTextBrowser { background-color: #f0eff3; color: black; }"));
@@ -56,17 +56,17 @@ DiffDialog::DiffDialog(QWidget* parent)
         policy.setHeightForWidth(button->sizePolicy().hasHeightForWidth());
         button->setSizePolicy(policy);
     };
-    sourceTip = new QLabel(tr("对比文本A：\n请输入或[Ctrl+V]粘贴或点击[导入A]按钮导入纯文本文件"), this);
+    sourceTip = new QLabel(tr("Text A:\nType it, paste it [Ctrl+V] or [Import A] a plain text file"), this);
     sourceTip->setObjectName(QStringLiteral("sourceTip"));
     grid->addWidget(sourceTip, 0, 0, 1, 1);
-    importSource = new QPushButton(tr("导入A"), this);
+    importSource = new QPushButton(tr("Import A"), this);
     importSource->setObjectName(QStringLiteral("importSource"));
     fixed(importSource);
     grid->addWidget(importSource, 0, 1, 1, 1);
-    targetTip = new QLabel(tr("对比文本B：\n请输入或[Ctrl+V]粘贴或点击[导入B]按钮导入纯文本文件"), this);
+    targetTip = new QLabel(tr("Text B:\nType it, paste it [Ctrl+V] or [Import B] a plain text file"), this);
     targetTip->setObjectName(QStringLiteral("targetTip"));
     grid->addWidget(targetTip, 0, 3, 1, 1);
-    outputTarget = new QPushButton(tr("导入B"), this);
+    outputTarget = new QPushButton(tr("Import B"), this);
     outputTarget->setObjectName(QStringLiteral("outputTarget"));
     fixed(outputTarget);
     grid->addWidget(outputTarget, 0, 4, 1, 1);
@@ -80,17 +80,17 @@ DiffDialog::DiffDialog(QWidget* parent)
     targetFile->setFont(twelvePoints(targetFile));
     targetFile->setContextMenuPolicy(Qt::NoContextMenu);
     grid->addWidget(targetFile, 1, 3, 1, 2);
-    diffResult = new QPushButton(tr("比较"), this);
+    diffResult = new QPushButton(tr("Compare"), this);
     diffResult->setObjectName(QStringLiteral("diffResult"));
     fixed(diffResult);
     grid->addWidget(diffResult, 1, 2, 1, 1);
-    modifyTip = new QLabel(tr("修改建议："), this);
+    modifyTip = new QLabel(tr("Suggested changes:"), this);
     modifyTip->setObjectName(QStringLiteral("modifyTip"));
     grid->addWidget(modifyTip, 2, 0, 1, 1);
     // The editor's transcript as text B, without copying and pasting.
-    fromEditor = new QPushButton(tr("取自编辑器"), this);
+    fromEditor = new QPushButton(tr("From the Editor"), this);
     fromEditor->setObjectName(QStringLiteral("fromEditor"));
-    fromEditor->setToolTip(tr("把编辑器中的听写文本作为对比文本B"));
+    fromEditor->setToolTip(tr("Your transcript in the editor as text B"));
     fixed(fromEditor);
     fromEditor->hide();
     grid->addWidget(fromEditor, 2, 4, 1, 1);

@@ -31,16 +31,16 @@ PhoneticDialog::PhoneticDialog(QWidget* parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("PhoneticDialog"));
-    setWindowTitle(tr("quorvantel 听音查词 V1.2"));
+    setWindowTitle(tr("quorvantel Look-up by Sound V1.2"));
 
     // Laid out, not placed: the same arrangement at any font size, scaling
     // and language, and the dialog may grow. Left: the symbol keys, the
     // input, the words found; right: how to use it, the two modes, the
     // chosen word.
-    captionMode = new QRadioButton(tr("模糊查词"), this);
+    captionMode = new QRadioButton(tr("By spelling"), this);
     captionMode->setObjectName(QStringLiteral("captionMode"));
 
-    keyGroup = new QGroupBox(tr("特殊音标符号"), this);
+    keyGroup = new QGroupBox(tr("Special phonetic symbols"), this);
     keyGroup->setObjectName(QStringLiteral("keyGroup"));
     auto* keyGrid = new QGridLayout(keyGroup);
     keyGrid->setSpacing(3);
@@ -64,7 +64,7 @@ PhoneticDialog::PhoneticDialog(QWidget* parent)
         connect(button, &QPushButton::clicked, this, [this, symbol] { insertSymbol(symbol); });
     }
 
-    phoneticMode = new QRadioButton(tr("听音查词"), this);
+    phoneticMode = new QRadioButton(tr("By sound"), this);
     phoneticMode->setObjectName(QStringLiteral("phoneticMode"));
     phoneticMode->setChecked(true);
 
@@ -74,9 +74,9 @@ PhoneticDialog::PhoneticDialog(QWidget* parent)
     listFont.setPointSize(10);
     displayResult->setFont(listFont);
 
-    manualGroup = new QGroupBox(tr("使用说明"), this);
+    manualGroup = new QGroupBox(tr("How to use"), this);
     manualGroup->setObjectName(QStringLiteral("manualGroup"));
-    manualLabel = new QLabel(tr("\n  输入音标后，软件会根据读音，搜索出单词！\n\n  特殊音标点击按钮，其它用键盘输入。\n\n  如输入[igzɑ:mpl]即可查得example"),
+    manualLabel = new QLabel(tr("\n  Type a pronunciation: the words that\n  sound like it are found.\n\n  Click a key for a special symbol.\n\n  [igzɑ:mpl] finds example"),
                              manualGroup);
     manualLabel->setObjectName(QStringLiteral("manualLabel"));
     manualLabel->setFont(mensch());

@@ -91,7 +91,7 @@ void PlayerWindow::addRecentMenu(QMenu& menu)
 
 void PlayerWindow::showTitleFor(const QString& path)
 {
-    const QString program = tr("Lenmoss复读机软件");
+    const QString program = tr("Lenmoss Dictation Player");
     setWindowTitle(path.isEmpty() ? program : QStringLiteral("%1 — %2").arg(program, QFileInfo(path).fileName()));
     if (trayIcon)
         trayIcon->setToolTip(windowTitle());

@@ -190,35 +190,35 @@
 <context>
     <name>DiffDialog</name>
     <message>
-        <source>文本比较</source>
+        <source>Compare Texts</source>
         <translation>文本比较</translation>
     </message>
     <message>
-        <source>对比文本A：
-请输入或[Ctrl+V]粘贴或点击[导入A]按钮导入纯文本文件</source>
+        <source>Text A:
+Type it, paste it [Ctrl+V] or [Import A] a plain text file</source>
         <translation>对比文本A：
 请输入或[Ctrl+V]粘贴或点击[导入A]按钮导入纯文本文件</translation>
     </message>
     <message>
-        <source>导入A</source>
+        <source>Import A</source>
         <translation>导入A</translation>
     </message>
     <message>
-        <source>对比文本B：
-请输入或[Ctrl+V]粘贴或点击[导入B]按钮导入纯文本文件</source>
+        <source>Text B:
+Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
         <translation>对比文本B：
 请输入或[Ctrl+V]粘贴或点击[导入B]按钮导入纯文本文件</translation>
     </message>
     <message>
-        <source>导入B</source>
+        <source>Import B</source>
         <translation>导入B</translation>
     </message>
     <message>
-        <source>比较</source>
+        <source>Compare</source>
         <translation>比较</translation>
     </message>
     <message>
-        <source>修改建议：</source>
+        <source>Suggested changes:</source>
         <translation>修改建议：</translation>
     </message>
     <message>
@@ -230,11 +230,11 @@
         <translation>*.txt</translation>
     </message>
     <message>
-        <source>取自编辑器</source>
+        <source>From the Editor</source>
         <translation>取自编辑器</translation>
     </message>
     <message>
-        <source>把编辑器中的听写文本作为对比文本B</source>
+        <source>Your transcript in the editor as text B</source>
         <translation>把编辑器中的听写文本作为对比文本B</translation>
     </message>
 </context>
@@ -317,32 +317,33 @@
 <context>
     <name>PhoneticDialog</name>
     <message>
-        <source>quorvantel 听音查词 V1.2</source>
+        <source>quorvantel Look-up by Sound V1.2</source>
         <translation>quorvantel 听音查词 V1.2</translation>
     </message>
     <message>
-        <source>模糊查词</source>
+        <source>By spelling</source>
         <translation>模糊查词</translation>
     </message>
     <message>
-        <source>特殊音标符号</source>
+        <source>Special phonetic symbols</source>
         <translation>特殊音标符号</translation>
     </message>
     <message>
-        <source>听音查词</source>
+        <source>By sound</source>
         <translation>听音查词</translation>
     </message>
     <message>
-        <source>使用说明</source>
+        <source>How to use</source>
         <translation>使用说明</translation>
     </message>
     <message>
         <source>
-  输入音标后，软件会根据读音，搜索出单词！
+  Type a pronunciation: the words that
+  sound like it are found.
 
-  特殊音标点击按钮，其它用键盘输入。
+  Click a key for a special symbol.
 
-  如输入[igzɑ:mpl]即可查得example</source>
+  [igzɑ:mpl] finds example</source>
         <translation>
   输入音标后，软件会根据读音，搜索出单词！
 
@@ -967,7 +968,7 @@ Last change: %3
         <translation>显示播放器</translation>
     </message>
     <message>
-        <source>Lenmoss复读机软件</source>
+        <source>Lenmoss Dictation Player</source>
         <translation>Lenmoss复读机软件</translation>
     </message>
     <message>

@@ -140,11 +140,14 @@ void tst_Startup::loadsTranslation_data()
     QTest::newRow("fall-back from a longer name") << "zh_CN_Hans" << QByteArray("mediaerrors") << empty
                                                   << QStringLiteral("文件是空的。");
     QTest::newRow("no such translation") << "xx_YY" << QByteArray("mediaerrors") << empty << QString();
-    // The texts written in Chinese in the sources have an English translation.
-    QTest::newRow("English") << "en_GB" << QByteArray("PlayerWindow") << QStringLiteral("Lenmoss复读机软件")
-                             << QStringLiteral("Lenmoss Dictation Player");
-    QTest::newRow("English look-up dialog") << "en_US" << QByteArray("PhoneticDialog") << QStringLiteral("听音查词")
-                                            << QStringLiteral("By sound");
+    // English is what the program is written in: no translation of its own.
+    QTest::newRow("English") << "en_GB" << QByteArray("PlayerWindow") << QStringLiteral("Lenmoss Dictation Player")
+                             << QString();
+    QTest::newRow("the player's name") << "zh_CN" << QByteArray("PlayerWindow")
+                                       << QStringLiteral("Lenmoss Dictation Player")
+                                       << QStringLiteral("Lenmoss复读机软件");
+    QTest::newRow("the look-up dialog") << "zh_CN" << QByteArray("PhoneticDialog") << QStringLiteral("By sound")
+                                        << QStringLiteral("听音查词");
 }
 
 void tst_Startup::loadsTranslation()
@@ -549,7 +552,7 @@ void tst_Startup::startsInEnglishForUnknownLocale()
     QCOMPARE(process->state(), QProcess::Running);
     const QByteArray log = process->readAllStandardError();
     QVERIFY2(log.contains("No translation for ./translations/app_"), log.constData());
-    QVERIFY2(log.contains("Translation loaded: ./translations/app_en.qm"), log.constData());
+    QVERIFY2(!log.contains("Translation loaded"), log.constData());
 }
 
 void tst_Startup::refusesToRunWithoutOpenGL()

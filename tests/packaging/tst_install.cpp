@@ -60,8 +60,7 @@ void tst_Install::installedTreeWorks()
     for (const char* file :
          {"bin/lenmoss", "share/lenmoss/dict/words.db", "share/lenmoss/dict/writings.txt",
           "share/lenmoss/dict/spellings.txt", "share/lenmoss/dict/wordclasses.txt",
-          "share/lenmoss/translations/app_zh_CN.qm",
-          "share/lenmoss/translations/app_en.qm", "share/lenmoss/skin/skin.dat",
+          "share/lenmoss/translations/app_zh_CN.qm", "share/lenmoss/skin/skin.dat",
           "share/lenmoss/skin/default/images/play.png", "share/lenmoss/help_lenmoss.html",
           "share/lenmoss/help_lenmoss_zh_CN.html",
           "share/applications/org.lenmoss.Lenmoss.desktop", "share/metainfo/org.lenmoss.Lenmoss.metainfo.xml",

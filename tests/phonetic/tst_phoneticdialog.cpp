@@ -144,11 +144,11 @@ void tst_PhoneticDialog::detailsOfAChosenWord()
 
 void tst_PhoneticDialog::everyKeyAndLineIsWhole_data()
 {
-    // The dialog's texts are written in Chinese; other languages get English.
-    // The test also runs with fonts at twice the size (as at 200 % scaling).
+    // The dialog in English, as written, and in Chinese. The test also runs
+    // with fonts at twice the size (as at 200 % scaling).
     QTest::addColumn<QString>("translation");
-    QTest::newRow("Chinese") << QString();
-    QTest::newRow("English") << QStringLiteral(LENMOSS_PROGRAM_DIR "/translations/app_en.qm");
+    QTest::newRow("English") << QString();
+    QTest::newRow("Chinese") << QStringLiteral(LENMOSS_PROGRAM_DIR "/translations/app_zh_CN.qm");
 }
 
 void tst_PhoneticDialog::everyKeyAndLineIsWhole()
@@ -161,7 +161,7 @@ void tst_PhoneticDialog::everyKeyAndLineIsWhole()
     }
     const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     PhoneticDialog d;
-    QCOMPARE(d.phoneticMode->text() == QStringLiteral("听音查词"), translation.isEmpty());
+    QCOMPARE(d.phoneticMode->text() == QStringLiteral("听音查词"), !translation.isEmpty());
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
 

@@ -209,7 +209,7 @@ void tst_PlayerWindowDesktop::helpOpensTheRightFile()
     QVERIFY(help.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(help.readAll());
     for (const char* needed : {"F1", "F5", "F9", "Space", "Set loop start", "Cancel loop", "Volume",
-                               "Spell check", "听音查词", "文本比较", ".html", "tray"})
+                               "Spell check", "Look-up by sound", "Compare texts", ".html", "tray"})
         QVERIFY2(text.contains(QString::fromUtf8(needed)), needed);
 
     // The opener fails: our window, with the same page.
