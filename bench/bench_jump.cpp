@@ -165,7 +165,7 @@ int main(int argc, char* argv[])
         }
         for (double speed : {1.0, 0.7}) {
             out << c.what << " at " << speed << "x:\n";
-            Media engine(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+            Media engine(nullptr, false);
             if (!engine.open(c.file))
                 return 1;
             engine.setSpeed(speed);
@@ -204,7 +204,7 @@ int main(int argc, char* argv[])
         QElapsedTimer wall;
         wall.start();
         {
-            Media engine(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+            Media engine(nullptr, false);
             if (!engine.open(looped))
                 return 1;
             engine.setMarkOutAt(engine.startPosition() + 6000000);

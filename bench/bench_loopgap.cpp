@@ -239,7 +239,7 @@ int main(int argc, char* argv[])
         const auto from = static_cast<std::ptrdiff_t>((markIn + 0.1) * rate);
         const std::vector<double> pattern(sound.begin() + from, sound.begin() + from + rate / 100);
 
-        Media engine(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+        Media engine(nullptr, false);
         if (!openLooped(engine, c.file, markIn, markOut))
             return 1;
         const Gaps ours = measure(recordWhile([&] { engine.start(); }, [&] { engine.stop(); }), pattern);
@@ -293,7 +293,7 @@ int main(int argc, char* argv[])
             end();
             return recorder.stop();
         };
-        Media engine(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+        Media engine(nullptr, false);
         if (!openLooped(engine, c.file, 0.4, 0.8))
             return 1;
         engine.setVolume(1.0, 1.0);
@@ -336,7 +336,7 @@ int main(int argc, char* argv[])
             return recorder.stop();
         };
         out << (withLoad ? "under load:\n" : "quiet machine:\n");
-        Media engine(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+        Media engine(nullptr, false);
         if (!openLooped(engine, slowFile, 0.4, 0.8))
             return 1;
         engine.setSpeed(slow);

@@ -29,7 +29,7 @@ int main(int argc, char* argv[])
     if (clip.isEmpty())
         return 1;
 
-    Media engine(nullptr, false, SWS_POINT, AV_PIX_FMT_RGB24, 0, 0);
+    Media engine(nullptr, false);
     if (!engine.open(clip))
         return 1;
     engine.start();
