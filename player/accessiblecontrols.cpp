@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QVector>
 
-using controlzones::Command;
+using controlzones::Control;
 
 namespace {
 
@@ -35,7 +35,7 @@ QString timeText(int64_t microseconds)
 class StripControl : public QAccessibleInterface, public QAccessibleActionInterface, public QAccessibleValueInterface
 {
 public:
-    StripControl(ButtonStrip* owner, Command shown)
+    StripControl(ButtonStrip* owner, Control shown)
         : strip(owner)
         , control(shown)
     {
@@ -58,9 +58,9 @@ public:
         case QAccessible::Name: return strip->controlName(control);
         case QAccessible::Description: return ButtonStrip::controlDescription(control);
         case QAccessible::Value:
-            if (control == Command::Volume)
+            if (control == Control::Volume)
                 return strip->isMuted() ? translated("silenced") : QStringLiteral("%1 %").arg(std::lround(strip->volume() * 100));
-            if (control == Command::Speed)
+            if (control == Control::Speed)
                 return QLocale().toString(strip->shownSpeed(), 'f', 1) + QChar(0x00d7);
             return {};
         default: return {};
@@ -80,7 +80,7 @@ public:
     {
         if (isValued())
             return QAccessible::Slider;
-        return control == Command::Mute ? QAccessible::CheckBox : QAccessible::Button;
+        return control == Control::Mute ? QAccessible::CheckBox : QAccessible::Button;
     }
 
     QAccessible::State state() const override
@@ -92,7 +92,7 @@ public:
         state.focused = strip->hasFocus() && strip->focusedControl() == control;
         state.invisible = !strip->isVisible();
         state.disabled = !strip->isEnabled();
-        if (control == Command::Mute) {
+        if (control == Control::Mute) {
             state.checkable = true;
             state.checked = strip->isMuted();
         }
@@ -121,9 +121,9 @@ public:
         if (!strip)
             return;
         const int step = name == increaseAction() ? 1 : name == decreaseAction() ? -1 : 0;
-        if (step != 0 && control == Command::Volume)
+        if (step != 0 && control == Control::Volume)
             strip->stepVolume(step);
-        else if (step != 0 && control == Command::Speed)
+        else if (step != 0 && control == Control::Speed)
             emit strip->speedStep(step);
         else if (name == pressAction())
             strip->pressControl(control);
@@ -135,7 +135,7 @@ public:
     {
         if (!strip)
             return {};
-        if (control == Command::Speed)
+        if (control == Control::Speed)
             return strip->shownSpeed();
         return strip->isMuted() ? 0.0 : std::round(strip->volume() * 100);
     }
@@ -143,20 +143,20 @@ public:
     {
         if (!strip)
             return;
-        if (control == Command::Volume)
+        if (control == Control::Volume)
             strip->setVolume(value.toDouble() / 100);
         else
             emit strip->speedStep(static_cast<int>(std::lround((value.toDouble() - strip->shownSpeed()) * 10)));
     }
-    QVariant maximumValue() const override { return control == Command::Speed ? 1.5 : 100.0; }
-    QVariant minimumValue() const override { return control == Command::Speed ? 0.5 : 0.0; }
-    QVariant minimumStepSize() const override { return control == Command::Speed ? 0.1 : 10.0; }
+    QVariant maximumValue() const override { return control == Control::Speed ? 1.5 : 100.0; }
+    QVariant minimumValue() const override { return control == Control::Speed ? 0.5 : 0.0; }
+    QVariant minimumStepSize() const override { return control == Control::Speed ? 0.1 : 10.0; }
 
 private:
-    bool isValued() const { return control == Command::Volume || control == Command::Speed; }
+    bool isValued() const { return control == Control::Volume || control == Control::Speed; }
 
     QPointer<ButtonStrip> strip;
-    Command control;
+    Control control;
 };
 
 // The strip: a tool bar whose children are its controls, in Tab's order.
@@ -166,7 +166,7 @@ public:
     explicit StripAccessible(ButtonStrip* strip)
         : QAccessibleWidget(strip, QAccessible::ToolBar, translated("Player Controls"))
     {
-        for (Command control : controlzones::tabOrder())
+        for (Control control : controlzones::tabOrder())
             ids.append(QAccessible::registerAccessibleInterface(new StripControl(strip, control)));
     }
     ~StripAccessible() override

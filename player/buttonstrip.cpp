@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-using controlzones::Command;
+using controlzones::Control;
 
 namespace {
 
@@ -57,62 +57,62 @@ void ButtonStrip::playIcon(bool nowPlaying)
     update();
     if (playing != nowPlaying) {
         playing = nowPlaying;
-        announce(Command::PlayPause, QAccessible::NameChanged);
+        announce(Control::PlayPause, QAccessible::NameChanged);
     }
 }
 
-QString ButtonStrip::controlName(Command control) const
+QString ButtonStrip::controlName(Control control) const
 {
     const auto tr = [](const char* text) { return QCoreApplication::translate("ButtonStrip", text); };
     switch (control) {
-    case Command::PlayPause: return playing ? tr("Stop") : tr("Play");
-    case Command::Stop: return tr("Stop and Close the File");
-    case Command::Forward: return tr("Forward 30 Seconds");
-    case Command::Backward: return tr("Back 30 Seconds");
-    case Command::StartSharpL: return tr("Start a Little Earlier");
-    case Command::MarkIn: return tr("Start of the Loop Here");
-    case Command::StartSharpR: return tr("Start a Little Later");
-    case Command::EndSharpL: return tr("End a Little Earlier");
-    case Command::MarkOut: return tr("End of the Loop Here");
-    case Command::EndSharpR: return tr("End a Little Later");
-    case Command::ResetMark: return tr("Cancel the Loop");
-    case Command::ResetMarkIn: return tr("Loop from the Beginning to the Start");
-    case Command::ResetMarkOut: return tr("Loop from the End to the End of the Recording");
-    case Command::Mute: return tr("Silence");
-    case Command::Volume: return tr("Volume");
-    case Command::Editor: return tr("Editor");
-    case Command::Speed: return tr("Speed");
+    case Control::PlayPause: return playing ? tr("Pause") : tr("Play");
+    case Control::CloseRecording: return tr("Close the Recording");
+    case Control::Forward30: return tr("Forward 30 Seconds");
+    case Control::Back30: return tr("Back 30 Seconds");
+    case Control::MarkInEarlier: return tr("Start a Little Earlier");
+    case Control::MarkInHere: return tr("Start of the Loop Here");
+    case Control::MarkInLater: return tr("Start a Little Later");
+    case Control::MarkOutEarlier: return tr("End a Little Earlier");
+    case Control::MarkOutHere: return tr("End of the Loop Here");
+    case Control::MarkOutLater: return tr("End a Little Later");
+    case Control::ClearMarks: return tr("Cancel the Loop");
+    case Control::LoopToMarkIn: return tr("Loop from the Beginning to the Start");
+    case Control::LoopFromMarkOut: return tr("Loop from the End to the End of the Recording");
+    case Control::Mute: return tr("Silence");
+    case Control::Volume: return tr("Volume");
+    case Control::Editor: return tr("Editor");
+    case Control::Speed: return tr("Speed");
     }
     return {};
 }
 
-QString ButtonStrip::controlDescription(Command control)
+QString ButtonStrip::controlDescription(Control control)
 {
     for (const controlzones::Zone& zone : controlzones::zones(controlzones::minimumWidth, 24)) {
-        if (zone.command == control)
+        if (zone.control == control)
             return QCoreApplication::translate("ButtonStrip", zone.toolTip);
     }
     return {};
 }
 
-void ButtonStrip::pressControl(Command control)
+void ButtonStrip::pressControl(Control control)
 {
-    if (control == Command::Speed)
+    if (control == Control::Speed)
         emit speedMenu(mapToGlobal(controlzones::speedRect(width(), height()).bottomLeft()));
-    else if (control == Command::Volume)
+    else if (control == Control::Volume)
         toggleMute();
     else
         trigger(control, controlzones::controlRect(control, width(), height()).center().x());
 }
 
-void ButtonStrip::announce(Command control, int change) const
+void ButtonStrip::announce(Control control, int change) const
 {
     if (!QAccessible::isActive())
         return;
     const int index = int(controlzones::tabOrder().indexOf(control));
     if (change == QAccessible::ValueChanged) {
         QAccessibleValueChangeEvent event(const_cast<ButtonStrip*>(this),
-                                          control == Command::Speed ? speed : (muted ? 0.0 : volume()) * 100);
+                                          control == Control::Speed ? speed : (muted ? 0.0 : volume()) * 100);
         event.setChild(index);
         QAccessible::updateAccessibility(&event);
         return;
@@ -143,23 +143,23 @@ void ButtonStrip::paintEvent(QPaintEvent* event)
     gradient.setColorAt(1, QColor(17, 117, 169));
     painter.fillRect(rect(), gradient);
 
-    const auto draw = [&](Command command, const QPixmap& image) {
+    const auto draw = [&](Control command, const QPixmap& image) {
         painter.drawPixmap(controlzones::imagePosition(command, w, h), image);
     };
-    draw(Command::PlayPause, playImage);
-    draw(Command::Stop, stopImage);
-    draw(Command::Forward, forwardImage);
-    draw(Command::Backward, backwardImage);
-    draw(Command::EndSharpL, sharpLeftImage);
-    draw(Command::MarkOut, loopEndImage);
-    draw(Command::EndSharpR, sharpRightImage);
-    draw(Command::StartSharpL, sharpLeftImage);
-    draw(Command::MarkIn, loopStartImage);
-    draw(Command::StartSharpR, sharpRightImage);
-    draw(Command::ResetMark, cancelLoopImage);
-    draw(Command::ResetMarkOut, loopToEndImage);
-    draw(Command::ResetMarkIn, loopFromBeginImage);
-    draw(Command::Mute, volumeImage);
+    draw(Control::PlayPause, playImage);
+    draw(Control::CloseRecording, stopImage);
+    draw(Control::Forward30, forwardImage);
+    draw(Control::Back30, backwardImage);
+    draw(Control::MarkOutEarlier, sharpLeftImage);
+    draw(Control::MarkOutHere, loopEndImage);
+    draw(Control::MarkOutLater, sharpRightImage);
+    draw(Control::MarkInEarlier, sharpLeftImage);
+    draw(Control::MarkInHere, loopStartImage);
+    draw(Control::MarkInLater, sharpRightImage);
+    draw(Control::ClearMarks, cancelLoopImage);
+    draw(Control::LoopFromMarkOut, loopToEndImage);
+    draw(Control::LoopToMarkIn, loopFromBeginImage);
+    draw(Control::Mute, volumeImage);
 
     const int c = 5 * w / 6;
     painter.setPen(squarePen(Qt::gray, 6));
@@ -168,10 +168,10 @@ void ButtonStrip::paintEvent(QPaintEvent* event)
     const int knob = static_cast<int>(volumePos);
     painter.drawLine(knob, h / 2, knob, h / 2);
 
-    draw(Command::Editor, editorImage);
+    draw(Control::Editor, editorImage);
     if (muted) { // the silence, struck through the loudspeaker
         painter.setPen(squarePen(QColor(255, 110, 90), 2));
-        const QPoint at = controlzones::imagePosition(Command::Mute, w, h);
+        const QPoint at = controlzones::imagePosition(Control::Mute, w, h);
         painter.drawLine(at + QPoint(4, 4), at + QPoint(20, 20));
     }
     if (const auto control = focusedControl(); control && hasFocus()) {
@@ -197,7 +197,7 @@ void ButtonStrip::showSpeed(double shown)
 {
     speed = shown;
     update();
-    announce(Command::Speed, QAccessible::ValueChanged);
+    announce(Control::Speed, QAccessible::ValueChanged);
 }
 
 double ButtonStrip::volume() const
@@ -205,9 +205,9 @@ double ButtonStrip::volume() const
     return controlzones::volumeAt(volumePos, width());
 }
 
-std::optional<Command> ButtonStrip::focusedControl() const
+std::optional<Control> ButtonStrip::focusedControl() const
 {
-    const QVector<Command> order = controlzones::tabOrder();
+    const QVector<Control> order = controlzones::tabOrder();
     if (focused < 0 || focused >= order.size())
         return std::nullopt;
     return order[focused];
@@ -227,8 +227,8 @@ void ButtonStrip::toggleMute()
 {
     muted = !muted;
     update();
-    announce(Command::Mute, QAccessible::StateChanged);
-    announce(Command::Volume, QAccessible::ValueChanged);
+    announce(Control::Mute, QAccessible::StateChanged);
+    announce(Control::Volume, QAccessible::ValueChanged);
     const double v = muted ? 0.0 : volume();
     emit volumeChanged(v, v);
 }
@@ -287,9 +287,9 @@ void ButtonStrip::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right:
     case Qt::Key_Left: {
         const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_Right;
-        if (*control == Command::Volume)
+        if (*control == Control::Volume)
             stepVolume(up ? 1 : -1);
-        else if (*control == Command::Speed)
+        else if (*control == Control::Speed)
             emit speedStep(up ? 1 : -1);
         else
             event->ignore();
@@ -323,11 +323,11 @@ void ButtonStrip::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF point = event->position();
-    for (Command command : controlzones::pressedAt(point, width(), height())) {
-        if (command == Command::Speed)
+    for (Control control : controlzones::pressedAt(point, width(), height())) {
+        if (control == Control::Speed)
             emit speedMenu(mapToGlobal(controlzones::speedRect(width(), height()).bottomLeft()));
         else
-            trigger(command, point.x());
+            trigger(control, point.x());
     }
 }
 
@@ -339,8 +339,8 @@ void ButtonStrip::mouseMoveEvent(QMouseEvent* event)
         update();
     }
     if (event->buttons() == Qt::LeftButton) {
-        const QVector<Command> pressed = controlzones::pressedAt(point, width(), height());
-        if (pressed.contains(Command::Volume))
+        const QVector<Control> pressed = controlzones::pressedAt(point, width(), height());
+        if (pressed.contains(Control::Volume))
             setVolumeAt(point.x());
     }
 }
@@ -350,38 +350,21 @@ void ButtonStrip::setVolumeAt(double x)
     volumePos = x;
     if (muted) {
         muted = false;
-        announce(Command::Mute, QAccessible::StateChanged);
+        announce(Control::Mute, QAccessible::StateChanged);
     }
     update();
-    announce(Command::Volume, QAccessible::ValueChanged);
+    announce(Control::Volume, QAccessible::ValueChanged);
     const double v = controlzones::volumeAt(x, width());
     emit volumeChanged(v, v);
 }
 
-void ButtonStrip::trigger(Command command, double x)
+void ButtonStrip::trigger(Control control, double x)
 {
-    if (command == Command::Volume) {
+    if (control == Control::Volume) {
         setVolumeAt(x);
         return;
     }
     update();
-    switch (command) {
-    case Command::PlayPause: emit playPause(); break;
-    case Command::Stop: emit stop(); break;
-    case Command::Forward: emit forward(); break;
-    case Command::Backward: emit backward(); break;
-    case Command::StartSharpL: emit startSharpL(); break;
-    case Command::MarkIn: emit setMarkInSignal(); break;
-    case Command::StartSharpR: emit startSharpR(); break;
-    case Command::EndSharpL: emit endSharpL(); break;
-    case Command::MarkOut: emit setMarkOut(); break;
-    case Command::EndSharpR: emit endSharpR(); break;
-    case Command::ResetMark: emit resetMark(); break;
-    case Command::ResetMarkIn: emit resetMarkIn(); break;
-    case Command::ResetMarkOut: emit resetMarkOut(); break;
-    case Command::Mute: toggleMute(); break;
-    case Command::Editor: emit controlEditor(); break;
-    case Command::Volume: // handled above
-    case Command::Speed: break;
-    }
+    if (const auto command = controlzones::commandOf(control))
+        emit commanded(*command);
 }

@@ -29,14 +29,14 @@ public:
     double volume() const;
     bool isMuted() const { return muted; }
     // The control that has the keyboard; none before Tab reached one.
-    std::optional<controlzones::Command> focusedControl() const;
+    std::optional<controlzones::Control> focusedControl() const;
     // A control as a screen reader names it ("Play", "Volume") and what it
     // does (its tool tip).
-    QString controlName(controlzones::Command control) const;
-    static QString controlDescription(controlzones::Command control);
+    QString controlName(controlzones::Control control) const;
+    static QString controlDescription(controlzones::Control control);
     // The control pressed, as by a click or by Space (the speed's menu
     // opens, the volume is silenced or heard again).
-    void pressControl(controlzones::Command control);
+    void pressControl(controlzones::Control control);
 
 public slots:
     void playIcon(bool playing);
@@ -49,21 +49,10 @@ public slots:
     void setVolume(double volume);
 
 signals:
-    void playPause();
-    void stop();
-    void setMarkInSignal();
-    void setMarkOut();
-    void forward();
-    void backward();
-    void resetMark();
+    // A button was pressed (clicked, or Space on it): its command, for the
+    // window to run. Mute too: the window silences the strip.
+    void commanded(practice::Command command);
     void volumeChanged(double left, double right);
-    void resetMarkIn();
-    void resetMarkOut();
-    void startSharpL();
-    void startSharpR();
-    void endSharpL();
-    void endSharpR();
-    void controlEditor();
     // The speed was clicked: a choice of speeds opens at `where` (global).
     void speedMenu(const QPoint& where);
     // The wheel over the speed: one step slower (-1) or faster (+1).
@@ -82,8 +71,8 @@ protected:
 
 private:
     // Tells assistive technology what changed on a control.
-    void announce(controlzones::Command control, int change) const;
-    void trigger(controlzones::Command command, double x);
+    void announce(controlzones::Control control, int change) const;
+    void trigger(controlzones::Control control, double x);
     void setVolumeAt(double x);
 
     double speed = 1.0;

@@ -5,32 +5,42 @@
 // image is drawn, which zone a press or a hover falls in, and the volume
 // value of a point on the volume bar.
 
+#include "command.h"
+
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
 #include <QVector>
 
+#include <optional>
+
 namespace controlzones {
 
-enum class Command {
+// The strip's controls, each at its place. Most give a command
+// (commandOf); the volume bar and the speed take a value.
+enum class Control {
     PlayPause,
-    Stop,
-    Forward,
-    Backward,
-    StartSharpL,
-    MarkIn,
-    StartSharpR,
-    EndSharpL,
-    MarkOut,
-    EndSharpR,
-    ResetMark,
-    ResetMarkIn,
-    ResetMarkOut,
+    CloseRecording,
+    Forward30,
+    Back30,
+    MarkInEarlier,
+    MarkInHere,
+    MarkInLater,
+    MarkOutEarlier,
+    MarkOutHere,
+    MarkOutLater,
+    ClearMarks,
+    LoopToMarkIn,
+    LoopFromMarkOut,
     Mute,
     Volume,
     Editor,
     Speed,
 };
+
+// The command a press on `control` gives; none for the volume bar and
+// the speed, which take a value.
+std::optional<practice::Command> commandOf(Control control);
 
 // A closed range, or half open at the top.
 struct Range {
@@ -41,7 +51,7 @@ struct Range {
 };
 
 struct Zone {
-    Command command;
+    Control control;
     Range pressX, pressY;
     Range hoverX, hoverY;
     const char* toolTip; // untranslated, context "ButtonStrip"
@@ -51,7 +61,7 @@ struct Zone {
 // hovers are tested.
 QVector<Zone> zones(double width, double height);
 // The commands a press at `point` gives, in order (zones overlap).
-QVector<Command> pressedAt(QPointF point, double width, double height);
+QVector<Control> pressedAt(QPointF point, double width, double height);
 // The tool tip the strip shows after a move to `point`: that of the last
 // hover zone containing it, or null where there is none.
 const char* toolTipAt(QPointF point, double width, double height);
@@ -65,14 +75,14 @@ double volumeAt(double x, double width);
 // The volume knob keeps its distance from the start of the bar on resize.
 double volumeKnobAfterResize(double knob, int oldWidth, int newWidth);
 // The strip's controls as Tab walks them: left to right.
-QVector<Command> tabOrder();
+QVector<Control> tabOrder();
 // The place of a control on a strip of the given size, the whole height
 // of the strip (where its focus is drawn).
-QRect controlRect(Command command, int width, int height);
+QRect controlRect(Control control, int width, int height);
 // The speed's place on the strip: its text, left of the backward button.
 QRect speedRect(int width, int height);
 // Top-left corner of each image as painted, for a strip of the given size.
-QPoint imagePosition(Command command, int width, int height);
+QPoint imagePosition(Control control, int width, int height);
 
 } // namespace controlzones
 

@@ -1,48 +1,19 @@
 #ifndef KEYTABLE_H
 #define KEYTABLE_H
 
+#include "command.h"
+
 #include <QVector>
 
 #include <optional>
 
 // The player's keys in one table: which key, where it works (in the player
 // only, or also while typing in the editor, which passes on the keys its
-// text leaves alone) and what it does. The window runs the commands; the
-// help's table of keys is checked against this one.
+// text leaves alone) and which command it gives. The window runs the
+// commands; the help's table of keys is checked against this one.
 namespace keytable {
 
-enum class Command {
-    PlayStop,
-    Back30,
-    Forward30,
-    FromBeginning,
-    LeaveFullScreen,
-    MarkInEarlier,
-    MarkInLater,
-    MarkOutEarlier,
-    MarkOutLater,
-    LoopToMarkIn,
-    MarkInHere,
-    MarkOutHere,
-    LoopFromMarkOut,
-    Slower,
-    Faster,
-    NormalSpeed,
-    NextSentence,
-    PreviousSentence,
-    SentenceAgain,
-    Open,
-    Quit,
-    Help,
-    FullScreen,
-    ShowMenu,
-    // The editor shown and given the keyboard from the player; the player
-    // given it back from the editor.
-    OtherWindow,
-    VolumeUp,
-    VolumeDown,
-    Mute,
-};
+using Command = practice::Command;
 
 enum class Scope {
     Player,          // the player's window has the keyboard

@@ -4,6 +4,7 @@
 #include "buttonstrip.h"
 #include "controlbar.h"
 #include "controlzones.h"
+#include "command.h"
 #include "glrenderwidget.h"
 #include "dictationchecker.h"
 #include "lessoncontroller.h"
@@ -39,10 +40,6 @@ Q_LOGGING_CATEGORY(lcPlayer, "lenmoss.player")
 
 namespace {
 
-// One press of F1 to F4 moves a mark by a tenth of a second of media time,
-// whatever the file's time base.
-constexpr int64_t sharpStepMs = 100;
-
 const QString openFolderKey = QStringLiteral("player/openFolder");
 const QString playerGeometryKey = QStringLiteral("player/geometry");
 const QString editorGeometryKey = QStringLiteral("editor/geometry");
@@ -74,10 +71,18 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     editor->hide();
     editorPlaced = editor->restoreGeometry(QSettings().value(editorGeometryKey).toByteArray());
     connect(this, &PlayerWindow::recordingOpened, editor, &TextEdit::fileSaveDefault);
-    connect(editor, &TextEdit::keyDelegate, this, &PlayerWindow::keyDelegateTrigger);
+    connect(editor, &TextEdit::keyDelegate, this, &PlayerWindow::keyFromEditor);
     lesson = new practice::LessonController({}, this);
+    connect(lesson, &practice::LessonController::speedChanged, this, [this](double shown) {
+        buttonStrip->showSpeed(shown);
+        QSettings().setValue(speedSetting, shown);
+        if (mpris)
+            mpris->setRate(shown);
+    });
+    // The volume as the strip's knob gives it, for every recording opened.
+    connect(buttonStrip, &ButtonStrip::volumeChanged, lesson, &practice::LessonController::setVolume);
     connect(lesson, &practice::LessonController::segmentChanged, this, &PlayerWindow::showSegment);
-    connect(lesson, &practice::LessonController::playingChanged, this, &PlayerWindow::isPlay);
+    connect(lesson, &practice::LessonController::playingChanged, this, &PlayerWindow::playingShown);
     connect(lesson, &practice::LessonController::noticed, this, &PlayerWindow::showNotice);
     connect(lesson, &practice::LessonController::continued, this, [this](int64_t at) {
         showNotice(tr("Continuing where you left off, at %1. Home: from the beginning.")
@@ -86,9 +91,7 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     setUpDrill();
     setUpWaveform();
 
-    timingTimer = new QTimer(this);
-    timingTimer->setInterval(250);
-    connect(timingTimer, &QTimer::timeout, this, &PlayerWindow::refreshTiming);
+    connect(lesson, &practice::LessonController::positionChanged, this, &PlayerWindow::refreshTiming);
 
     noticeTimer = new QTimer(this);
     noticeTimer->setSingleShot(true);
@@ -116,7 +119,6 @@ PlayerWindow::~PlayerWindow()
     // The engine's threads stop before the picture they feed goes away.
     delete media;
     media = nullptr;
-    delete timingTimer;
     delete glWidget;
     delete editor; // a window of its own: nobody else ends it
     delete skin;
@@ -135,8 +137,8 @@ void PlayerWindow::buildLayout()
     glWidget->setAccessibleName(tr("Picture"));
     glWidget->hide();
     idleScreen = new IdleScreen(central);
-    connect(idleScreen, &IdleScreen::click, this, &PlayerWindow::on_actionOpen_activated);
-    connect(idleScreen, &IdleScreen::doubleClick, this, &PlayerWindow::on_actionOpen_activated);
+    connect(idleScreen, &IdleScreen::click, this, &PlayerWindow::openDialog);
+    connect(idleScreen, &IdleScreen::doubleClick, this, &PlayerWindow::openDialog);
     controlBar = new ControlBar(central);
     notice = new QLabel(glWidget);
     notice->setObjectName(QStringLiteral("notice"));
@@ -164,7 +166,7 @@ void PlayerWindow::buildLayout()
     elapsedLabel = new QLabel(controlBar);
     segmentSlider = new SegmentSlider(controlBar);
     segmentSlider->setEnabled(false);
-    connect(segmentSlider, &SegmentSlider::valueChanged, this, &PlayerWindow::on_actionSeek);
+    connect(segmentSlider, &SegmentSlider::valueChanged, this, &PlayerWindow::sliderMoved);
     durationLabel = new QLabel(controlBar);
     buttonStrip = new ButtonStrip(controlBar);
     bar->addWidget(elapsedLabel, 0, 0, -1, 1, Qt::AlignLeft | Qt::AlignTop);
@@ -177,48 +179,34 @@ void PlayerWindow::buildLayout()
     bar->addWidget(buttonStrip, 1, 0, 1, -1, Qt::AlignTop);
     setCentralWidget(central);
 
-    connect(buttonStrip, &ButtonStrip::playPause, this, &PlayerWindow::on_actionPlayPause);
-    connect(buttonStrip, &ButtonStrip::setMarkInSignal, this, &PlayerWindow::on_actionMarkInSeek);
-    connect(buttonStrip, &ButtonStrip::setMarkOut, this, &PlayerWindow::on_actionMarkOutSeek);
-    connect(buttonStrip, &ButtonStrip::stop, this, &PlayerWindow::on_actionStop);
-    connect(buttonStrip, &ButtonStrip::forward, this, &PlayerWindow::on_actionForward);
-    connect(buttonStrip, &ButtonStrip::backward, this, &PlayerWindow::on_actionBackward);
-    connect(buttonStrip, &ButtonStrip::resetMark, this, &PlayerWindow::on_actionMarkReset);
-    connect(buttonStrip, &ButtonStrip::volumeChanged, this, &PlayerWindow::on_actionVolume);
-    connect(buttonStrip, &ButtonStrip::resetMarkIn, this, &PlayerWindow::on_actionMarkInReset);
-    connect(buttonStrip, &ButtonStrip::resetMarkOut, this, &PlayerWindow::on_actionMarkOutReset);
-    connect(buttonStrip, &ButtonStrip::startSharpL, this, &PlayerWindow::on_actionMarkInSharpL);
-    connect(buttonStrip, &ButtonStrip::startSharpR, this, &PlayerWindow::on_actionMarkInSharpR);
-    connect(buttonStrip, &ButtonStrip::endSharpL, this, &PlayerWindow::on_actionMarkOutSharpL);
-    connect(buttonStrip, &ButtonStrip::endSharpR, this, &PlayerWindow::on_actionMarkOutSharpR);
-    connect(buttonStrip, &ButtonStrip::controlEditor, this, &PlayerWindow::toggleEditor);
+    connect(buttonStrip, &ButtonStrip::commanded, this, &PlayerWindow::runCommand);
     connect(buttonStrip, &ButtonStrip::speedMenu, this, &PlayerWindow::showSpeedMenu);
     connect(buttonStrip, &ButtonStrip::speedStep, this, [this](int steps) {
-        setSpeed(speed + 0.1 * steps);
+        setSpeed(lesson->speed() + 0.1 * steps);
     });
-    connect(this, &PlayerWindow::isPlay, buttonStrip, &ButtonStrip::playIcon);
+    connect(this, &PlayerWindow::playingShown, buttonStrip, &ButtonStrip::playIcon);
 }
 
 void PlayerWindow::createActions()
 {
     actionOpen = new QAction(tr("Open…"), this);
-    connect(actionOpen, &QAction::triggered, this, &PlayerWindow::on_actionOpen_activated);
-    showKey(actionOpen, keytable::Command::Open, false);
+    connect(actionOpen, &QAction::triggered, this, [this] { runCommand(practice::Command::Open); });
+    showKey(actionOpen, practice::Command::Open, false);
     actionFullscreen = new QAction(tr("Full Screen"), this);
     actionFullscreen->setCheckable(true);
-    connect(actionFullscreen, &QAction::toggled, this, &PlayerWindow::on_actionFullscreen_toggled);
+    connect(actionFullscreen, &QAction::toggled, this, &PlayerWindow::setFullScreen);
     connect(glWidget, &GLRenderWidget::windowClosed, actionFullscreen, &QAction::toggle);
-    showKey(actionFullscreen, keytable::Command::FullScreen, false);
+    showKey(actionFullscreen, practice::Command::FullScreen, false);
     actionKeepAspectRatio = new QAction(tr("Keep Aspect Ratio"), this);
     actionKeepAspectRatio->setCheckable(true);
     actionKeepAspectRatio->setChecked(true);
     connect(actionKeepAspectRatio, &QAction::toggled, glWidget, &GLRenderWidget::setVideoAspectRatio);
     actionHelp = new QAction(tr("Help"), this);
-    connect(actionHelp, &QAction::triggered, this, &PlayerWindow::loadHelp);
-    showKey(actionHelp, keytable::Command::Help, false);
+    connect(actionHelp, &QAction::triggered, this, [this] { runCommand(practice::Command::Help); });
+    showKey(actionHelp, practice::Command::Help, false);
     actionQuit = new QAction(tr("Quit"), this);
-    connect(actionQuit, &QAction::triggered, this, &PlayerWindow::quitApplication);
-    showKey(actionQuit, keytable::Command::Quit, false);
+    connect(actionQuit, &QAction::triggered, this, [this] { runCommand(practice::Command::Quit); });
+    showKey(actionQuit, practice::Command::Quit, false);
     // The editor's menus: the player's commands from there, the help, the end.
     editor->addProgramActions(actionHelp, actionQuit);
     connect(editor->playerMenu(), &QMenu::aboutToShow, this, [this] { fillEditorPlayerMenu(*editor->playerMenu()); });
@@ -230,7 +218,7 @@ QString PlayerWindow::openFolder()
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
-void PlayerWindow::on_actionOpen_activated()
+void PlayerWindow::openDialog()
 {
     QStringList patterns;
     for (const QString& suffix : mediaSuffixes())
@@ -258,15 +246,12 @@ bool PlayerWindow::openFile(const QString& fileName)
     media = new Media(this, !anySize);
     glWidget->setVideo(nullptr);
     glWidget->setVideo(media);
-    connect(media, &Media::running, this, &PlayerWindow::updateRefreshTimerState);
-    connect(media, &Media::paused, this, &PlayerWindow::updateRefreshTimerState);
     connect(media, &Media::error, this, &PlayerWindow::showError);
-    media->setSpeed(speed);
 
     segmentSlider->setEnabled(true);
     idleScreen->hide();
     glWidget->show();
-    emit isPlay(true);
+    emit playingShown(true);
 
     if (!media->open(fileName, 0, 0)) {
         backToIdle(); // the message is shown already; no transcript is touched
@@ -301,7 +286,7 @@ void PlayerWindow::showError(const QString& message)
     errorBox->setWindowModality(Qt::NonModal);
     errorBox->show();
     if (media && media->isStopped())
-        emit isPlay(false);
+        emit playingShown(false);
 }
 
 void PlayerWindow::backToIdle()
@@ -314,11 +299,10 @@ void PlayerWindow::backToIdle()
         media = nullptr;
     }
     glWidget->hide();
-    timingTimer->stop();
     clearControls();
     showTitleFor(QString());
     glWidget->setVideo(nullptr);
-    emit isPlay(false);
+    emit playingShown(false);
 }
 
 void PlayerWindow::clearControls()
@@ -335,14 +319,6 @@ void PlayerWindow::clearControls()
         mpris->setTrack(QString(), 0);
 }
 
-void PlayerWindow::updateRefreshTimerState()
-{
-    if (media && !media->isPaused() && !media->isStopped())
-        timingTimer->start();
-    else
-        timingTimer->stop();
-}
-
 void PlayerWindow::refreshTiming()
 {
     if (skipNextRefresh) {
@@ -351,29 +327,19 @@ void PlayerWindow::refreshTiming()
     }
     if (!media)
         return;
-    const int64_t p = media->currentPosition();
+    const int64_t p = lesson->position();
     segmentSlider->setValue(lesson->span().fraction(p));
     // Time into the file, also for files whose stamps start late.
     elapsedLabel->setText(media->formatTime(p - media->startPosition()));
     controlBar->update();
 }
 
-void PlayerWindow::on_actionSeek(double f)
+void PlayerWindow::sliderMoved(double fraction)
 {
     if (!media)
         return;
     skipNextRefresh = true;
-    lesson->clickSlider(f);
-}
-
-void PlayerWindow::on_actionMarkInSeek()
-{
-    lesson->markInHere();
-}
-
-void PlayerWindow::on_actionMarkOutSeek()
-{
-    lesson->markOutHere();
+    lesson->clickSlider(fraction);
 }
 
 void PlayerWindow::showSegment(int64_t markIn, int64_t markOut)
@@ -419,29 +385,7 @@ void PlayerWindow::showNotice(const QString& text)
 
 void PlayerWindow::setSpeed(double wanted)
 {
-    // Tenths only, within the learner's range.
-    const double rounded = std::round(std::clamp(wanted, slowestSpeed, fastestSpeed) * 10.0) / 10.0;
-    speed = std::isfinite(rounded) ? rounded : 1.0;
-    if (media)
-        media->setSpeed(speed);
-    buttonStrip->showSpeed(speed);
-    QSettings().setValue(speedSetting, speed);
-    mpris->setRate(speed);
-}
-
-void PlayerWindow::slower()
-{
-    setSpeed(speed - 0.1);
-}
-
-void PlayerWindow::faster()
-{
-    setSpeed(speed + 0.1);
-}
-
-void PlayerWindow::normalSpeed()
-{
-    setSpeed(1.0);
+    lesson->setSpeed(wanted);
 }
 
 void PlayerWindow::showSpeedMenu(const QPoint& where)
@@ -452,59 +396,13 @@ void PlayerWindow::showSpeedMenu(const QPoint& where)
         const double choice = tenths / 10.0;
         QAction* action = menu.addAction(QLocale().toString(choice, 'f', 1) + QChar(0x00d7));
         action->setCheckable(true);
-        action->setChecked(tenths == std::lround(speed * 10));
+        action->setChecked(tenths == std::lround(lesson->speed() * 10));
         connect(action, &QAction::triggered, this, [this, choice] { setSpeed(choice); });
     }
     menu.exec(where);
 }
 
-void PlayerWindow::on_actionFromBeginning()
-{
-    lesson->fromBeginning();
-    notice->hide();
-}
-
-void PlayerWindow::on_actionMarkReset()
-{
-    lesson->clearMarks();
-}
-
-void PlayerWindow::on_actionMarkInReset()
-{
-    lesson->loopToMarkIn();
-}
-
-void PlayerWindow::on_actionMarkOutReset()
-{
-    lesson->loopFromMarkOut();
-}
-
-void PlayerWindow::on_actionMarkInSharpL()
-{
-    lesson->nudgeMarkIn(-sharpStepMs);
-}
-
-void PlayerWindow::on_actionMarkInSharpR()
-{
-    lesson->nudgeMarkIn(sharpStepMs);
-}
-
-void PlayerWindow::on_actionMarkOutSharpL()
-{
-    lesson->nudgeMarkOut(-sharpStepMs);
-}
-
-void PlayerWindow::on_actionMarkOutSharpR()
-{
-    lesson->nudgeMarkOut(sharpStepMs);
-}
-
-void PlayerWindow::on_actionPlayPause()
-{
-    lesson->playOrStop();
-}
-
-void PlayerWindow::on_actionStop()
+void PlayerWindow::closeRecording()
 {
     lesson->detach();
     if (media) {
@@ -514,25 +412,7 @@ void PlayerWindow::on_actionStop()
         clearControls();
     }
     glWidget->setVideo(nullptr);
-    emit isPlay(false);
-}
-
-void PlayerWindow::on_actionForward()
-{
-    if (media)
-        media->seekSeconds(30.0);
-}
-
-void PlayerWindow::on_actionBackward()
-{
-    if (media)
-        media->seekSeconds(-30.0);
-}
-
-void PlayerWindow::on_actionVolume(double left, double right)
-{
-    if (media)
-        media->setVolume(left, right);
+    emit playingShown(false);
 }
 
 void PlayerWindow::toggleEditor()
@@ -592,14 +472,6 @@ void PlayerWindow::placeEditor()
     editorPlaced = true;
 }
 
-void PlayerWindow::pauseAfterFrame()
-{
-    if (!media)
-        return;
-    media->pause(false);
-    disconnect(media, &Media::frameReady, this, &PlayerWindow::pauseAfterFrame);
-}
-
 void PlayerWindow::keyPressEvent(QKeyEvent* event)
 {
     // Keys that are not in the table belong to the system and to other windows.
@@ -607,50 +479,37 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event)
         runCommand(*command);
 }
 
-void PlayerWindow::runCommand(keytable::Command command)
+void PlayerWindow::runCommand(practice::Command command)
 {
-    using C = keytable::Command;
+    using C = practice::Command;
     switch (command) {
-    case C::PlayStop: on_actionPlayPause(); break;
-    case C::Back30: on_actionBackward(); break;
-    case C::Forward30: on_actionForward(); break;
-    case C::FromBeginning: on_actionFromBeginning(); break;
+    case C::CloseRecording: closeRecording(); return;
+    case C::FromBeginning: notice->hide(); break; // then the lesson's
     case C::LeaveFullScreen:
         if (actionFullscreen->isChecked())
             actionFullscreen->setChecked(false);
-        break;
-    case C::MarkInEarlier: on_actionMarkInSharpL(); break;
-    case C::MarkInLater: on_actionMarkInSharpR(); break;
-    case C::MarkOutEarlier: on_actionMarkOutSharpL(); break;
-    case C::MarkOutLater: on_actionMarkOutSharpR(); break;
-    case C::LoopToMarkIn: on_actionMarkInReset(); break;
-    case C::MarkInHere: on_actionMarkInSeek(); break;
-    case C::MarkOutHere: on_actionMarkOutSeek(); break;
-    case C::LoopFromMarkOut: on_actionMarkOutReset(); break;
-    case C::Slower: slower(); break;
-    case C::Faster: faster(); break;
-    case C::NormalSpeed: normalSpeed(); break;
-    case C::NextSentence:
-    case C::PreviousSentence:
-    case C::SentenceAgain: stepSentence(command); break;
-    case C::Open: on_actionOpen_activated(); break;
-    case C::Quit: quitApplication(); break;
-    case C::Help: loadHelp(); break;
-    case C::FullScreen: actionFullscreen->toggle(); break;
-    case C::ShowMenu: showMenuFromKeyboard(); break;
-    case C::OtherWindow: showEditorForTyping(); break;
-    case C::VolumeUp: buttonStrip->stepVolume(1); break;
-    case C::VolumeDown: buttonStrip->stepVolume(-1); break;
-    case C::Mute: buttonStrip->toggleMute(); break;
+        return;
+    case C::VolumeUp: buttonStrip->stepVolume(1); return;
+    case C::VolumeDown: buttonStrip->stepVolume(-1); return;
+    case C::Mute: buttonStrip->toggleMute(); return;
+    case C::Open: openDialog(); return;
+    case C::Quit: quitApplication(); return;
+    case C::Help: loadHelp(); return;
+    case C::FullScreen: actionFullscreen->toggle(); return;
+    case C::ShowMenu: showMenuFromKeyboard(); return;
+    case C::ToggleEditor: toggleEditor(); return;
+    case C::OtherWindow: showEditorForTyping(); return;
+    default: break;
     }
+    lesson->run(command);
 }
 
-void PlayerWindow::keyDelegateTrigger(int key)
+void PlayerWindow::keyFromEditor(int key)
 {
     // From the editor only the keys the table gives it: typing never
     // moves the player.
     const auto command = keytable::commandFor(key, true);
-    if (command == keytable::Command::OtherWindow)
+    if (command == practice::Command::OtherWindow)
         bringToFront(); // back from the editor
     else if (command)
         runCommand(*command);

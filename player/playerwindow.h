@@ -1,8 +1,7 @@
 #ifndef PLAYERWINDOW_H
 #define PLAYERWINDOW_H
 
-#include "controlzones.h"
-#include "keytable.h"
+#include "command.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -45,10 +44,10 @@ class ScreenSaverInhibitor;
 // learner is) belongs to the LessonController; the window hands it the
 // learner's commands and its views (the slider's flags, the waveform's
 // marks, the sentence number) observe it. The media being played, the
-// picture and the skinned frame are the window's. Commands from the button
-// strip, the slider and the keyboard end in the on_action... slots
-// (playerwindow.cpp); the tray, help, context menu, full screen and
-// closing are in playerwindowdesktop.cpp. GUI thread only.
+// picture and the skinned frame are the window's. Every route of a command
+// (the key table, the strip, the menus, the media controls) ends in
+// runCommand(); the tray, help, full screen and closing are in
+// playerwindowdesktop.cpp. GUI thread only.
 class PlayerWindow : public QMainWindow
 {
     Q_OBJECT
@@ -61,9 +60,6 @@ class PlayerWindow : public QMainWindow
     friend class tst_HostileClients;
 
 public:
-    static constexpr double slowestSpeed = 0.5;
-    static constexpr double fastestSpeed = 1.5;
-
     explicit PlayerWindow(QWidget* parent = nullptr);
     ~PlayerWindow() override;
 
@@ -91,49 +87,37 @@ public:
     static QStringList recentFiles();
 
 signals:
-    void isPlay(bool playing);
+    // Whether the player shows itself playing (the strip's button, the
+    // media controls, the screen saver follow it).
+    void playingShown(bool playing);
     // A recording was opened from `path` (absolute).
     void recordingOpened(const QString& path);
 
 public slots:
-    void on_actionOpen_activated();
-    void on_actionFullscreen_toggled(bool on);
-    void on_actionSeek(double f);
-    void on_actionMarkInSeek();
-    void on_actionMarkOutSeek();
-    void on_actionMarkReset();
-    void on_actionMarkInReset();
-    void on_actionMarkOutReset();
-    void on_actionMarkInSharpL();
-    void on_actionMarkInSharpR();
-    void on_actionMarkOutSharpL();
-    void on_actionMarkOutSharpR();
-    void on_actionPlayPause();
-    void on_actionStop();
-    void on_actionForward();
-    void on_actionBackward();
-    void on_actionVolume(double left, double right);
+    // Every command, from whatever route (a key, the strip, a menu, the
+    // desktop's media controls): the window's own run here, the lesson's
+    // in the LessonController.
+    void runCommand(practice::Command command);
+    // The Open dialog, then the recording chosen played.
+    void openDialog();
+    void setFullScreen(bool on);
+    // The slider pressed at `fraction` of the recording.
+    void sliderMoved(double fraction);
+    // The strip's Stop: the recording closed (its lesson kept), the player idle.
+    void closeRecording();
     // The editor shown, or hidden when it is shown (the strip's editor button).
     void toggleEditor();
-    // Home: the recording from its beginning, without marks (the way back
-    // when a lesson continued where it was left).
-    void on_actionFromBeginning();
-    // The playing speed, 0.5-1.5 in steps of 0.1: set, one step slower or
-    // faster, back to normal. Remembered for the next start.
+    // The playing speed, 0.5-1.5 in steps of 0.1. Remembered for the next start.
     void setSpeed(double speed);
-    void slower();
-    void faster();
-    void normalSpeed();
+    // The slider and the times where the lesson's clock says it plays.
     void refreshTiming();
-    void updateRefreshTimerState();
-    void pauseAfterFrame();
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
     void loadHelp();
     // The help in a window of our own (where nothing else can show it).
     void showHelpWindow();
     // A key the editor's text left alone: its command, where the key table
     // lets it work from the editor.
-    void keyDelegateTrigger(int key);
+    void keyFromEditor(int key);
     // "&Quit" of the tray menu: ends the program once the editor's
     // transcript is saved or given up; Cancel keeps it running.
     void quitApplication();
@@ -150,8 +134,6 @@ protected:
 
 private:
     void buildLayout();
-    // What a key of the key table does.
-    void runCommand(keytable::Command command);
     // Puts the editor beside the player when it has no place yet.
     void placeEditor();
     // Shows the editor with a recording just opened, unless the learner
@@ -185,9 +167,11 @@ private:
     void fillPlaybackMenu(QMenu& menu, bool fromEditor);
     void fillMarksMenu(QMenu& menu, bool fromEditor);
     void fillEditorPlayerMenu(QMenu& menu);
-    QAction* addCommand(QMenu& menu, const QString& text, keytable::Command command, bool fromEditor);
-    static void showKey(QAction* action, keytable::Command command, bool fromEditor);
-    QString stripName(controlzones::Command control) const;
+    // A menu entry for `command`: its text (commandText), the key that
+    // does the same from where the menu is shown, and runCommand().
+    QAction* addCommand(QMenu& menu, practice::Command command, bool fromEditor);
+    QString commandText(practice::Command command) const;
+    static void showKey(QAction* action, practice::Command command, bool fromEditor);
     void showMenuFromKeyboard();
     // The editor shown, raised and given the keyboard in its text.
     void showEditorForTyping();
@@ -197,10 +181,9 @@ private:
     // Alt+Up previous, Alt+Left again; also from the editor), the "12 / 48"
     // beside the time, and its part of the right-click menu.
     void setUpDrill();
-    void stepSentence(keytable::Command step);
     void updateSentenceLabel();
     QString drillToolTip() const;
-    void addDrillMenu(QMenu& menu);
+    void addDrillMenu(QMenu& menu, bool fromEditor);
     // The waveform strip (playerwindowwaveform.cpp).
     void setUpWaveform();
     void startWaveform();
@@ -211,7 +194,6 @@ private:
     void rememberRecent(const QString& path);
     void showTitleFor(const QString& path);
     void saveDrillSettings();
-    void showAnswer();
     // The sentences of an aligned transcript as an SRT file beside the
     // recording, for other players and tools.
     void saveAlignedSubtitles();
@@ -225,7 +207,6 @@ private:
     QLabel* sentenceLabel = nullptr;
     QLabel* durationLabel = nullptr;
     ButtonStrip* buttonStrip = nullptr;
-    QTimer* timingTimer = nullptr;
     QAction* actionOpen = nullptr;
     QAction* actionFullscreen = nullptr;
     QAction* actionKeepAspectRatio = nullptr;
@@ -246,11 +227,9 @@ private:
     // The speed menu of the control strip, at `where`.
     void showSpeedMenu(const QPoint& where);
 
-    double speed = 1.0;
     practice::LessonController* lesson = nullptr; // child: the marks, the sentence, the lesson kept
     waveform::WaveformView* waveformView = nullptr; // between the picture and the control bar
     waveform::PeakFinder* peakFinder = nullptr;
-    QTimer* waveformTimer = nullptr;
     QLabel* notice = nullptr;    // a word over the picture, for a few seconds
     QTimer* noticeTimer = nullptr;
     bool skipNextRefresh = false;

@@ -4,7 +4,6 @@
 #include "playerwindow.h"
 
 #include "buttonstrip.h"
-#include "keytable.h"
 #include "lessoncontroller.h"
 #include "media.h"
 #include "mprisservice.h"
@@ -52,28 +51,21 @@ void PlayerWindow::setUpDesktopServices()
 {
     using desktop::MprisService;
     mpris = new MprisService(this);
-    mpris->setRateRange(slowestSpeed, fastestSpeed);
-    mpris->setPositionSource([this] { return media ? media->currentPosition() - media->startPosition() : 0; });
-    connect(this, &PlayerWindow::isPlay, mpris, &MprisService::setPlaying);
+    mpris->setRateRange(practice::LessonController::slowestSpeed, practice::LessonController::fastestSpeed);
+    mpris->setPositionSource([this] { return media ? lesson->position() - media->startPosition() : 0; });
+    connect(this, &PlayerWindow::playingShown, mpris, &MprisService::setPlaying);
     connect(buttonStrip, &ButtonStrip::volumeChanged, mpris, [this](double left, double) { mpris->setVolume(left); });
     connect(mpris, &MprisService::raiseRequested, this, &PlayerWindow::bringToFront);
     connect(mpris, &MprisService::quitRequested, this, &PlayerWindow::quitApplication);
-    connect(mpris, &MprisService::playPauseRequested, this, &PlayerWindow::on_actionPlayPause);
-    connect(mpris, &MprisService::playRequested, this, [this] {
-        if (media && media->isStopped())
-            on_actionPlayPause();
-    });
-    // Stop holds the recording where it is, as pausing does: the player's
-    // own Stop closes the file, which a media key should never do.
-    const auto pause = [this] {
-        if (media && !media->isStopped())
-            on_actionPlayPause();
-    };
-    connect(mpris, &MprisService::pauseRequested, this, pause);
-    connect(mpris, &MprisService::stopRequested, this, pause);
-    connect(mpris, &MprisService::nextRequested, this, [this] { runCommand(keytable::Command::NextSentence); });
-    connect(mpris, &MprisService::previousRequested, this,
-            [this] { runCommand(keytable::Command::PreviousSentence); });
+    using practice::Command;
+    connect(mpris, &MprisService::playPauseRequested, this, [this] { runCommand(Command::PlayPause); });
+    connect(mpris, &MprisService::playRequested, this, [this] { runCommand(Command::Play); });
+    connect(mpris, &MprisService::pauseRequested, this, [this] { runCommand(Command::Pause); });
+    // Stop holds the recording where it is, as pausing does: the strip's
+    // Close closes the recording, which a media key should never do.
+    connect(mpris, &MprisService::stopRequested, this, [this] { runCommand(Command::Pause); });
+    connect(mpris, &MprisService::nextRequested, this, [this] { runCommand(Command::NextSentence); });
+    connect(mpris, &MprisService::previousRequested, this, [this] { runCommand(Command::PreviousSentence); });
     connect(mpris, &MprisService::seekRequested, this, [this](qint64 offset) {
         if (!media)
             return;
@@ -101,7 +93,7 @@ void PlayerWindow::setUpDesktopServices()
     // The screen stays on while a video plays (a recording of sound alone
     // lets it sleep: the learner listens).
     screenSaver = new desktop::ScreenSaverInhibitor(this);
-    connect(this, &PlayerWindow::isPlay, this, &PlayerWindow::keepScreenOn);
+    connect(this, &PlayerWindow::playingShown, this, &PlayerWindow::keepScreenOn);
 }
 
 void PlayerWindow::keepScreenOn(bool playing)
@@ -126,7 +118,7 @@ void PlayerWindow::holdPlayback()
 {
     if (media) {
         media->play(false); // keeps the position for the next start
-        emit isPlay(false);
+        emit playingShown(false);
     }
 }
 
@@ -201,7 +193,7 @@ void PlayerWindow::showHelpWindow()
     helpWindow->activateWindow();
 }
 
-void PlayerWindow::on_actionFullscreen_toggled(bool on)
+void PlayerWindow::setFullScreen(bool on)
 {
     // Full screen has no frame; leaving it reads the skin's settings again.
     if (on) {

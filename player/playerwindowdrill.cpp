@@ -111,26 +111,6 @@ void PlayerWindow::updateSentenceLabel()
                                        : drillToolTip());
 }
 
-void PlayerWindow::stepSentence(keytable::Command step)
-{
-    if (lesson->drill()->count() == 0) {
-        // Nothing to step through: say why, and change nothing.
-        if (!media)
-            return;
-        if (lesson->drill()->isFinding())
-            showNotice(tr("The sentences are still being found in the recording's sound."));
-        else if (!lesson->drill()->problem().isEmpty())
-            showNotice(lesson->drill()->problem());
-        return;
-    }
-    if (step == keytable::Command::NextSentence)
-        lesson->nextSentence();
-    else if (step == keytable::Command::PreviousSentence)
-        lesson->previousSentence();
-    else
-        lesson->sentenceAgain();
-}
-
 void PlayerWindow::saveDrillSettings()
 {
     const drill::SentenceDrill::Settings chosen = lesson->drill()->settings();
@@ -140,14 +120,6 @@ void PlayerWindow::saveDrillSettings()
     settings.setValue(pauseSecondsKey, chosen.pauseSeconds);
     settings.setValue(pauseFactorKey, chosen.pauseFactor);
     settings.setValue(advanceKey, chosen.advance);
-}
-
-void PlayerWindow::showAnswer()
-{
-    const QString answer = lesson->drill()->answer(lesson->drill()->current());
-    if (answer.isEmpty())
-        return;
-    showNotice(answer);
 }
 
 void PlayerWindow::saveAlignedSubtitles()
@@ -171,23 +143,17 @@ void PlayerWindow::saveAlignedSubtitles()
     showNotice(tr("The sentences are saved as %1.").arg(QFileInfo(chosen).fileName()));
 }
 
-void PlayerWindow::addDrillMenu(QMenu& menu)
+void PlayerWindow::addDrillMenu(QMenu& menu, bool fromEditor)
 {
+    using practice::Command;
     QMenu* drillMenu = menu.addMenu(tr("Sentence Drill"));
     drillMenu->setObjectName(QStringLiteral("drillMenu"));
     const bool any = lesson->drill()->count() > 0;
-    QAction* next = drillMenu->addAction(tr("Next Sentence"), lesson, &practice::LessonController::nextSentence);
-    next->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Down));
-    next->setEnabled(any);
-    QAction* previous =
-        drillMenu->addAction(tr("Previous Sentence"), lesson, &practice::LessonController::previousSentence);
-    previous->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Up));
-    previous->setEnabled(any && lesson->drill()->current() > 0);
-    QAction* again = drillMenu->addAction(tr("Sentence Again"), lesson, &practice::LessonController::sentenceAgain);
-    again->setShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Left));
-    again->setEnabled(lesson->drill()->current() >= 0);
+    addCommand(*drillMenu, Command::NextSentence, fromEditor)->setEnabled(any);
+    addCommand(*drillMenu, Command::PreviousSentence, fromEditor)->setEnabled(any && lesson->drill()->current() > 0);
+    addCommand(*drillMenu, Command::SentenceAgain, fromEditor)->setEnabled(lesson->drill()->current() >= 0);
     // The answer key: shown only when asked for.
-    QAction* answer = drillMenu->addAction(tr("Show the Answer"), this, &PlayerWindow::showAnswer);
+    QAction* answer = addCommand(*drillMenu, Command::ShowAnswer, fromEditor);
     answer->setEnabled(lesson->drill()->hasAnswers() && lesson->drill()->current() >= 0);
     QAction* save = drillMenu->addAction(tr("Save as Subtitles…"), this, &PlayerWindow::saveAlignedSubtitles);
     save->setObjectName(QStringLiteral("saveAsSubtitles"));

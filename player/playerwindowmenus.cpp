@@ -7,6 +7,7 @@
 
 #include "buttonstrip.h"
 #include "controlzones.h"
+#include "keytable.h"
 #include "media.h"
 #include "textedit.h"
 
@@ -16,20 +17,47 @@
 
 namespace {
 
-using keytable::Command;
-using Zone = controlzones::Command;
+using practice::Command;
+using controlzones::Control;
 
 } // namespace
 
-QString PlayerWindow::stripName(controlzones::Command control) const
+QString PlayerWindow::commandText(Command command) const
 {
-    // An entry for what a button of the strip does is named as the button.
-    return buttonStrip->controlName(control);
+    // A command the strip has a button for is named as the button (but
+    // play, whose button is named for what it does now).
+    for (Control control : controlzones::tabOrder()) {
+        if (command != Command::PlayPause && controlzones::commandOf(control) == command)
+            return buttonStrip->controlName(control);
+    }
+    switch (command) {
+    case Command::PlayPause: return tr("Play / Pause");
+    case Command::Play: return tr("Play");
+    case Command::Pause: return tr("Pause");
+    case Command::FromBeginning: return tr("From the Beginning, Without Marks");
+    case Command::Slower: return tr("Slower");
+    case Command::Faster: return tr("Faster");
+    case Command::NormalSpeed: return tr("Normal Speed");
+    case Command::NextSentence: return tr("Next Sentence");
+    case Command::PreviousSentence: return tr("Previous Sentence");
+    case Command::SentenceAgain: return tr("Sentence Again");
+    case Command::ShowAnswer: return tr("Show the Answer");
+    case Command::VolumeUp: return tr("Louder");
+    case Command::VolumeDown: return tr("Quieter");
+    case Command::Open: return tr("Open…");
+    case Command::Quit: return tr("Quit");
+    case Command::Help: return tr("Help");
+    case Command::FullScreen: return tr("Full Screen");
+    case Command::LeaveFullScreen: return tr("Leave Full Screen");
+    case Command::ShowMenu: return tr("Menu");
+    case Command::OtherWindow: return tr("Type in the Editor");
+    default: return QString::fromLatin1(practice::commandName(command)); // a button's, above
+    }
 }
 
-QAction* PlayerWindow::addCommand(QMenu& menu, const QString& text, Command command, bool fromEditor)
+QAction* PlayerWindow::addCommand(QMenu& menu, Command command, bool fromEditor)
 {
-    QAction* action = menu.addAction(text, this, [this, command] { runCommand(command); });
+    QAction* action = menu.addAction(commandText(command), this, [this, command] { runCommand(command); });
     showKey(action, command, fromEditor);
     return action;
 }
@@ -47,19 +75,16 @@ void PlayerWindow::showKey(QAction* action, Command command, bool fromEditor)
 void PlayerWindow::fillPlaybackMenu(QMenu& menu, bool fromEditor)
 {
     const bool loaded = media != nullptr;
-    addCommand(menu, tr("Play / Stop"), Command::PlayStop, fromEditor)->setEnabled(loaded);
-    menu.addAction(stripName(Zone::Stop), this, &PlayerWindow::on_actionStop)->setEnabled(loaded);
-    addCommand(menu, stripName(Zone::Backward), Command::Back30, fromEditor)->setEnabled(loaded);
-    addCommand(menu, stripName(Zone::Forward), Command::Forward30, fromEditor)->setEnabled(loaded);
-    addCommand(menu, tr("From the Beginning, Without Marks"), Command::FromBeginning, fromEditor)->setEnabled(loaded);
+    for (Command command : {Command::PlayPause, Command::CloseRecording, Command::Back30, Command::Forward30,
+                            Command::FromBeginning})
+        addCommand(menu, command, fromEditor)->setEnabled(loaded);
     menu.addSeparator();
-    addCommand(menu, tr("Slower"), Command::Slower, fromEditor);
-    addCommand(menu, tr("Faster"), Command::Faster, fromEditor);
-    addCommand(menu, tr("Normal Speed"), Command::NormalSpeed, fromEditor);
+    for (Command command : {Command::Slower, Command::Faster, Command::NormalSpeed})
+        addCommand(menu, command, fromEditor);
     menu.addSeparator();
-    addCommand(menu, tr("Louder"), Command::VolumeUp, fromEditor);
-    addCommand(menu, tr("Quieter"), Command::VolumeDown, fromEditor);
-    QAction* silence = addCommand(menu, stripName(Zone::Mute), Command::Mute, fromEditor);
+    addCommand(menu, Command::VolumeUp, fromEditor);
+    addCommand(menu, Command::VolumeDown, fromEditor);
+    QAction* silence = addCommand(menu, Command::Mute, fromEditor);
     silence->setCheckable(true);
     silence->setChecked(buttonStrip->isMuted());
 }
@@ -67,17 +92,15 @@ void PlayerWindow::fillPlaybackMenu(QMenu& menu, bool fromEditor)
 void PlayerWindow::fillMarksMenu(QMenu& menu, bool fromEditor)
 {
     menu.setEnabled(media != nullptr);
-    addCommand(menu, stripName(Zone::MarkIn), Command::MarkInHere, fromEditor);
-    addCommand(menu, stripName(Zone::MarkOut), Command::MarkOutHere, fromEditor);
+    addCommand(menu, Command::MarkInHere, fromEditor);
+    addCommand(menu, Command::MarkOutHere, fromEditor);
     menu.addSeparator();
-    addCommand(menu, stripName(Zone::StartSharpL), Command::MarkInEarlier, fromEditor);
-    addCommand(menu, stripName(Zone::StartSharpR), Command::MarkInLater, fromEditor);
-    addCommand(menu, stripName(Zone::EndSharpL), Command::MarkOutEarlier, fromEditor);
-    addCommand(menu, stripName(Zone::EndSharpR), Command::MarkOutLater, fromEditor);
+    for (Command command :
+         {Command::MarkInEarlier, Command::MarkInLater, Command::MarkOutEarlier, Command::MarkOutLater})
+        addCommand(menu, command, fromEditor);
     menu.addSeparator();
-    addCommand(menu, stripName(Zone::ResetMarkIn), Command::LoopToMarkIn, fromEditor);
-    addCommand(menu, stripName(Zone::ResetMarkOut), Command::LoopFromMarkOut, fromEditor);
-    menu.addAction(stripName(Zone::ResetMark), this, &PlayerWindow::on_actionMarkReset);
+    for (Command command : {Command::LoopToMarkIn, Command::LoopFromMarkOut, Command::ClearMarks})
+        addCommand(menu, command, fromEditor);
 }
 
 void PlayerWindow::fillMenu(QMenu& menu)
@@ -88,12 +111,12 @@ void PlayerWindow::fillMenu(QMenu& menu)
     fillPlaybackMenu(*menu.addMenu(tr("Playback")), false);
     QMenu* marks = menu.addMenu(tr("Loop"));
     fillMarksMenu(*marks, false);
-    addDrillMenu(menu);
+    addDrillMenu(menu, false);
     menu.addSeparator();
     menu.addAction(actionFullscreen);
     menu.addAction(actionKeepAspectRatio);
     addWaveformAction(menu);
-    addCommand(menu, tr("Type in the Editor"), Command::OtherWindow, false);
+    addCommand(menu, Command::OtherWindow, false);
     menu.addSeparator();
     menu.addAction(actionHelp);
     menu.addSeparator();
@@ -106,7 +129,7 @@ void PlayerWindow::fillEditorPlayerMenu(QMenu& menu)
     fillPlaybackMenu(menu, true);
     menu.addSeparator();
     fillMarksMenu(*menu.addMenu(tr("Loop")), true);
-    addDrillMenu(menu);
+    addDrillMenu(menu, true);
     menu.addSeparator();
     QAction* back = menu.addAction(tr("Show the Player"), this, &PlayerWindow::bringToFront);
     showKey(back, Command::OtherWindow, true);

@@ -41,13 +41,7 @@ void PlayerWindow::setUpWaveform()
     // A handle dragged: the mark moves as with the flags.
     connect(waveformView, &waveform::WaveformView::markInMoved, lesson, &practice::LessonController::setMarkIn);
     connect(waveformView, &waveform::WaveformView::markOutMoved, lesson, &practice::LessonController::setMarkOut);
-    connect(waveformView, &waveform::WaveformView::playFrom, this, [this](int64_t time) {
-        if (!media)
-            return;
-        media->seek(time);
-        if (media->isPaused())
-            media->pause(false);
-    });
+    connect(waveformView, &waveform::WaveformView::playFrom, lesson, &practice::LessonController::playFrom);
     connect(lesson, &practice::LessonController::sentenceChanged, this, [this] {
         const drill::SentenceDrill* sentences = lesson->drill();
         QVector<int64_t> edges;
@@ -55,12 +49,10 @@ void PlayerWindow::setUpWaveform()
             edges << sentences->sentenceIn(i) << sentences->sentenceOut(i);
         waveformView->setBoundaries(edges);
     });
-    // The playhead, smoothly.
-    waveformTimer = new QTimer(this);
-    waveformTimer->setInterval(30);
-    connect(waveformTimer, &QTimer::timeout, this, [this] {
-        if (media && waveformView->isVisible())
-            waveformView->setPosition(media->currentPosition());
+    // The playhead, on the lesson's clock.
+    connect(lesson, &practice::LessonController::positionChanged, this, [this](int64_t at) {
+        if (waveformView->isVisible())
+            waveformView->setPosition(at);
     });
 }
 
@@ -74,16 +66,13 @@ void PlayerWindow::startWaveform()
     waveformView->showSegment();
     const bool sound = media->audioSampleRate() > 0;
     waveformView->setVisible(sound && QSettings().value(shownKey, true).toBool());
-    if (sound) {
+    if (sound)
         peakFinder->find(lesson->recording());
-        waveformTimer->start();
-    }
 }
 
 void PlayerWindow::stopWaveform()
 {
     peakFinder->cancel();
-    waveformTimer->stop();
     waveformView->clear();
     waveformView->hide();
 }

@@ -5,13 +5,25 @@
 #include "sentencedrill.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 Q_LOGGING_CATEGORY(lcLesson, "lenmoss.lesson")
 
 namespace practice {
+
+namespace {
+
+// One press of F1 to F4 moves a mark by a tenth of a second of media time,
+// whatever the file's time base.
+constexpr int64_t nudgeMs = 100;
+// Left and Right, and the strip's arrows.
+constexpr double jumpSeconds = 30.0;
+
+} // namespace
 
 LessonController::LessonController(std::unique_ptr<LessonStore> store, QObject* parent)
     : QObject(parent)
@@ -20,6 +32,8 @@ LessonController::LessonController(std::unique_ptr<LessonStore> store, QObject* 
 {
     if (!lessons->isOpen())
         qCWarning(lcLesson) << "lesson data unavailable:" << lessons->errorString();
+    ticking.setInterval(30); // smooth enough for the waveform's playhead
+    connect(&ticking, &QTimer::timeout, this, [this] { emit positionChanged(position()); });
     saveSoon.setSingleShot(true);
     saveSoon.setInterval(1000);
     connect(&saveSoon, &QTimer::timeout, this, &LessonController::save);
@@ -45,9 +59,13 @@ void LessonController::attach(Media* media, const QString& recording)
     detach();
     if (!media)
         return;
-    playing = media;
+    engine = media;
     path = recording;
+    media->setSpeed(rate);
+    media->setVolume(leftVolume, rightVolume);
     connect(media, &Media::markingChanged, this, &LessonController::marksMoved);
+    connect(media, &Media::running, this, &LessonController::followPlaying);
+    connect(media, &Media::paused, this, &LessonController::followPlaying);
     sentences->attach(media, recording);
     continueLesson();
     savePlaying.start();
@@ -58,32 +76,33 @@ void LessonController::detach()
 {
     save();
     savePlaying.stop();
-    if (playing)
-        disconnect(playing, nullptr, this, nullptr);
+    ticking.stop();
+    if (engine)
+        disconnect(engine, nullptr, this, nullptr);
     sentences->detach();
-    playing = nullptr;
+    engine = nullptr;
     path.clear();
 }
 
 MarkSpan LessonController::span() const
 {
-    return playing ? MarkSpan{playing->startPosition(), playing->endPosition()} : MarkSpan{};
+    return engine ? MarkSpan{engine->startPosition(), engine->endPosition()} : MarkSpan{};
 }
 
 int64_t LessonController::markIn() const
 {
-    return playing ? playing->markIn() : 0;
+    return engine ? engine->markIn() : 0;
 }
 
 int64_t LessonController::markOut() const
 {
-    return playing ? playing->markOut() : 0;
+    return engine ? engine->markOut() : 0;
 }
 
 bool LessonController::isMarked() const
 {
     const MarkSpan whole = span();
-    return playing && (markIn() > whole.start || markOut() < whole.end);
+    return engine && (markIn() > whole.start || markOut() < whole.end);
 }
 
 void LessonController::marksMoved()
@@ -94,43 +113,43 @@ void LessonController::marksMoved()
 
 void LessonController::setMarkIn(int64_t at)
 {
-    if (playing)
-        playing->setMarkInAt(at);
+    if (engine)
+        engine->setMarkInAt(at);
 }
 
 void LessonController::setMarkOut(int64_t at)
 {
-    if (playing)
-        playing->setMarkOutAt(at);
+    if (engine)
+        engine->setMarkOutAt(at);
 }
 
 void LessonController::nudgeMarkIn(int64_t milliseconds)
 {
-    if (playing)
+    if (engine)
         setMarkIn(markIn() + milliseconds * 1000);
 }
 
 void LessonController::nudgeMarkOut(int64_t milliseconds)
 {
-    if (playing)
+    if (engine)
         setMarkOut(markOut() + milliseconds * 1000);
 }
 
 void LessonController::markInHere()
 {
-    if (playing)
-        setMarkIn(playing->currentPosition());
+    if (engine)
+        setMarkIn(engine->currentPosition());
 }
 
 void LessonController::markOutHere()
 {
-    if (playing)
-        setMarkOut(playing->currentPosition());
+    if (engine)
+        setMarkOut(engine->currentPosition());
 }
 
 void LessonController::clearMarks()
 {
-    if (!playing)
+    if (!engine)
         return;
     const MarkSpan whole = span();
     setMarkIn(whole.start);
@@ -139,15 +158,15 @@ void LessonController::clearMarks()
 
 void LessonController::fromBeginning()
 {
-    if (!playing)
+    if (!engine)
         return;
     clearMarks();
-    playing->seek(playing->startPosition());
+    engine->seek(engine->startPosition());
 }
 
 void LessonController::loopToMarkIn()
 {
-    if (!playing || markIn() == span().start)
+    if (!engine || markIn() == span().start)
         return;
     const int64_t oldIn = markIn();
     setMarkIn(span().start);
@@ -156,22 +175,23 @@ void LessonController::loopToMarkIn()
 
 void LessonController::loopFromMarkOut()
 {
-    if (!playing || markOut() == span().end)
+    if (!engine || markOut() == span().end)
         return;
     const int64_t oldOut = markOut();
-    playing->seek(oldOut);
+    engine->seek(oldOut);
     setMarkOut(span().end);
     setMarkIn(oldOut);
 }
 
 void LessonController::clickSlider(double fraction)
 {
-    if (!playing)
+    if (!engine)
         return;
+    const auto told = qScopeGuard([this] { showMove(); });
     const SliderClick click = sliderClick(fraction, markIn(), markOut(), span());
     switch (click.action) {
     case SliderClick::Seek:
-        playing->seek(click.position);
+        engine->seek(click.position);
         break;
     case SliderClick::MoveMarkIn:
         setMarkIn(click.position);
@@ -186,12 +206,13 @@ void LessonController::clickSlider(double fraction)
 
 void LessonController::seekTo(int64_t at)
 {
-    if (!playing)
+    if (!engine)
         return;
+    const auto told = qScopeGuard([this] { showMove(); });
     const MarkSpan whole = span();
     at = std::clamp<int64_t>(at, whole.start, whole.end);
     if (at >= markIn() && at <= markOut()) {
-        playing->seek(at);
+        engine->seek(at);
         return;
     }
     if (sentences->count() > 0 && sentences->current() >= 0) {
@@ -200,24 +221,137 @@ void LessonController::seekTo(int64_t at)
             ++sentence;
         sentences->go(sentence);
         if (at > sentences->sentenceIn(sentence) && at < sentences->sentenceOut(sentence))
-            playing->seek(at);
+            engine->seek(at);
         return;
     }
     clearMarks();
-    playing->seek(at);
+    engine->seek(at);
+}
+
+int64_t LessonController::position() const
+{
+    return engine ? engine->currentPosition() : 0;
+}
+
+void LessonController::showMove()
+{
+    if (engine && !ticking.isActive())
+        emit positionChanged(position());
+}
+
+void LessonController::followPlaying()
+{
+    if (engine && !engine->isPaused() && !engine->isStopped()) {
+        ticking.start();
+        return;
+    }
+    ticking.stop();
+    if (engine)
+        emit positionChanged(position());
+}
+
+bool LessonController::run(Command command)
+{
+    using C = Command;
+    switch (command) {
+    case C::Slower: setSpeed(rate - 0.1); return true;
+    case C::Faster: setSpeed(rate + 0.1); return true;
+    case C::NormalSpeed: setSpeed(1.0); return true;
+    default: break;
+    }
+    if (!engine)
+        return false;
+    switch (command) {
+    case C::PlayPause: playOrPause(); return true;
+    case C::Play:
+        if (!isPlaying())
+            playOrPause();
+        return true;
+    case C::Pause:
+        if (isPlaying())
+            playOrPause();
+        return true;
+    case C::Back30: engine->seekSeconds(-jumpSeconds); showMove(); return true;
+    case C::Forward30: engine->seekSeconds(jumpSeconds); showMove(); return true;
+    case C::FromBeginning: fromBeginning(); showMove(); return true;
+    case C::MarkInEarlier: nudgeMarkIn(-nudgeMs); return true;
+    case C::MarkInLater: nudgeMarkIn(nudgeMs); return true;
+    case C::MarkOutEarlier: nudgeMarkOut(-nudgeMs); return true;
+    case C::MarkOutLater: nudgeMarkOut(nudgeMs); return true;
+    case C::MarkInHere: markInHere(); return true;
+    case C::MarkOutHere: markOutHere(); return true;
+    case C::LoopToMarkIn: loopToMarkIn(); return true;
+    case C::LoopFromMarkOut: loopFromMarkOut(); showMove(); return true;
+    case C::ClearMarks: clearMarks(); return true;
+    case C::NextSentence:
+    case C::PreviousSentence:
+    case C::SentenceAgain: step(command); return true;
+    case C::ShowAnswer: {
+        const QString answer = sentences->answer(sentences->current());
+        if (!answer.isEmpty())
+            emit noticed(answer);
+        return true;
+    }
+    default: return false; // the window's
+    }
+}
+
+void LessonController::step(Command command)
+{
+    if (sentences->count() == 0) {
+        // Nothing to step through: say why, and change nothing.
+        if (sentences->isFinding())
+            emit noticed(tr("The sentences are still being found in the recording's sound."));
+        else if (!sentences->problem().isEmpty())
+            emit noticed(sentences->problem());
+        return;
+    }
+    if (command == Command::NextSentence)
+        nextSentence();
+    else if (command == Command::PreviousSentence)
+        previousSentence();
+    else
+        sentenceAgain();
+}
+
+void LessonController::playFrom(int64_t at)
+{
+    if (!engine)
+        return;
+    seekTo(at);
+    if (!isPlaying())
+        playOrPause();
+}
+
+void LessonController::setSpeed(double wanted)
+{
+    // Tenths only, within the learner's range.
+    const double rounded = std::round(std::clamp(wanted, slowestSpeed, fastestSpeed) * 10.0) / 10.0;
+    rate = std::isfinite(rounded) ? rounded : 1.0;
+    if (engine)
+        engine->setSpeed(rate);
+    emit speedChanged(rate);
+}
+
+void LessonController::setVolume(double left, double right)
+{
+    leftVolume = left;
+    rightVolume = right;
+    if (engine)
+        engine->setVolume(left, right);
 }
 
 bool LessonController::isPlaying() const
 {
-    return playing && !playing->isStopped() && !playing->isPaused();
+    return engine && !engine->isStopped() && !engine->isPaused();
 }
 
-void LessonController::playOrStop()
+void LessonController::playOrPause()
 {
-    if (!playing)
+    if (!engine)
         return;
     if (isPlaying()) {
-        playing->play(false); // stops, keeping the position
+        engine->play(false); // stops, keeping the position
         emit playingChanged(false);
         return;
     }
@@ -228,9 +362,9 @@ void LessonController::playOrStop()
         return;
     }
     // Stopped, or held at the segment's start after its end: on from there.
-    if (playing->isStopped())
-        playing->start();
-    playing->pause(false);
+    if (engine->isStopped())
+        engine->start();
+    engine->pause(false);
     emit playingChanged(true);
 }
 
@@ -252,7 +386,7 @@ void LessonController::sentenceAgain()
 void LessonController::save()
 {
     saveSoon.stop();
-    if (!playing || path.isEmpty() || !lessons)
+    if (!engine || path.isEmpty() || !lessons)
         return;
     LessonState state;
     // A word heard alone has marks of its own for a moment: the learner's
@@ -261,7 +395,7 @@ void LessonController::save()
     state.markOut = sentences->keptMarkOut();
     // Where the next start plays from: within the segment, as the loop
     // plays (a place outside it would play other sound first).
-    state.position = std::clamp(playing->currentPosition(), state.markIn, state.markOut);
+    state.position = std::clamp(engine->currentPosition(), state.markIn, state.markOut);
     state.sentence = sentences->current();
     if (!lessons->save(path, state))
         qCWarning(lcLesson) << "lesson state not kept:" << lessons->errorString();
@@ -272,13 +406,13 @@ void LessonController::continueLesson()
     // The recording as the learner left it: marks and place. The file
     // changed since gives no state (it would point into other sound).
     std::optional<LessonState> state = lessons ? lessons->find(path) : std::nullopt;
-    if (!state || !playing)
+    if (!state || !engine)
         return;
     if (state->inStreamUnits) {
         // Kept by an earlier version in the recording's own units.
-        state->markIn = playing->microsecondsFromStreamUnits(state->markIn);
-        state->markOut = playing->microsecondsFromStreamUnits(state->markOut);
-        state->position = playing->microsecondsFromStreamUnits(state->position);
+        state->markIn = engine->microsecondsFromStreamUnits(state->markIn);
+        state->markOut = engine->microsecondsFromStreamUnits(state->markOut);
+        state->position = engine->microsecondsFromStreamUnits(state->position);
         state->inStreamUnits = false;
     }
     const MarkSpan whole = span();
@@ -297,7 +431,7 @@ void LessonController::continueLesson()
                            ? state->markIn
                            : state->position;
     if (at > whole.start)
-        playing->seek(at);
+        engine->seek(at);
     sentences->resume(state->sentence);
     saveSoon.stop(); // as it was: nothing new to keep
     emit continued(at);

@@ -1,6 +1,7 @@
 #ifndef LESSONCONTROLLER_H
 #define LESSONCONTROLLER_H
 
+#include "command.h"
 #include "lessonstore.h"
 #include "markspan.h"
 #include "media.h"
@@ -28,11 +29,17 @@ namespace practice {
 // taken up again) goes through it, and the slider, the waveform and the
 // labels observe segmentChanged() and sentenceChanged() instead of being
 // told by each path. Media keeps the marks it plays between; only this
-// class sets them. Window's thread only.
+// class sets them. It is also the one that plays, stops, seeks and sets
+// the speed and volume: every route of a command (keys, strip, menus, the
+// desktop's media controls, the waveform) ends in run() or in one of the
+// moves below. Window's thread only.
 class LessonController : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr double slowestSpeed = 0.5;
+    static constexpr double fastestSpeed = 1.5;
+
     // The lessons are kept in `store` (the learner's data folder when none).
     explicit LessonController(std::unique_ptr<LessonStore> store = {}, QObject* parent = nullptr);
     ~LessonController() override;
@@ -43,7 +50,7 @@ public:
     void attach(Media* media, const QString& recording);
     // Keeps the lesson and lets the recording go.
     void detach();
-    Media* media() const { return playing.data(); }
+    Media* media() const { return engine.data(); }
     QString recording() const { return path; }
     drill::SentenceDrill* drill() const { return sentences; }
     LessonStore* store() const { return lessons.get(); }
@@ -82,10 +89,30 @@ public:
     // segment the learner marked: the marks go, and the seek is made.
     void seekTo(int64_t at);
 
-    // Play or stop where it is. After the segment's end (a sentence done,
+    // Runs one of the lesson's commands (playing, the marks, the drill,
+    // the speed); false for a command that is not the lesson's (the
+    // window's own) or with nothing open.
+    bool run(Command command);
+
+    // A click on the waveform: plays from `at` (as seekTo()).
+    void playFrom(int64_t at);
+
+    // The speed, applied to every recording opened (0.5 to 1.5, in
+    // tenths: other values are held to that).
+    void setSpeed(double speed);
+    double speed() const { return rate; }
+    // The volume of each channel, 0 to 1, applied to every recording opened.
+    void setVolume(double left, double right);
+
+    // Where the recording plays now (microseconds of file time); 0 with
+    // none. positionChanged() says it every 30 ms while it plays.
+    int64_t position() const;
+    bool isTicking() const { return ticking.isActive(); }
+
+    // Play, or pause where it is. After the segment's end (a sentence done,
     // the lesson's end) play starts the segment again: play never leaves
     // the learner in silence.
-    void playOrStop();
+    void playOrPause();
     bool isPlaying() const;
 
     void nextSentence();
@@ -106,6 +133,11 @@ signals:
     void playingChanged(bool playing);
     // The drill went past the last sentence: `count` sentences.
     void lessonEnded(int count);
+    // The place played: every 30 ms while playing, and once as it stops
+    // or is moved while stopped. The one clock the views follow.
+    void positionChanged(int64_t at);
+    // The speed changed (a command, or setSpeed()).
+    void speedChanged(double speed);
     // The lesson was taken up where it was left, at `position`.
     void continued(int64_t position);
     // Something the learner should read over the picture.
@@ -114,11 +146,21 @@ signals:
 private:
     void continueLesson();
     void marksMoved();
+    // A drill step; with no sentences it says why and changes nothing.
+    void step(Command command);
+    // The clock on while the recording plays, off (after a last tick) when not.
+    void followPlaying();
+    // A move while the clock is off: said at once.
+    void showMove();
 
     std::unique_ptr<LessonStore> lessons;
-    QPointer<Media> playing;
+    QPointer<Media> engine; // the recording's playback, while attached
     QString path;
     drill::SentenceDrill* sentences = nullptr; // child
+    double rate = 1.0;
+    double leftVolume = 0.5; // as the strip's knob starts
+    double rightVolume = 0.5;
+    QTimer ticking;     // positionChanged() while playing
     QTimer saveSoon;    // a moved mark is kept a moment later
     QTimer savePlaying; // and where the learner is, every few seconds of playing
 };

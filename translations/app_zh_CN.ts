@@ -55,16 +55,16 @@
 <context>
     <name>ButtonStrip</name>
     <message>
-        <source>Stop</source>
-        <translation>停止</translation>
+        <source>Pause</source>
+        <translation>暂停</translation>
     </message>
     <message>
         <source>Play</source>
         <translation>播放</translation>
     </message>
     <message>
-        <source>Stop and Close the File</source>
-        <translation>停止并关闭文件</translation>
+        <source>Close the Recording</source>
+        <translation>关闭录音</translation>
     </message>
     <message>
         <source>Forward 30 Seconds</source>
@@ -119,12 +119,12 @@
         <translation>速度</translation>
     </message>
     <message>
-        <source>Play / stop (Space, F5)</source>
-        <translation>播放/停止（空格键, F5）</translation>
+        <source>Play / pause (Space, F5)</source>
+        <translation>播放/暂停（空格键, F5）</translation>
     </message>
     <message>
-        <source>Stop and close the file</source>
-        <translation>停止并关闭文件</translation>
+        <source>Close the recording (the lesson keeps where you are)</source>
+        <translation>关闭录音（课程会记住你的位置）</translation>
     </message>
     <message>
         <source>Forward 30 seconds (Right)</source>
@@ -924,8 +924,8 @@ Last change: %3
         <translation>画面</translation>
     </message>
     <message>
-        <source>Play / Stop</source>
-        <translation>播放／停止</translation>
+        <source>Play / Pause</source>
+        <translation>播放／暂停</translation>
     </message>
     <message>
         <source>From the Beginning, Without Marks</source>
@@ -1126,10 +1126,6 @@ Last change: %3
     <message>
         <source>Go On to the Next</source>
         <translation>进入下一句</translation>
-    </message>
-    <message>
-        <source>The sentences are still being found in the recording&apos;s sound.</source>
-        <translation>仍在从录音的声音中查找句子。</translation>
     </message>
     <message>
         <source>Media (%1);;All files (*)</source>
@@ -1611,6 +1607,13 @@ The file could not be read any further: it may be damaged, or it lies on a drive
     <message>
         <source>it is not a video or audio file Lenmoss can play, or it is damaged or incomplete.</source>
         <translation>它不是 Lenmoss 能播放的视频或音频文件，或者已损坏或不完整。</translation>
+    </message>
+</context>
+<context>
+    <name>practice::LessonController</name>
+    <message>
+        <source>The sentences are still being found in the recording&apos;s sound.</source>
+        <translation>仍在从录音的声音中查找句子。</translation>
     </message>
 </context>
 <context>

@@ -227,8 +227,8 @@ void tst_Accessibility::everyControlIsNamed()
     // The player's own controls, with their roles.
     const QVector<std::pair<QString, QString>> expected{
         {QStringLiteral("tool bar"), QStringLiteral("Player Controls")},
-        {QStringLiteral("push button"), QStringLiteral("Stop")}, // playing: Stop, not Play
-        {QStringLiteral("push button"), QStringLiteral("Stop and Close the File")},
+        {QStringLiteral("push button"), QStringLiteral("Pause")}, // playing: Pause, not Play
+        {QStringLiteral("push button"), QStringLiteral("Close the Recording")},
         {QStringLiteral("push button"), QStringLiteral("Back 30 Seconds")},
         {QStringLiteral("push button"), QStringLiteral("Start of the Loop Here")},
         {QStringLiteral("push button"), QStringLiteral("End a Little Later")},
@@ -277,7 +277,7 @@ void tst_Accessibility::stripControlsTellTheirValuesAndFocus()
     window->segmentSlider->setFocus(Qt::TabFocusReason);
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
-    QCOMPARE(strip->focusedControl(), std::optional(controlzones::Command::Backward));
+    QCOMPARE(strip->focusedControl(), std::optional(controlzones::Control::Back30));
     strip->toggleMute();
     const QVector<Node> nodes = walk(&why);
     QVERIFY2(!nodes.isEmpty(), qPrintable(why));

@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using controlzones::Command;
+using controlzones::Control;
 
 class tst_ButtonStrip : public QObject
 {
@@ -46,21 +46,9 @@ void tst_ButtonStrip::initTestCase()
 
 void tst_ButtonStrip::record(ButtonStrip& strip)
 {
-    const auto log = [&strip](const char* name) { return [name] { recorded->append(QLatin1String(name)); }; };
-    connect(&strip, &ButtonStrip::playPause, &strip, log("playPause"));
-    connect(&strip, &ButtonStrip::stop, &strip, log("stop"));
-    connect(&strip, &ButtonStrip::setMarkInSignal, &strip, log("setMarkInSignal"));
-    connect(&strip, &ButtonStrip::setMarkOut, &strip, log("setMarkOut"));
-    connect(&strip, &ButtonStrip::forward, &strip, log("forward"));
-    connect(&strip, &ButtonStrip::backward, &strip, log("backward"));
-    connect(&strip, &ButtonStrip::resetMark, &strip, log("resetMark"));
-    connect(&strip, &ButtonStrip::resetMarkIn, &strip, log("resetMarkIn"));
-    connect(&strip, &ButtonStrip::resetMarkOut, &strip, log("resetMarkOut"));
-    connect(&strip, &ButtonStrip::startSharpL, &strip, log("startSharpL"));
-    connect(&strip, &ButtonStrip::startSharpR, &strip, log("startSharpR"));
-    connect(&strip, &ButtonStrip::endSharpL, &strip, log("endSharpL"));
-    connect(&strip, &ButtonStrip::endSharpR, &strip, log("endSharpR"));
-    connect(&strip, &ButtonStrip::controlEditor, &strip, log("controlEditor"));
+    const auto log = [](const char* name) { return [name] { recorded->append(QLatin1String(name)); }; };
+    connect(&strip, &ButtonStrip::commanded, &strip,
+            [](practice::Command command) { recorded->append(QLatin1String(practice::commandName(command))); });
     connect(&strip, &ButtonStrip::volumeChanged, &strip,
             [](double l, double r) { recorded->append(QStringLiteral("volumeChanged(%1,%2)").arg(l).arg(r)); });
     connect(&strip, &ButtonStrip::speedStep, &strip,
@@ -88,32 +76,32 @@ void tst_ButtonStrip::press_data()
     const double m = 300;
     const double r = 500;
     const int left = Qt::LeftButton;
-    QTest::newRow("play/pause") << 600 << QPointF(l - 18, 12) << left << names("playPause");
+    QTest::newRow("play/pause") << 600 << QPointF(l - 18, 12) << left << names("PlayPause");
     QTest::newRow("play/pause, above its zone") << 600 << QPointF(l - 18, 6) << left << names("");
-    QTest::newRow("stop and forward overlap") << 600 << QPointF(l + 22, 12) << left << names("stop forward");
-    QTest::newRow("forward") << 600 << QPointF(l + 40, 17) << left << names("forward");
-    QTest::newRow("backward") << 600 << QPointF(l - 50, 7) << left << names("backward");
-    QTest::newRow("loop from begin") << 600 << QPointF(m - 110, 0) << left << names("resetMarkIn");
-    QTest::newRow("start sharp left") << 600 << QPointF(m - 70, 8) << left << names("startSharpL");
+    QTest::newRow("stop and forward overlap") << 600 << QPointF(l + 22, 12) << left << names("CloseRecording Forward30");
+    QTest::newRow("forward") << 600 << QPointF(l + 40, 17) << left << names("Forward30");
+    QTest::newRow("backward") << 600 << QPointF(l - 50, 7) << left << names("Back30");
+    QTest::newRow("loop from begin") << 600 << QPointF(m - 110, 0) << left << names("LoopToMarkIn");
+    QTest::newRow("start sharp left") << 600 << QPointF(m - 70, 8) << left << names("MarkInEarlier");
     QTest::newRow("start sharp left, hover only") << 600 << QPointF(m - 80, 8) << left << names("");
     QTest::newRow("start sharp left, open right edge") << 600 << QPointF(m - 66, 12) << left << names("");
-    QTest::newRow("loop start") << 600 << QPointF(m - 50, 24) << left << names("setMarkInSignal");
-    QTest::newRow("start sharp right") << 600 << QPointF(m - 20, 12) << left << names("startSharpR");
-    QTest::newRow("cancel loop") << 600 << QPointF(m + 12, 2) << left << names("resetMark");
-    QTest::newRow("end sharp left") << 600 << QPointF(m + 54, 12) << left << names("endSharpL");
+    QTest::newRow("loop start") << 600 << QPointF(m - 50, 24) << left << names("MarkInHere");
+    QTest::newRow("start sharp right") << 600 << QPointF(m - 20, 12) << left << names("MarkInLater");
+    QTest::newRow("cancel loop") << 600 << QPointF(m + 12, 2) << left << names("ClearMarks");
+    QTest::newRow("end sharp left") << 600 << QPointF(m + 54, 12) << left << names("MarkOutEarlier");
     QTest::newRow("end sharp left, hover only") << 600 << QPointF(m + 35, 12) << left << names("");
-    QTest::newRow("loop end") << 600 << QPointF(m + 70, 12) << left << names("setMarkOut");
-    QTest::newRow("end sharp right") << 600 << QPointF(m + 100, 12) << left << names("endSharpR");
-    QTest::newRow("loop to end") << 600 << QPointF(m + 130, 12) << left << names("resetMarkOut");
-    QTest::newRow("mute") << 600 << QPointF(r - 18, 12) << left << names("volumeChanged(0,0)");
+    QTest::newRow("loop end") << 600 << QPointF(m + 70, 12) << left << names("MarkOutHere");
+    QTest::newRow("end sharp right") << 600 << QPointF(m + 100, 12) << left << names("MarkOutLater");
+    QTest::newRow("loop to end") << 600 << QPointF(m + 130, 12) << left << names("LoopFromMarkOut");
+    QTest::newRow("mute") << 600 << QPointF(r - 18, 12) << left << names("Mute");
     QTest::newRow("volume, middle of the bar") << 600 << QPointF(r + 25, 12) << left << names("volumeChanged(0.5,0.5)");
     QTest::newRow("volume, 4 pixels above the bar") << 600 << QPointF(r + 28, 8) << left << names("");
-    QTest::newRow("editor") << 600 << QPointF(600 - 18, 12) << left << names("controlEditor");
+    QTest::newRow("editor") << 600 << QPointF(600 - 18, 12) << left << names("ToggleEditor");
     QTest::newRow("right button") << 600 << QPointF(l - 18, 12) << int(Qt::RightButton) << names("");
     QTest::newRow("between the groups") << 600 << QPointF(l + 62, 12) << left << names("");
     // Narrower than about 522 pixels the groups overlap: l = 66.67, m = 200.
     QTest::newRow("narrow: forward and loop from begin") << 400 << QPointF(95, 12) << left
-                                                         << names("forward resetMarkIn");
+                                                         << names("Forward30 LoopToMarkIn");
 }
 
 void tst_ButtonStrip::press()
@@ -138,6 +126,11 @@ void tst_ButtonStrip::volume()
     strip.resize(640, 24);
     const double r = 5 * 640.0 / 6;
     QSignalSpy volume(&strip, &ButtonStrip::volumeChanged);
+    // The silence button's command, run as the window runs it.
+    connect(&strip, &ButtonStrip::commanded, &strip, [&strip](practice::Command command) {
+        if (command == practice::Command::Mute)
+            strip.toggleMute();
+    });
     QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(static_cast<int>(r) + 3, 12)); // x = 536
     QCOMPARE(volume.count(), 1);
     QCOMPARE(volume.last().at(0).toDouble(), (536 - r) / 50);
@@ -160,26 +153,26 @@ void tst_ButtonStrip::keys_data()
 {
     // The keys on the control Tab reached, on a 600-pixel strip whose
     // volume knob stands at a half.
-    QTest::addColumn<int>("control"); // a controlzones::Command
+    QTest::addColumn<int>("control"); // a controlzones::Control
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QStringList>("emitted");
-    const auto row = [](const char* name, Command control, QList<int> keys, const char* emitted) {
+    const auto row = [](const char* name, Control control, QList<int> keys, const char* emitted) {
         QTest::newRow(name) << int(control) << keys << names(emitted);
     };
-    row("Space plays", Command::PlayPause, {Qt::Key_Space}, "playPause");
-    row("Return sets the loop's start", Command::MarkIn, {Qt::Key_Return}, "setMarkInSignal");
-    row("the keypad's Enter", Command::EndSharpR, {Qt::Key_Enter}, "endSharpR");
-    row("the editor button", Command::Editor, {Qt::Key_Space}, "controlEditor");
-    row("Up on the volume", Command::Volume, {Qt::Key_Up}, "volumeChanged(0.6,0.6)");
-    row("Down twice on the volume", Command::Volume, {Qt::Key_Down, Qt::Key_Down}, "volumeChanged(0.4,0.4) volumeChanged(0.3,0.3)");
-    row("Space on the volume silences it", Command::Volume, {Qt::Key_Space}, "volumeChanged(0,0)");
-    row("the silence button, twice", Command::Mute, {Qt::Key_Space, Qt::Key_Space}, "volumeChanged(0,0) volumeChanged(0.5,0.5)");
-    row("silenced, then louder: heard again", Command::Volume, {Qt::Key_Space, Qt::Key_Right},
+    row("Space plays", Control::PlayPause, {Qt::Key_Space}, "PlayPause");
+    row("Return sets the loop's start", Control::MarkInHere, {Qt::Key_Return}, "MarkInHere");
+    row("the keypad's Enter", Control::MarkOutLater, {Qt::Key_Enter}, "MarkOutLater");
+    row("the editor button", Control::Editor, {Qt::Key_Space}, "ToggleEditor");
+    row("Up on the volume", Control::Volume, {Qt::Key_Up}, "volumeChanged(0.6,0.6)");
+    row("Down twice on the volume", Control::Volume, {Qt::Key_Down, Qt::Key_Down}, "volumeChanged(0.4,0.4) volumeChanged(0.3,0.3)");
+    row("Space on the volume silences it", Control::Volume, {Qt::Key_Space}, "volumeChanged(0,0)");
+    row("the silence button, twice", Control::Mute, {Qt::Key_Space, Qt::Key_Space}, "Mute Mute");
+    row("silenced, then louder: heard again", Control::Volume, {Qt::Key_Space, Qt::Key_Right},
         "volumeChanged(0,0) volumeChanged(0.6,0.6)");
-    row("Up and Left on the speed", Command::Speed, {Qt::Key_Up, Qt::Key_Left}, "speedStep(1) speedStep(-1)");
-    row("Space on the speed opens its menu", Command::Speed, {Qt::Key_Space}, "speedMenu");
-    row("arrows on a button are the player's", Command::Forward, {Qt::Key_Left, Qt::Key_Up}, "");
-    row("letters are the player's", Command::Stop, {Qt::Key_A}, "");
+    row("Up and Left on the speed", Control::Speed, {Qt::Key_Up, Qt::Key_Left}, "speedStep(1) speedStep(-1)");
+    row("Space on the speed opens its menu", Control::Speed, {Qt::Key_Space}, "speedMenu");
+    row("arrows on a button are the player's", Control::Forward30, {Qt::Key_Left, Qt::Key_Up}, "");
+    row("letters are the player's", Control::CloseRecording, {Qt::Key_A}, "");
 }
 
 void tst_ButtonStrip::keys()
@@ -200,10 +193,10 @@ void tst_ButtonStrip::keys()
     QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(5 * 600 / 6 + 25, 12)); // the knob at a half
     QCOMPARE(QApplication::focusWidget(), before); // a click gives the strip no keyboard focus
     strip.setFocus(Qt::TabFocusReason);
-    QCOMPARE(strip.focusedControl(), std::optional(Command::Speed));
-    for (int i = 0; i < 17 && strip.focusedControl() != static_cast<Command>(control); ++i)
+    QCOMPARE(strip.focusedControl(), std::optional(Control::Speed));
+    for (int i = 0; i < 17 && strip.focusedControl() != static_cast<Control>(control); ++i)
         QTest::keyClick(&strip, Qt::Key_Tab);
-    QCOMPARE(strip.focusedControl(), std::optional(static_cast<Command>(control)));
+    QCOMPARE(strip.focusedControl(), std::optional(static_cast<Control>(control)));
     QVERIFY(strip.hasFocus());
     QStringList got;
     recorded = &got;
@@ -255,7 +248,7 @@ void tst_ButtonStrip::toolTips()
     QCOMPARE(hover({5 * 640.0 / 6 + 10, 12}), QStringLiteral("Volume"));
     // Nowhere: the last text stays.
     QCOMPARE(hover({250.0 + 1000, 12}), QStringLiteral("Volume"));
-    QCOMPARE(hover({640 / 6.0 - 18, 2}), QStringLiteral("Play / stop (Space, F5)"));
+    QCOMPARE(hover({640 / 6.0 - 18, 2}), QStringLiteral("Play / pause (Space, F5)"));
 }
 
 void tst_ButtonStrip::buttonsLieApartAtTheMinimumWidth()

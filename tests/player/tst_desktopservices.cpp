@@ -4,6 +4,9 @@
 #include "freshplayer.h"
 
 #include "buttonstrip.h"
+#include "command.h"
+#include "controlzones.h"
+#include "keytable.h"
 #include "lessoncontroller.h"
 #include "lessonstore.h"
 #include "sentencedrill.h"
@@ -18,7 +21,9 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
@@ -76,6 +81,8 @@ private slots:
     void cleanup();
     void mediaControls();
     void stepsOnceTheSentencesAreFound();
+    void everyRouteRunsTheSameCommand_data();
+    void everyRouteRunsTheSameCommand();
     void screenSaverHeldWhileAVideoPlays();
 
 private:
@@ -83,6 +90,10 @@ private:
     // error message with why.
     QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments = {});
     QVariant property(const QString& name);
+    // What a command can change, as text: whether a recording is open and
+    // plays, the marks, the place (while paused), the sentence, the
+    // speed, the volume, the editor, full screen, the notice shown.
+    QMap<QString, QString> state() const;
 
     TestMedia media;
     QString video;   // 3 s of pictures and tones, two subtitled sentences
@@ -236,8 +247,8 @@ void tst_DesktopServices::mediaControls()
              QDBusMessage::ReplyMessage);
     QTRY_COMPARE(window->buttonStrip->shownSpeed(), 0.5);
     QCOMPARE(property(QStringLiteral("Rate")).toDouble(), 0.5);
-    QCOMPARE(property(QStringLiteral("MinimumRate")).toDouble(), PlayerWindow::slowestSpeed);
-    QCOMPARE(property(QStringLiteral("MaximumRate")).toDouble(), PlayerWindow::fastestSpeed);
+    QCOMPARE(property(QStringLiteral("MinimumRate")).toDouble(), practice::LessonController::slowestSpeed);
+    QCOMPARE(property(QStringLiteral("MaximumRate")).toDouble(), practice::LessonController::fastestSpeed);
     QTRY_COMPARE(told.value(QStringLiteral("Rate")).toDouble(), 0.5);
     call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
          {playerInterface, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.3))});
@@ -249,7 +260,7 @@ void tst_DesktopServices::mediaControls()
     PropertiesWatcher jumps;
     QVERIFY(client().connect(service, path, playerInterface, QStringLiteral("Seeked"), &jumps,
                              SLOT(seeked(qlonglong))));
-    window->on_actionFromBeginning();
+    window->runCommand(practice::Command::FromBeginning);
     QTRY_VERIFY(!m->isStopped());
     call(playerInterface, QStringLiteral("SetPosition"),
          {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/lenmoss/Track/0"))), qlonglong(2200000)});
@@ -269,7 +280,7 @@ void tst_DesktopServices::mediaControls()
     QCOMPARE(window->media, m);
 
     // Closed from the player: nothing to play, told.
-    window->on_actionStop();
+    window->runCommand(practice::Command::CloseRecording);
     QTRY_COMPARE(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
     QCOMPARE(qdbus_cast<QVariantMap>(property(QStringLiteral("Metadata")))
                  .value(QStringLiteral("mpris:trackid"))
@@ -321,10 +332,10 @@ void tst_DesktopServices::screenSaverHeldWhileAVideoPlays()
     QCOMPARE(saver.reasons.size(), 1);
     QCOMPARE(saver.reasons.first(), QStringLiteral("Lenmoss: Playing a video"));
     // Paused: let go, with its own cookie; played on: held again.
-    window->on_actionPlayPause();
+    window->runCommand(practice::Command::PlayPause);
     QTRY_VERIFY(!saver.held());
     QCOMPARE(saver.released, QList<uint>{42});
-    window->on_actionPlayPause();
+    window->runCommand(practice::Command::PlayPause);
     QTRY_VERIFY(saver.held());
     // Sound alone lets the screen sleep.
     QVERIFY(window->openFile(sound));
@@ -335,6 +346,219 @@ void tst_DesktopServices::screenSaverHeldWhileAVideoPlays()
     QTRY_VERIFY(saver.held());
     window.reset();
     QTRY_VERIFY(!saver.held());
+}
+
+QMap<QString, QString> tst_DesktopServices::state() const
+{
+    const auto seconds = [this](int64_t at) {
+        return QString::number(static_cast<double>(at - window->media->startPosition()) / 1e6, 'f', 1);
+    };
+    QMap<QString, QString> shown;
+    const auto* notice = window->findChild<QLabel*>(QStringLiteral("notice"));
+    shown[QStringLiteral("open")] = window->media ? QStringLiteral("yes") : QStringLiteral("no");
+    shown[QStringLiteral("speed")] = QString::number(window->lesson->speed(), 'f', 1);
+    shown[QStringLiteral("volume")] = QString::number(window->buttonStrip->volume(), 'f', 1);
+    shown[QStringLiteral("muted")] = window->buttonStrip->isMuted() ? QStringLiteral("yes") : QStringLiteral("no");
+    shown[QStringLiteral("editor")] = window->editor->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden");
+    shown[QStringLiteral("full")] = window->actionFullscreen->isChecked() ? QStringLiteral("yes") : QStringLiteral("no");
+    shown[QStringLiteral("notice")] = notice && notice->isVisible() ? notice->text() : QString();
+    if (!window->media)
+        return shown;
+    const bool playing = window->lesson->isPlaying();
+    shown[QStringLiteral("playing")] = playing ? QStringLiteral("yes") : QStringLiteral("no");
+    shown[QStringLiteral("in")] = seconds(window->lesson->markIn());
+    shown[QStringLiteral("out")] = seconds(window->lesson->markOut());
+    shown[QStringLiteral("sentence")] = QString::number(window->lesson->drill()->current() + 1);
+    if (!playing)
+        shown[QStringLiteral("at")] = seconds(window->media->currentPosition());
+    return shown;
+}
+
+void tst_DesktopServices::everyRouteRunsTheSameCommand_data()
+{
+    // From a recording open and paused at 1.0 s between marks at 0.8 and
+    // 2.2 s, at 0.8x, with the volume at a half: what each command
+    // changes. "*": changed in a way this test does not pin (the place a
+    // step plays from). The routes are every key the key table gives the
+    // command, the same keys passed on by the editor, the strip's button,
+    // the player's menu and the editor's Player menu, and the desktop's
+    // media controls. Open, Quit, Help and the menu key open windows of
+    // their own and have tests of their own.
+    QTest::addColumn<practice::Command>("command");
+    QTest::addColumn<int>("sentence"); // drilled before, 1-based; 0: none
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<QStringList>("mediaControls");
+    QTest::addColumn<QStringList>("changes"); // key=value
+    using C = practice::Command;
+    const auto row = [](C command, int sentence, bool playing, const QString& mpris, const char* changes) {
+        QTest::newRow(practice::commandName(command))
+            << command << sentence << playing << mpris.split(QLatin1Char(' '), Qt::SkipEmptyParts)
+            << QString::fromLatin1(changes).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    row(C::PlayPause, 0, false, QStringLiteral("PlayPause"), "playing=yes");
+    row(C::Play, 0, false, QStringLiteral("Play"), "playing=yes");
+    row(C::Pause, 0, true, QStringLiteral("Pause Stop"), "playing=no at=*");
+    row(C::CloseRecording, 0, false, {}, "open=no");
+    row(C::Back30, 0, false, {}, "at=0.0");
+    row(C::Forward30, 0, false, {}, "at=*");
+    row(C::FromBeginning, 0, false, {}, "in=0.0 out=3.0 at=0.0");
+    row(C::Slower, 0, false, {}, "speed=0.7");
+    row(C::Faster, 0, false, {}, "speed=0.9");
+    row(C::NormalSpeed, 0, false, {}, "speed=1.0");
+    row(C::MarkInEarlier, 0, false, {}, "in=0.7");
+    row(C::MarkInLater, 0, false, {}, "in=0.9");
+    row(C::MarkOutEarlier, 0, false, {}, "out=2.1");
+    row(C::MarkOutLater, 0, false, {}, "out=2.3");
+    row(C::MarkInHere, 0, false, {}, "in=1.0");
+    row(C::MarkOutHere, 0, false, {}, "out=1.0 at=*");
+    row(C::LoopToMarkIn, 0, false, {}, "in=0.0 out=0.8 at=*");
+    row(C::LoopFromMarkOut, 0, false, {}, "in=2.2 out=3.0 at=2.2");
+    row(C::ClearMarks, 0, false, {}, "in=0.0 out=3.0");
+    row(C::NextSentence, 1, false, QStringLiteral("Next"), "sentence=2 playing=yes in=* out=*");
+    row(C::PreviousSentence, 2, false, QStringLiteral("Previous"), "sentence=1 playing=yes in=* out=*");
+    row(C::SentenceAgain, 2, false, {}, "playing=yes");
+    row(C::ShowAnswer, 2, false, {}, "notice=Two.");
+    row(C::VolumeUp, 0, false, {}, "volume=0.6");
+    row(C::VolumeDown, 0, false, {}, "volume=0.4");
+    row(C::Mute, 0, false, {}, "muted=yes volume=0.5");
+    row(C::ToggleEditor, 0, false, {}, "editor=shown");
+    row(C::OtherWindow, 0, false, {}, "editor=shown");
+    row(C::FullScreen, 0, false, {}, "full=yes");
+}
+
+void tst_DesktopServices::everyRouteRunsTheSameCommand()
+{
+    QFETCH(practice::Command, command);
+    QFETCH(int, sentence);
+    QFETCH(bool, playing);
+    QFETCH(QStringList, mediaControls);
+    QFETCH(QStringList, changes);
+    QString recording = media.path(QStringLiteral("commands.wav"));
+    if (!QFileInfo::exists(recording)) {
+        media.write(QStringLiteral("commands.srt"), "1\n00:00:00,500 --> 00:00:01,200\nOne.\n\n"
+                                                    "2\n00:00:01,600 --> 00:00:02,400\nTwo.\n\n");
+        recording = media.make(QStringLiteral("commands.wav"), TestMedia::steppedTones(3.0), {});
+        QVERIFY2(!recording.isEmpty(), qPrintable(media.lastError()));
+    }
+
+    // Each route, and the run that goes through it.
+    QVector<QPair<QString, std::function<void()>>> routes;
+    for (const keytable::Binding& binding : keytable::bindings()) {
+        if (binding.command != command)
+            continue;
+        const int key = binding.key;
+        const QString name = QKeySequence(key).toString();
+        routes.append({QStringLiteral("key ") + name, [this, key] {
+                           QTest::keyClick(window.get(), static_cast<Qt::Key>(key & ~Qt::KeyboardModifierMask),
+                                           Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+                       }});
+        if (binding.scope == keytable::Scope::PlayerAndEditor)
+            routes.append({QStringLiteral("editor's key ") + name, [this, key] { window->keyFromEditor(key); }});
+    }
+    for (controlzones::Control control : controlzones::tabOrder()) {
+        if (controlzones::commandOf(control) == command)
+            routes.append({QStringLiteral("strip"), [this, control] { window->buttonStrip->pressControl(control); }});
+    }
+    const auto menuRoute = [this, command](const QString& name, bool fromEditor) {
+        return QPair<QString, std::function<void()>>(name, [this, command, fromEditor] {
+            QMenu menu;
+            if (fromEditor)
+                window->fillEditorPlayerMenu(menu);
+            else
+                window->fillMenu(menu);
+            const QString text = window->commandText(command);
+            QAction* found = nullptr;
+            std::function<void(QMenu*)> look = [&](QMenu* in) {
+                for (QAction* action : in->actions()) {
+                    if (action->menu())
+                        look(action->menu());
+                    else if (action->text() == text && !found)
+                        found = action;
+                }
+            };
+            look(&menu);
+            if (!found)
+                QFAIL(qPrintable(QStringLiteral("no menu entry \"%1\"").arg(text)));
+            QVERIFY2(found->isEnabled(), qPrintable(QStringLiteral("\"%1\" is not enabled").arg(text)));
+            found->trigger();
+        });
+    };
+    routes.append(menuRoute(QStringLiteral("player's menu"), false));
+    routes.append(menuRoute(QStringLiteral("editor's Player menu"), true));
+    for (const QString& method : mediaControls)
+        routes.append({QStringLiteral("media controls' ") + method, [this, method] {
+                           const QDBusMessage reply = call(playerInterface, method);
+                           QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+                       }});
+
+    // Commands the menus do not offer: the editor's button, and the media
+    // controls' one-way Play and Pause (the menus have Play / Pause).
+    const QSet<practice::Command> noMenu{practice::Command::ToggleEditor, practice::Command::Play,
+                                         practice::Command::Pause};
+    int run = 0;
+    for (const auto& [route, go] : routes) {
+        if (route.contains(QLatin1String("menu")) && noMenu.contains(command))
+            continue;
+        // From the editor the other window is the player (a test of its
+        // own); its Player menu has no full screen.
+        if (route.startsWith(QLatin1String("editor's")) && command == practice::Command::OtherWindow)
+            continue;
+        if (route == QLatin1String("editor's Player menu") && command == practice::Command::FullScreen)
+            continue;
+        window.reset(); // its name on the bus goes with it
+        window = freshPlayer();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->openFile(recording));
+        QTRY_VERIFY2(window->lesson->drill()->count() == 2, "the subtitles were not read");
+        window->setSpeed(0.8);
+        if (sentence > 0) {
+            window->lesson->drill()->go(sentence - 1);
+            QTRY_VERIFY(window->lesson->isPlaying());
+        } else {
+            window->lesson->setMarkIn(window->media->startPosition() + fileTime(0.8));
+            window->lesson->setMarkOut(window->media->startPosition() + fileTime(2.2));
+            window->lesson->seekTo(window->media->startPosition() + fileTime(1.0));
+        }
+        if (window->lesson->isPlaying() != playing)
+            window->lesson->playOrPause();
+        QTRY_COMPARE(window->lesson->isPlaying(), playing);
+        if (!playing && sentence == 0)
+            QTRY_COMPARE(state().value(QStringLiteral("at")), QStringLiteral("1.0"));
+        QMap<QString, QString> expected = state();
+        for (const QString& change : changes) {
+            const QString key = change.section(QLatin1Char('='), 0, 0);
+            expected[key] = change.section(QLatin1Char('='), 1);
+        }
+        if (expected.value(QStringLiteral("open")) == QLatin1String("no")) {
+            for (const char* gone : {"playing", "in", "out", "sentence", "at"})
+                expected.remove(QLatin1String(gone));
+        }
+        if (expected.value(QStringLiteral("playing")) == QLatin1String("yes"))
+            expected.remove(QStringLiteral("at"));
+        const auto shown = [&] {
+            QMap<QString, QString> now = state();
+            for (auto it = expected.begin(); it != expected.end(); ++it) {
+                if (it.value() == QLatin1String("*"))
+                    now[it.key()] = QStringLiteral("*");
+            }
+            return now;
+        };
+        go();
+        if (QTest::currentTestFailed())
+            return;
+        if (!QTest::qWaitFor([&] { return shown() == expected; }, 5000)) {
+            const auto text = [](const QMap<QString, QString>& values) {
+                QStringList pairs;
+                for (auto it = values.begin(); it != values.end(); ++it)
+                    pairs << it.key() + QLatin1Char('=') + it.value();
+                return pairs.join(QLatin1Char(' '));
+            };
+            QFAIL(qPrintable(QStringLiteral("by the %1: %2, expected %3").arg(route, text(shown()), text(expected))));
+        }
+        window->editor->findChild<QTextEdit*>()->document()->setModified(false);
+        ++run;
+    }
+    QVERIFY2(run > 0, "no route reaches the command");
 }
 
 LENMOSS_TEST_MAIN(tst_DesktopServices)

@@ -281,11 +281,11 @@ void tst_Keyboard::tabWalksThePlayer()
     // goes along the strip one control at a time, and round again.
     QTRY_COMPARE(QApplication::focusWidget(), window->segmentSlider);
     ButtonStrip* strip = window->buttonStrip;
-    const QVector<controlzones::Command> order = controlzones::tabOrder();
+    const QVector<controlzones::Control> order = controlzones::tabOrder();
     QCOMPARE(order.size(), 17);
-    QCOMPARE(order.first(), controlzones::Command::Speed);
-    QCOMPARE(order.last(), controlzones::Command::Editor);
-    for (controlzones::Command control : order) {
+    QCOMPARE(order.first(), controlzones::Control::Speed);
+    QCOMPARE(order.last(), controlzones::Control::Editor);
+    for (controlzones::Control control : order) {
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), strip);
         QCOMPARE(strip->focusedControl(), std::optional(control));
@@ -298,7 +298,7 @@ void tst_Keyboard::tabWalksThePlayer()
     press(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window->segmentSlider);
     press(Qt::Key_Tab, Qt::ShiftModifier); // back: the strip's last control
-    QCOMPARE(strip->focusedControl(), std::optional(controlzones::Command::Editor));
+    QCOMPARE(strip->focusedControl(), std::optional(controlzones::Control::Editor));
 
     // Return presses the button with the keyboard: the editor shows.
     press(Qt::Key_Return);
@@ -308,9 +308,9 @@ void tst_Keyboard::tabWalksThePlayer()
     QTRY_COMPARE(QApplication::focusWidget(), strip);
 
     // On the volume, Down and Up turn it a tenth, Space silences it.
-    for (int i = 0; i < 17 && strip->focusedControl() != controlzones::Command::Volume; ++i)
+    for (int i = 0; i < 17 && strip->focusedControl() != controlzones::Control::Volume; ++i)
         press(Qt::Key_Tab, Qt::ShiftModifier);
-    QCOMPARE(strip->focusedControl(), std::optional(controlzones::Command::Volume));
+    QCOMPARE(strip->focusedControl(), std::optional(controlzones::Control::Volume));
     const double volume = strip->volume();
     press(Qt::Key_Down);
     QCOMPARE(strip->volume(), std::round(volume * 10 - 1) / 10);
@@ -320,9 +320,9 @@ void tst_Keyboard::tabWalksThePlayer()
     press(Qt::Key_Space);
     QVERIFY(strip->isMuted());
     // On the loop's start, Space sets it where the recording is.
-    for (int i = 0; i < 17 && strip->focusedControl() != controlzones::Command::MarkIn; ++i)
+    for (int i = 0; i < 17 && strip->focusedControl() != controlzones::Control::MarkInHere; ++i)
         press(Qt::Key_Tab, Qt::ShiftModifier);
-    QCOMPARE(strip->focusedControl(), std::optional(controlzones::Command::MarkIn));
+    QCOMPARE(strip->focusedControl(), std::optional(controlzones::Control::MarkInHere));
     Media* m = window->media;
     QTRY_VERIFY(m->currentPosition() > m->startPosition() + fileTime(0.3));
     const int64_t before = m->markIn();

@@ -28,12 +28,12 @@ void tst_KeyTable::commands_data()
     QTest::addColumn<std::optional<Command>>("command");
     const int ctrl = int(Qt::ControlModifier);
     const int alt = int(Qt::AltModifier);
-    QTest::newRow("F5 in the player") << int(Qt::Key_F5) << false << std::optional(Command::PlayStop);
-    QTest::newRow("F5 from the editor") << int(Qt::Key_F5) << true << std::optional(Command::PlayStop);
+    QTest::newRow("F5 in the player") << int(Qt::Key_F5) << false << std::optional(Command::PlayPause);
+    QTest::newRow("F5 from the editor") << int(Qt::Key_F5) << true << std::optional(Command::PlayPause);
     QTest::newRow("F7 from the editor: typing never sets a mark") << int(Qt::Key_F7) << true
                                                                    << std::optional<Command>();
     QTest::newRow("Space from the editor is a space") << int(Qt::Key_Space) << true << std::optional<Command>();
-    QTest::newRow("Space in the player") << int(Qt::Key_Space) << false << std::optional(Command::PlayStop);
+    QTest::newRow("Space in the player") << int(Qt::Key_Space) << false << std::optional(Command::PlayPause);
     QTest::newRow("Shift+F1 is the help, not F1") << (int(Qt::ShiftModifier) | Qt::Key_F1) << false
                                                   << std::optional(Command::Help);
     QTest::newRow("Shift+F1 from the editor") << (int(Qt::ShiftModifier) | Qt::Key_F1) << true

@@ -71,7 +71,7 @@ private slots:
     void sharpTuneIsATenthOfASecond();
     void sliderClickSkipsOneRefresh();
     void stopReturnsToTheIdleScreen();
-    void timerRunsExactlyWhilePlaying();
+    void clockTicksExactlyWhilePlaying();
     void marksOnALateStartingFile();
     void wholeExerciseThroughTheDialog_data();
     void wholeExerciseThroughTheDialog();
@@ -287,7 +287,7 @@ void tst_PlayerWindow::openIgnoresWhatIsNoFile()
 
 void tst_PlayerWindow::openReportsAnUnplayableFile()
 {
-    QSignalSpy playing(window.get(), &PlayerWindow::isPlay);
+    QSignalSpy playing(window.get(), &PlayerWindow::playingShown);
     QSignalSpy opened(window.get(), &PlayerWindow::recordingOpened);
     const QString junk = media.write(QStringLiteral("junk.mp4"), QByteArray(4096, 'x'));
     QVERIFY(!window->openFile(junk));
@@ -304,7 +304,7 @@ void tst_PlayerWindow::openReportsAnUnplayableFile()
 
 void tst_PlayerWindow::openPlays()
 {
-    QSignalSpy playing(window.get(), &PlayerWindow::isPlay);
+    QSignalSpy playing(window.get(), &PlayerWindow::playingShown);
     QSignalSpy opened(window.get(), &PlayerWindow::recordingOpened);
     QVERIFY(openAndPlayTo(video, 0.8));
     QVERIFY(window->glWidget->isVisible());
@@ -322,7 +322,7 @@ void tst_PlayerWindow::engineMessagesAreShown()
 {
     // A read error while playing: the engine has stopped and says why.
     QVERIFY(openAndPlayTo(video, 0.3));
-    QSignalSpy playing(window.get(), &PlayerWindow::isPlay);
+    QSignalSpy playing(window.get(), &PlayerWindow::playingShown);
     window->media->stop();
     const QString message = QStringLiteral("Lenmoss stopped playing \u201clesson.mp4\u201d.");
     emit window->media->error(message, mediaerrors::Kind::ReadFailed);
@@ -433,7 +433,7 @@ void tst_PlayerWindow::editorKeys()
 {
     QFETCH(int, key);
     QFETCH(bool, moves);
-    window->keyDelegateTrigger(key); // no file: harmless
+    window->keyFromEditor(key); // no file: harmless
     QVERIFY(openAndPlayTo(video, 1.2));
     Media* m = window->media;
     m->stop();
@@ -441,7 +441,7 @@ void tst_PlayerWindow::editorKeys()
     m->setMarkInAt(fileTime(1.0));
     const int64_t in = m->markIn();
     const int64_t out = m->markOut();
-    window->keyDelegateTrigger(key);
+    window->keyFromEditor(key);
     const bool changed = m->markIn() != in || m->markOut() != out || !m->isStopped();
     QCOMPARE(changed, moves);
 }
@@ -536,7 +536,7 @@ void tst_PlayerWindow::sliderClickSkipsOneRefresh()
     m->setMarkInAt(fileTime(1.5));
     window->refreshTiming();
     const double knob = window->segmentSlider->value();
-    window->on_actionSeek(0.1); // before the loop: the mark in moves there
+    window->sliderMoved(0.1); // before the loop: the mark in moves there
     QVERIFY(window->skipNextRefresh);
     QCOMPARE(m->markIn(), (MarkSpan{m->startPosition(), m->endPosition()}.position(0.1)));
     window->refreshTiming();
@@ -546,9 +546,9 @@ void tst_PlayerWindow::sliderClickSkipsOneRefresh()
 
 void tst_PlayerWindow::stopReturnsToTheIdleScreen()
 {
-    QSignalSpy playing(window.get(), &PlayerWindow::isPlay);
+    QSignalSpy playing(window.get(), &PlayerWindow::playingShown);
     QVERIFY(openAndPlayTo(video, 0.3));
-    window->on_actionStop();
+    window->runCommand(practice::Command::CloseRecording);
     QVERIFY(!window->media);
     QVERIFY(window->idleScreen->isVisible());
     QCOMPARE(window->elapsedLabel->text(), QStringLiteral("00:00:00"));
@@ -562,25 +562,25 @@ void tst_PlayerWindow::stopReturnsToTheIdleScreen()
     QTest::keyClick(window.get(), Qt::Key_Space);
     QTest::keyClick(window.get(), Qt::Key_F5);
     QTest::keyClick(window.get(), Qt::Key_F7);
-    window->on_actionVolume(0.5, 0.5);
+    window->buttonStrip->setVolume(0.5);
     QCOMPARE(playing.count(), reports);
 }
 
-void tst_PlayerWindow::timerRunsExactlyWhilePlaying()
+void tst_PlayerWindow::clockTicksExactlyWhilePlaying()
 {
-    QVERIFY(!window->timingTimer->isActive());
+    QVERIFY(!window->lesson->isTicking());
     QVERIFY(openAndPlayTo(video, 0.3));
-    QTRY_VERIFY(window->timingTimer->isActive());
+    QTRY_VERIFY(window->lesson->isTicking());
     QTest::keyClick(window.get(), Qt::Key_Space);
-    QTRY_VERIFY(!window->timingTimer->isActive());
+    QTRY_VERIFY(!window->lesson->isTicking());
     QTest::keyClick(window.get(), Qt::Key_Space);
-    QTRY_VERIFY(window->timingTimer->isActive());
+    QTRY_VERIFY(window->lesson->isTicking());
     window->media->pause(true);
-    QTRY_VERIFY(!window->timingTimer->isActive());
+    QTRY_VERIFY(!window->lesson->isTicking());
     window->media->pause(false);
-    QTRY_VERIFY(window->timingTimer->isActive());
-    window->on_actionStop();
-    QVERIFY(!window->timingTimer->isActive());
+    QTRY_VERIFY(window->lesson->isTicking());
+    window->runCommand(practice::Command::CloseRecording);
+    QVERIFY(!window->lesson->isTicking());
 }
 
 void tst_PlayerWindow::marksOnALateStartingFile()
@@ -595,7 +595,7 @@ void tst_PlayerWindow::marksOnALateStartingFile()
     const double flag = window->segmentSlider->markInFlag() / window->segmentSlider->width();
     QVERIFY2(flag > 0.4 && flag < 0.7, qPrintable(QString::number(flag)));
     QCOMPARE(window->elapsedLabel->text().left(5), QStringLiteral("00:00")); // time into the file
-    window->on_actionSeek(0.25); // before the mark in
+    window->sliderMoved(0.25); // before the mark in
     QCOMPARE(m->markIn(), (MarkSpan{m->startPosition(), m->endPosition()}.position(0.25)));
     QVERIFY(m->markIn() > m->startPosition());
 }
@@ -668,7 +668,7 @@ void tst_PlayerWindow::wholeExerciseThroughTheDialog()
     QTest::keyClick(window.get(), Qt::Key_F3);
     QCOMPARE(m->markIn(), in + fileTime(0.2));
     QCOMPARE(m->markOut(), out - fileTime(0.1));
-    QSignalSpy playing(window.get(), &PlayerWindow::isPlay);
+    QSignalSpy playing(window.get(), &PlayerWindow::playingShown);
     QTest::keyClick(window.get(), Qt::Key_F5);
     QVERIFY(m->isStopped());
     QCOMPARE(playing.last().first().toBool(), false);
@@ -692,7 +692,7 @@ void tst_PlayerWindow::lessonContinuesWhereItWasLeft()
     window->media->setMarkOutAt(start + fileTime(2.5));
     window->media->seek(start + fileTime(1.2));
     QTRY_VERIFY(qAbs(window->media->currentPosition() - (start + fileTime(1.2))) < fileTime(0.6));
-    window->on_actionPlayPause(); // paused: the place stays put
+    window->runCommand(practice::Command::PlayPause); // paused: the place stays put
     const int64_t left = window->media->currentPosition();
     window.reset(); // the program ends
     startProgram();
@@ -858,7 +858,7 @@ void tst_PlayerWindow::sentenceDrill()
     // The answer is nowhere to be seen until asked for.
     const auto* notice = window->findChild<QLabel*>(QStringLiteral("notice"));
     QVERIFY(!notice->isVisible() || !notice->text().contains(QStringLiteral("Two")));
-    window->showAnswer();
+    window->runCommand(practice::Command::ShowAnswer);
     QVERIFY(notice->isVisible());
     QCOMPARE(notice->text(), QStringLiteral("Two."));
 
@@ -952,7 +952,7 @@ void tst_PlayerWindow::drillGoesOnFromWhereTheLearnerIs()
         auto* strip = window->findChild<waveform::WaveformView*>();
         emit strip->markOutMoved(m->markOut() + fileTime(0.05));
     } else {
-        window->on_actionSeek(0.1); // before the band: its start moves there
+        window->sliderMoved(0.1); // before the band: its start moves there
         m->seek(fileTime(0.3));
         QTRY_VERIFY_WITH_TIMEOUT(m->currentPosition() < fileTime(0.5), 5000);
     }
@@ -1000,15 +1000,15 @@ void tst_PlayerWindow::segmentIsShownWhereverItMoves()
         {"F4", [&] { QTest::keyClick(window.get(), Qt::Key_F4); }},
         {"previous sentence", [&] { QTest::keyClick(window.get(), Qt::Key_Up, Qt::AltModifier); }},
         {"F3", [&] { QTest::keyClick(window.get(), Qt::Key_F3); }},
-        {"slider before the band", [&] { window->on_actionSeek(0.05); }},
-        {"slider after the band", [&] { window->on_actionSeek(0.9); }},
+        {"slider before the band", [&] { window->sliderMoved(0.05); }},
+        {"slider after the band", [&] { window->sliderMoved(0.9); }},
         {"waveform start handle", [&] { emit strip->markInMoved(fileTime(0.6)); }},
         {"waveform end handle", [&] { emit strip->markOutMoved(fileTime(2.6)); }},
         {"F6", [&] { QTest::keyClick(window.get(), Qt::Key_F6); }},
         {"F9", [&] { QTest::keyClick(window.get(), Qt::Key_F9); }},
         {"F7", [&] { QTest::keyClick(window.get(), Qt::Key_F7); }},
         {"F8", [&] { QTest::keyClick(window.get(), Qt::Key_F8); }},
-        {"the strip's loop reset", [&] { emit window->buttonStrip->resetMark(); }},
+        {"the strip's loop reset", [&] { window->buttonStrip->pressControl(controlzones::Control::ClearMarks); }},
         {"sentence again", [&] {
              QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
              QTest::keyClick(window.get(), Qt::Key_Left, Qt::AltModifier);
@@ -1853,10 +1853,10 @@ void tst_PlayerWindow::waveformStrip()
     QTest::keyClick(window.get(), Qt::Key_F2); // the start a tenth later
     QCOMPARE(strip->markIn(), window->media->markIn());
     QVERIFY(strip->markIn() >= 99000);
-    window->on_actionMarkOutSeek(); // the end at the position, as the flag does
+    window->runCommand(practice::Command::MarkOutHere); // the end at the position, as the flag does
     QCOMPARE(strip->markOut(), window->media->markOut());
     const int64_t endBefore = window->media->markOut();
-    window->on_actionSeek(0.95); // a click on the slider after the band moves the end there
+    window->sliderMoved(0.95); // a click on the slider after the band moves the end there
     QVERIFY(window->media->markOut() != endBefore);
     QCOMPARE(strip->markOut(), window->media->markOut());
     QVERIFY(strip->viewStart() <= strip->markIn() && strip->viewEnd() >= strip->markOut()); // and shows it

@@ -275,7 +275,7 @@ void tst_PlayerWindowDesktop::trayClicks()
         window->iconActivated(QSystemTrayIcon::Trigger);
         QVERIFY(window->isHidden());
     }
-    QSignalSpy played(window.get(), &PlayerWindow::isPlay);
+    QSignalSpy played(window.get(), &PlayerWindow::playingShown);
     window->iconActivated(reason);
     QFETCH(bool, shownAfter);
     QFETCH(bool, playingAfter);
@@ -384,7 +384,7 @@ void tst_PlayerWindowDesktop::closeHidesIntoTheTray()
     QVERIFY(window->openFile(clip));
     QTRY_VERIFY(!window->media->isStopped());
     window->editor->show();
-    QSignalSpy played(window.get(), &PlayerWindow::isPlay);
+    QSignalSpy played(window.get(), &PlayerWindow::playingShown);
     QVERIFY(!quitsWithin([this] { window->close(); }, 300));
     QVERIFY(window->isHidden());
     QVERIFY(window->media->isStopped());
