@@ -153,13 +153,16 @@ void tst_Languages::everyText_data()
 void tst_Languages::everyText()
 {
     QFETCH(QString, locale);
+    const bool chinese = locale.startsWith(QLatin1String("zh"));
+    // As the program loads them: its own texts (English is what they are
+    // written in: nothing to load) and Qt's standard buttons.
     QTranslator translator;
-    QVERIFY(startup::loadTranslation(translator, locale));
-    QVERIFY(QCoreApplication::installTranslator(&translator));
-    QTranslator qtTexts; // as the program loads them: Qt's standard buttons
+    QCOMPARE(startup::loadTranslation(translator, locale), chinese);
+    if (chinese)
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    QTranslator qtTexts;
     if (startup::loadQtTranslation(qtTexts, locale))
         QCoreApplication::installTranslator(&qtTexts);
-    const bool chinese = locale.startsWith(QLatin1String("zh"));
     // The help in the session's language.
     const QString help = PlayerWindow::helpFile();
     QVERIFY(QFileInfo::exists(help));
