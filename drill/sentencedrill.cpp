@@ -19,7 +19,7 @@ SentenceDrill::SentenceDrill(QObject* parent)
     hearingTail.setSingleShot(true);
     connect(&hearingTail, &QTimer::timeout, this, [this] {
         if (media && !hearing.active && media->isPaused())
-            media->seek(media->markIn());
+            transport().jumpTo(media->markIn());
     });
     connect(&finder, &PhraseFinder::progress, this, &SentenceDrill::progress);
     connect(&finder, &PhraseFinder::found, this, [this](const QString& path, const QVector<Phrase>& phrases) {
@@ -81,10 +81,21 @@ int64_t SentenceDrill::mediaEndMicroseconds() const
 
 SentenceDrill::~SentenceDrill() = default; // the background jobs end with their members
 
+void SentenceDrill::setTransport(Transport* player)
+{
+    played = player;
+}
+
+Transport& SentenceDrill::transport()
+{
+    return played ? *played : direct;
+}
+
 void SentenceDrill::attach(Media* playing, const QString& path)
 {
     detach();
     media = playing;
+    direct.attach(playing);
     mediaPath = path;
     if (!media)
         return;
@@ -201,6 +212,7 @@ void SentenceDrill::detach()
     if (media)
         disconnect(media, nullptr, this, nullptr);
     media = nullptr;
+    direct.attach(nullptr);
     mediaPath.clear();
     sentences.clear();
     fromSubtitles = false;
@@ -246,7 +258,7 @@ void SentenceDrill::takeUp()
         return; // the marks were moved after it, or the sentences are others now
     index = sentence;
     repeatsDone = 0;
-    media->setLoop(chosen.repeats == 0);
+    transport().setLoop(chosen.repeats == 0);
 }
 
 int64_t SentenceDrill::sentenceIn(int i) const
@@ -271,7 +283,7 @@ void SentenceDrill::setSettings(const Settings& settings)
     chosen.pauseSeconds = std::clamp(chosen.pauseSeconds, 0.0, 60.0);
     chosen.pauseFactor = std::clamp(chosen.pauseFactor, 0.0, 5.0);
     if (media && index >= 0)
-        media->setLoop(chosen.repeats == 0);
+        transport().setLoop(chosen.repeats == 0);
 }
 
 void SentenceDrill::next()
@@ -327,10 +339,7 @@ void SentenceDrill::replay()
 
 void SentenceDrill::playFrom(int64_t position)
 {
-    if (media->isStopped())
-        media->start();
-    media->seek(position);
-    media->pause(false);
+    transport().playFrom(position);
 }
 
 int64_t SentenceDrill::stepFrom() const
@@ -374,7 +383,7 @@ void SentenceDrill::go(int sentence)
     hearingTail.stop();
     const int64_t in = sentenceIn(sentence);
     placeMarks(in, sentenceOut(sentence));
-    media->setLoop(chosen.repeats == 0);
+    transport().setLoop(chosen.repeats == 0);
     playFrom(in);
     emit changed();
 }
@@ -382,13 +391,7 @@ void SentenceDrill::go(int sentence)
 void SentenceDrill::placeMarks(int64_t in, int64_t out)
 {
     applying = true;
-    if (in > media->markOut()) {
-        media->setMarkOutAt(out);
-        media->setMarkInAt(in);
-    } else {
-        media->setMarkInAt(in);
-        media->setMarkOutAt(out);
-    }
+    transport().setMarks(in, out);
     applying = false;
 }
 
@@ -447,12 +450,10 @@ void SentenceDrill::hearAlone(int64_t from, int64_t to)
         hearing = {true, media->markIn(), media->markOut(), media->isLooping()};
     // The jump first: until it is taken, the sound decoded for the old
     // marks is stale and cannot end the word's round before it begins.
-    if (media->isStopped())
-        media->start();
-    media->seek(from);
+    transport().jumpTo(from);
     placeMarks(from, to);
-    media->setLoop(false);
-    media->pause(false);
+    transport().setLoop(false);
+    transport().resume();
 }
 
 int64_t SentenceDrill::keptMarkIn() const
@@ -480,7 +481,7 @@ void SentenceDrill::restoreMarks()
     if (!was.active || !media)
         return;
     placeMarks(was.in, was.out);
-    media->setLoop(was.loop);
+    transport().setLoop(was.loop);
 }
 
 void SentenceDrill::typed()
@@ -560,7 +561,7 @@ void SentenceDrill::resumeAfterPause()
     if (advancing)
         go(index + 1);
     else
-        media->pause(false);
+        transport().resume();
 }
 
 } // namespace drill

@@ -4,6 +4,7 @@
 #include "alignmentfinder.h"
 #include "phrasefinder.h"
 #include "sentences.h"
+#include "transport.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -55,6 +56,9 @@ public:
     // The recording `media` plays, from `mediaPath`: its subtitles are read
     // at once; without them its pauses are looked for in the background.
     void attach(Media* media, const QString& mediaPath);
+    // Who plays what the drill decides (the lesson's controller); none:
+    // the drill plays `media` itself. Not owned.
+    void setTransport(Transport* player);
     void detach();
 
     int count() const { return sentences.size(); }
@@ -155,6 +159,7 @@ private:
     // pauses are looked for); `broken`, a subtitle file that could not be read.
     void subtitlesRead(const QString& path, const Subtitles& found, const QString& broken);
     static bool sidecarsAreSmall(const QString& path);
+    Transport& transport();
     // Aligns the recording's transcript; false when it has none to align.
     bool alignTranscript(const QString& transcript);
     void takeUp();
@@ -177,7 +182,9 @@ private:
     // the sentence left while the place is still near it, else the place.
     int64_t stepFrom() const;
 
-    QPointer<Media> media;
+    QPointer<Media> media; // read; played through transport()
+    Transport* played = nullptr;
+    MediaTransport direct;
     QString mediaPath;
     QVector<Sentence> sentences; // microseconds of media time
     int64_t offset = 0;          // added to subtitle files' times: the media's own start

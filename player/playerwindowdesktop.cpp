@@ -116,10 +116,7 @@ void PlayerWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
 
 void PlayerWindow::holdPlayback()
 {
-    if (media) {
-        media->play(false); // keeps the position for the next start
-        emit playingShown(false);
-    }
+    lesson->hold();
 }
 
 void PlayerWindow::restoreWindow()

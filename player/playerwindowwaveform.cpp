@@ -41,7 +41,7 @@ void PlayerWindow::setUpWaveform()
     // A handle dragged: the mark moves as with the flags.
     connect(waveformView, &waveform::WaveformView::markInMoved, lesson, &practice::LessonController::setMarkIn);
     connect(waveformView, &waveform::WaveformView::markOutMoved, lesson, &practice::LessonController::setMarkOut);
-    connect(waveformView, &waveform::WaveformView::playFrom, lesson, &practice::LessonController::playFrom);
+    connect(waveformView, &waveform::WaveformView::playFrom, lesson, &practice::LessonController::playWaveformFrom);
     connect(lesson, &practice::LessonController::sentenceChanged, this, [this] {
         const drill::SentenceDrill* sentences = lesson->drill();
         QVector<int64_t> edges;

@@ -42,6 +42,7 @@ LessonController::LessonController(std::unique_ptr<LessonStore> store, QObject* 
         if (isPlaying())
             save();
     });
+    sentences->setTransport(this); // the drill decides, this plays
     connect(sentences, &drill::SentenceDrill::changed, this, &LessonController::sentenceChanged);
     connect(sentences, &drill::SentenceDrill::noticed, this, &LessonController::noticed);
     connect(sentences, &drill::SentenceDrill::ended, this, [this] {
@@ -314,13 +315,47 @@ void LessonController::step(Command command)
         sentenceAgain();
 }
 
-void LessonController::playFrom(int64_t at)
+void LessonController::playWaveformFrom(int64_t at)
 {
     if (!engine)
         return;
     seekTo(at);
     if (!isPlaying())
         playOrPause();
+}
+
+void LessonController::setMarks(int64_t in, int64_t out)
+{
+    if (engine)
+        drill::setMarks(*engine, in, out);
+}
+
+void LessonController::setLoop(bool loop)
+{
+    if (engine)
+        engine->setLoop(loop);
+}
+
+void LessonController::jumpTo(int64_t at)
+{
+    if (!engine)
+        return;
+    drill::jumpTo(*engine, at);
+    showMove();
+}
+
+void LessonController::playFrom(int64_t at)
+{
+    if (!engine)
+        return;
+    drill::jumpTo(*engine, at);
+    engine->pause(false);
+}
+
+void LessonController::resume()
+{
+    if (engine)
+        engine->pause(false);
 }
 
 void LessonController::setSpeed(double wanted)
@@ -344,6 +379,14 @@ void LessonController::setVolume(double left, double right)
 bool LessonController::isPlaying() const
 {
     return engine && !engine->isStopped() && !engine->isPaused();
+}
+
+void LessonController::hold()
+{
+    if (!engine)
+        return;
+    engine->play(false); // keeps the position
+    emit playingChanged(false);
 }
 
 void LessonController::playOrPause()

@@ -4,6 +4,7 @@
 #include "command.h"
 #include "lessonstore.h"
 #include "markspan.h"
+#include "transport.h"
 #include "media.h"
 
 #include <QObject>
@@ -33,7 +34,7 @@ namespace practice {
 // the speed and volume: every route of a command (keys, strip, menus, the
 // desktop's media controls, the waveform) ends in run() or in one of the
 // moves below. Window's thread only.
-class LessonController : public QObject
+class LessonController : public QObject, private drill::Transport
 {
     Q_OBJECT
 public:
@@ -95,7 +96,7 @@ public:
     bool run(Command command);
 
     // A click on the waveform: plays from `at` (as seekTo()).
-    void playFrom(int64_t at);
+    void playWaveformFrom(int64_t at);
 
     // The speed, applied to every recording opened (0.5 to 1.5, in
     // tenths: other values are held to that).
@@ -109,6 +110,9 @@ public:
     int64_t position() const;
     bool isTicking() const { return ticking.isActive(); }
 
+    // Stopped where it is, whatever it was doing (a pause to write, a word
+    // heard alone): the window was hidden. Play goes on from there.
+    void hold();
     // Play, or pause where it is. After the segment's end (a sentence done,
     // the lesson's end) play starts the segment again: play never leaves
     // the learner in silence.
@@ -144,6 +148,13 @@ signals:
     void noticed(const QString& text);
 
 private:
+    // What the drill decides, played (drill::Transport).
+    void setMarks(int64_t in, int64_t out) override;
+    void setLoop(bool loop) override;
+    void jumpTo(int64_t at) override;
+    void playFrom(int64_t at) override;
+    void resume() override;
+
     void continueLesson();
     void marksMoved();
     // A drill step; with no sentences it says why and changes nothing.

@@ -2,6 +2,7 @@
 #include "testmain.h"
 
 #include "media.h"
+#include "mediatime.h"
 #include "soundrecorder.h"
 #include "spokenlesson.h"
 #include "testenvironment.h"
@@ -31,6 +32,7 @@ private slots:
     void stepsOnTheCues_data();
     void stepsOnTheCues();
     void aMovedMarkLeavesTheSentence();
+    void playsThroughItsTransport();
     void stepsGoOnFromTheSentenceLeft_data();
     void stepsGoOnFromTheSentenceLeft();
     void pastTheLastSentence();
@@ -221,6 +223,81 @@ void tst_SentenceDrill::aMovedMarkLeavesTheSentence()
     QCOMPARE(drill.current(), -1);
     QCOMPARE(m->markIn(), bounds[1][0] + 100000);
     QVERIFY(!m->isStopped() && !m->isPaused());
+    m->stop();
+}
+
+namespace {
+
+// A player of the drill's decisions that notes each one and plays it on
+// the engine, as the lesson's controller does.
+class NotingTransport : public drill::Transport
+{
+public:
+    explicit NotingTransport(Media* media) { engine.attach(media); }
+    QStringList asked;
+    void setMarks(int64_t in, int64_t out) override
+    {
+        asked << QStringLiteral("marks %1-%2").arg(in / 1000).arg(out / 1000);
+        engine.setMarks(in, out);
+    }
+    void setLoop(bool loop) override
+    {
+        asked << (loop ? QStringLiteral("loop") : QStringLiteral("once"));
+        engine.setLoop(loop);
+    }
+    void jumpTo(int64_t at) override
+    {
+        asked << QStringLiteral("jump %1").arg(at / 1000);
+        engine.jumpTo(at);
+    }
+    void playFrom(int64_t at) override
+    {
+        asked << QStringLiteral("play %1").arg(at / 1000);
+        engine.playFrom(at);
+    }
+    void resume() override
+    {
+        asked << QStringLiteral("resume");
+        engine.resume();
+    }
+
+private:
+    drill::MediaTransport engine;
+};
+
+} // namespace
+
+void tst_SentenceDrill::playsThroughItsTransport()
+{
+    // The drill decides what is played and asks its transport to play it:
+    // the marks of the sentence, whether they loop, where from; a word
+    // heard alone, then the sentence's marks back.
+    const QString file = srtLesson;
+    auto m = newMedia();
+    QVERIFY(m->open(file));
+    drill::SentenceDrill drill;
+    drill.attach(m.get(), file);
+    drill::SentenceDrill::Settings threeTimes = drill.settings();
+    threeTimes.repeats = 3; // played once a round: no loop
+    drill.setSettings(threeTimes);
+    NotingTransport player(m.get());
+    drill.setTransport(&player);
+    drill.go(1);
+    const qint64 in = drill.sentenceIn(1) / 1000;
+    const qint64 out = drill.sentenceOut(1) / 1000;
+    QCOMPARE(player.asked, (QStringList{QStringLiteral("marks %1-%2").arg(in).arg(out), QStringLiteral("once"),
+                                        QStringLiteral("play %1").arg(in)}));
+    QCOMPARE(m->markIn() / 1000, in);
+    QCOMPARE(m->markOut() / 1000, out);
+    QVERIFY(!m->isStopped() && !m->isPaused());
+    player.asked.clear();
+    drill.hearAlone(fileTime(1.3), fileTime(1.4));
+    QCOMPARE(player.asked.value(0).left(5), QStringLiteral("jump "));
+    QVERIFY(player.asked.value(1).startsWith(QLatin1String("marks ")));
+    QCOMPARE(player.asked.mid(2), (QStringList{QStringLiteral("once"), QStringLiteral("resume")}));
+    // Played to its end, the word gives the sentence's marks back.
+    QTRY_VERIFY_WITH_TIMEOUT(player.asked.contains(QStringLiteral("marks %1-%2").arg(in).arg(out)), 5000);
+    drill.setTransport(nullptr);
     m->stop();
 }
 

@@ -1,0 +1,57 @@
+#include "transport.h"
+
+#include "media.h"
+
+namespace drill {
+
+void setMarks(Media& media, int64_t in, int64_t out)
+{
+    if (in > media.markOut()) {
+        media.setMarkOutAt(out);
+        media.setMarkInAt(in);
+    } else {
+        media.setMarkInAt(in);
+        media.setMarkOutAt(out);
+    }
+}
+
+void jumpTo(Media& media, int64_t at)
+{
+    if (media.isStopped())
+        media.start();
+    media.seek(at);
+}
+
+void MediaTransport::setMarks(int64_t in, int64_t out)
+{
+    if (media)
+        drill::setMarks(*media, in, out);
+}
+
+void MediaTransport::setLoop(bool loop)
+{
+    if (media)
+        media->setLoop(loop);
+}
+
+void MediaTransport::jumpTo(int64_t at)
+{
+    if (media)
+        drill::jumpTo(*media, at);
+}
+
+void MediaTransport::playFrom(int64_t at)
+{
+    if (!media)
+        return;
+    drill::jumpTo(*media, at);
+    media->pause(false);
+}
+
+void MediaTransport::resume()
+{
+    if (media)
+        media->pause(false);
+}
+
+} // namespace drill
