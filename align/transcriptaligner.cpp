@@ -26,11 +26,6 @@ extern "C" {
 namespace align {
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("align", text);
-}
-
 constexpr int rate = Recogniser::rate;
 constexpr int64_t stretchSamples = int64_t(150) * rate; // one decoding: two and a half minutes
 // More words than the fastest speaker says in a stretch (five a second):
@@ -554,6 +549,8 @@ Region regionOf(qsizetype first, qsizetype end, const QVector<int>& matched, con
 // cancelled, every phase returns false and the result is empty.
 class Aligning
 {
+    Q_DECLARE_TR_FUNCTIONS(align::Aligning)
+
 public:
     Aligning(const QString& mediaPath, const std::atomic<bool>& stop, const std::function<void(int)>& told)
         : path(mediaPath)

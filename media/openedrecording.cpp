@@ -7,11 +7,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Media", text);
-}
-
 OpenedRecording failure(const mediaerrors::Reason& reason, const QString& detail = QString())
 {
     OpenedRecording none;
@@ -27,18 +22,18 @@ mediaerrors::Reason streamProblem(const AVStream* stream)
     const QString codec = QString::fromLatin1(avcodec_get_name(stream->codecpar->codec_id));
     using mediaerrors::Kind;
     if (!avcodec_find_decoder(stream->codecpar->codec_id)) {
-        return {Kind::NoDecoder, video ? tr("its picture is in a format Lenmoss cannot decode (%1).").arg(codec)
-                                       : tr("its sound is in a format Lenmoss cannot decode (%1).").arg(codec)};
+        return {Kind::NoDecoder, video ? QCoreApplication::translate("Media", "its picture is in a format Lenmoss cannot decode (%1).").arg(codec)
+                                       : QCoreApplication::translate("Media", "its sound is in a format Lenmoss cannot decode (%1).").arg(codec)};
     }
     const AVCodecParameters* parameters = stream->codecpar;
     if (!video && !av::SampleConverter::isPlausible(parameters->sample_rate, 1))
         return {Kind::Damaged,
-                tr("its sound has a sample rate of %1 Hz, which no recording has.").arg(parameters->sample_rate)};
+                QCoreApplication::translate("Media", "its sound has a sample rate of %1 Hz, which no recording has.").arg(parameters->sample_rate)};
     if (!video && !av::SampleConverter::isPlausible(parameters->sample_rate, std::max(1, parameters->ch_layout.nb_channels)))
         return {Kind::Damaged,
-                tr("its sound has %1 channels, which no recording has.").arg(parameters->ch_layout.nb_channels)};
-    return {Kind::Damaged, video ? tr("its picture (%1) is damaged or incomplete.").arg(codec)
-                                 : tr("its sound (%1) is damaged or incomplete.").arg(codec)};
+                QCoreApplication::translate("Media", "its sound has %1 channels, which no recording has.").arg(parameters->ch_layout.nb_channels)};
+    return {Kind::Damaged, video ? QCoreApplication::translate("Media", "its picture (%1) is damaged or incomplete.").arg(codec)
+                                 : QCoreApplication::translate("Media", "its sound (%1) is damaged or incomplete.").arg(codec)};
 }
 
 // The stream's decoder, opened; none when it cannot be.
@@ -74,7 +69,7 @@ OpenedRecording openRecording(const QString& path, const QByteArray& url, const 
     // Pipes and devices would block or never end; only plain files are media.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        return failure({Kind::NotMedia, tr("it is a folder or a device, not a file.")});
+        return failure({Kind::NotMedia, QCoreApplication::translate("Media", "it is a folder or a device, not a file.")});
 
     AVFormatContext* opening = avformat_alloc_context();
     if (!opening)
@@ -86,7 +81,7 @@ OpenedRecording openRecording(const QString& path, const QByteArray& url, const 
     av::FormatContextPtr format(opening);
     const int found = avformat_find_stream_info(format.get(), nullptr);
     if (found < 0)
-        return failure({Kind::Damaged, tr("it is damaged or incomplete: its sound and picture could not be found.")},
+        return failure({Kind::Damaged, QCoreApplication::translate("Media", "it is damaged or incomplete: its sound and picture could not be found.")},
                        mediaerrors::libraryReason(found));
 
     int videoIndex = -1;
@@ -102,7 +97,7 @@ OpenedRecording openRecording(const QString& path, const QByteArray& url, const 
             audioIndex = static_cast<int>(i);
     }
     if (videoIndex < 0 && audioIndex < 0)
-        return failure({Kind::NotMedia, tr("it holds no sound and no picture.")});
+        return failure({Kind::NotMedia, QCoreApplication::translate("Media", "it holds no sound and no picture.")});
 
     OpenedRecording opened;
     if (audioIndex >= 0 && (opened.audio = openDecoder(format->streams[audioIndex])))

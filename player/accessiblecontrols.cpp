@@ -59,7 +59,7 @@ public:
         case QAccessible::Description: return ButtonStrip::controlDescription(control);
         case QAccessible::Value:
             if (control == Control::Volume)
-                return strip->isMuted() ? translated("silenced") : QStringLiteral("%1 %").arg(std::lround(strip->volume() * 100));
+                return strip->isMuted() ? translated(QT_TRANSLATE_NOOP("accessiblecontrols", "silenced")) : QStringLiteral("%1 %").arg(std::lround(strip->volume() * 100));
             if (control == Control::Speed)
                 return QLocale().toString(strip->shownSpeed(), 'f', 1) + QChar(0x00d7);
             return {};
@@ -164,7 +164,7 @@ class StripAccessible : public QAccessibleWidget
 {
 public:
     explicit StripAccessible(ButtonStrip* strip)
-        : QAccessibleWidget(strip, QAccessible::ToolBar, translated("Player Controls"))
+        : QAccessibleWidget(strip, QAccessible::ToolBar, translated(QT_TRANSLATE_NOOP("accessiblecontrols", "Player Controls")))
     {
         for (Control control : controlzones::tabOrder())
             ids.append(QAccessible::registerAccessibleInterface(new StripControl(strip, control)));
@@ -218,7 +218,7 @@ class PositionAccessible : public QAccessibleWidget, public QAccessibleValueInte
 {
 public:
     explicit PositionAccessible(SegmentSlider* slider)
-        : QAccessibleWidget(slider, QAccessible::Slider, translated("Position"))
+        : QAccessibleWidget(slider, QAccessible::Slider, translated(QT_TRANSLATE_NOOP("accessiblecontrols", "Position")))
     {
     }
     void* interface_cast(QAccessible::InterfaceType kind) override
@@ -232,7 +232,7 @@ public:
         if (kind == QAccessible::Value)
             return QStringLiteral("%1 %").arg(std::lround(currentValue().toDouble()));
         if (kind == QAccessible::Description)
-            return translated("Where the recording is; the arrow keys go 30 seconds back or on");
+            return translated(QT_TRANSLATE_NOOP("accessiblecontrols", "Where the recording is; the arrow keys go 30 seconds back or on"));
         return QAccessibleWidget::text(kind);
     }
     QVariant currentValue() const override
@@ -256,7 +256,7 @@ class WaveformAccessible : public QAccessibleWidget, public QAccessibleValueInte
 {
 public:
     explicit WaveformAccessible(waveform::WaveformView* view)
-        : QAccessibleWidget(view, QAccessible::Chart, translated("Waveform"))
+        : QAccessibleWidget(view, QAccessible::Chart, translated(QT_TRANSLATE_NOOP("accessiblecontrols", "Waveform")))
     {
     }
     void* interface_cast(QAccessible::InterfaceType kind) override
@@ -272,8 +272,8 @@ public:
             return timeText(view->playhead() - view->spanFrom());
         if (kind == QAccessible::Description) {
             if (view->markIn() <= view->spanFrom() && view->markOut() >= view->spanTo())
-                return translated("The sound of the whole recording, without a loop");
-            return translated("The loop from %1 to %2")
+                return translated(QT_TRANSLATE_NOOP("accessiblecontrols", "The sound of the whole recording, without a loop"));
+            return translated(QT_TRANSLATE_NOOP("accessiblecontrols", "The loop from %1 to %2"))
                 .arg(timeText(view->markIn() - view->spanFrom()), timeText(view->markOut() - view->spanFrom()));
         }
         return QAccessibleWidget::text(kind);
@@ -302,13 +302,13 @@ class OpenButtonAccessible : public QAccessibleWidget
 {
 public:
     explicit OpenButtonAccessible(IdleScreen* screen)
-        : QAccessibleWidget(screen, QAccessible::Button, translated("Open a Recording…"))
+        : QAccessibleWidget(screen, QAccessible::Button, translated(QT_TRANSLATE_NOOP("accessiblecontrols", "Open a Recording…")))
     {
     }
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Description)
-            return translated("Choose a video or sound file to practise with (Ctrl+O)");
+            return translated(QT_TRANSLATE_NOOP("accessiblecontrols", "Choose a video or sound file to practise with (Ctrl+O)"));
         return QAccessibleWidget::text(kind);
     }
     QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }

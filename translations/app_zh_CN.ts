@@ -30,29 +30,6 @@
     </message>
 </context>
 <context>
-    <name>SpellCheckedTextEdit</name>
-    <message>
-        <source>&amp;Copy</source>
-        <translation>复制(&amp;C)</translation>
-    </message>
-    <message>
-        <source>&amp;Cut</source>
-        <translation>剪切(&amp;T)</translation>
-    </message>
-    <message>
-        <source>&amp;Paste</source>
-        <translation>粘贴(&amp;P)</translation>
-    </message>
-    <message>
-        <source>Add to dictionary</source>
-        <translation>添加到词典</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; is accepted until the program ends, but it could not be saved in your dictionary (%2).</source>
-        <translation>“%1”在程序结束前都算作正确，但没能存入你的词典（%2）。</translation>
-    </message>
-</context>
-<context>
     <name>ButtonStrip</name>
     <message>
         <source>Pause</source>
@@ -188,6 +165,29 @@
     </message>
 </context>
 <context>
+    <name>Demuxer</name>
+    <message>
+        <source>Demuxer:: Seeking error.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Demuxer:: run.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Demuxer:: Couldn&apos;t read frame.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Demuxer:: ended.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DiffDialog</name>
     <message>
         <source>Compare Texts</source>
@@ -292,29 +292,6 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
     </message>
 </context>
 <context>
-    <name>ParsingThread</name>
-    <message>
-        <source>ParsingThread:: Seeking error.
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ParsingThread:: run.
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ParsingThread:: Couldn&apos;t read frame.
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ParsingThread:: ended.
-</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>PhoneticDialog</name>
     <message>
         <source>quorvantel Look-up by Sound V1.2</source>
@@ -350,6 +327,295 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
   特殊音标点击按钮，其它用键盘输入。
 
   如输入[igzɑ:mpl]即可查得example</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerWindow</name>
+    <message>
+        <source>Menu</source>
+        <translation>菜单</translation>
+    </message>
+    <message>
+        <source>Leave Full Screen</source>
+        <translation>退出全屏</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Lenmoss</source>
+        <translation>Lenmoss</translation>
+    </message>
+    <message>
+        <source>The aligner is not sure this sentence is where it plays (few of its words were heard as the transcript has them, or its sound fits them poorly): check it by ear before trusting its answer.</source>
+        <translation>对齐程序不确定这一句是否就在它播放的位置（听到的词与文稿相符的很少，或声音与之不太吻合）：相信它的答案之前，请先用耳朵核对。</translation>
+    </message>
+    <message>
+        <source>%1 / %2 (unsure)</source>
+        <translation>%1 / %2（不确定）</translation>
+    </message>
+    <message>
+        <source>End of the lesson: %1 of %2 sentences checked. Lesson Results… in the editor&apos;s check pane shows how you did; play starts the last sentence again.</source>
+        <translation>课程结束：已检查 %2 句中的 %1 句。编辑器检查窗格中的“课程结果…”会显示你的成绩；播放会重新开始最后一句。</translation>
+    </message>
+    <message>
+        <source>Playing a video</source>
+        <translation>正在播放视频</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>画面</translation>
+    </message>
+    <message>
+        <source>Play / Pause</source>
+        <translation>播放／暂停</translation>
+    </message>
+    <message>
+        <source>From the Beginning, Without Marks</source>
+        <translation>从头播放，取消标记</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>减慢</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>加快</translation>
+    </message>
+    <message>
+        <source>Normal Speed</source>
+        <translation>正常速度</translation>
+    </message>
+    <message>
+        <source>Louder</source>
+        <translation>音量增大</translation>
+    </message>
+    <message>
+        <source>Quieter</source>
+        <translation>音量减小</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>复读</translation>
+    </message>
+    <message>
+        <source>Type in the Editor</source>
+        <translation>在编辑器中输入</translation>
+    </message>
+    <message>
+        <source>Show the Player</source>
+        <translation>显示播放器</translation>
+    </message>
+    <message>
+        <source>Lenmoss Dictation Player</source>
+        <translation>Lenmoss复读机软件</translation>
+    </message>
+    <message>
+        <source>Open…</source>
+        <translation>打开…</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>Keep Aspect Ratio</source>
+        <translation>保持画面比例</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Mi&amp;nimize</source>
+        <translation>最小化(&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>还原(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>退出(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>Lenmoss Help</source>
+        <translation>Lenmoss 帮助</translation>
+    </message>
+    <message>
+        <source>Continuing where you left off, at %1. Home: from the beginning.</source>
+        <translation>从上次停下的地方继续：%1。按 Home 键从头开始。</translation>
+    </message>
+    <message>
+        <source>Finding sentences %1 %</source>
+        <translation>正在划分句子 %1 %</translation>
+    </message>
+    <message>
+        <source>The sentence drill: Alt+Down next sentence, Alt+Up previous, Alt+Left again (also while typing); its settings are in the right-click menu</source>
+        <translation>逐句练习：Alt+↓ 下一句，Alt+↑ 上一句，Alt+← 再听一遍（打字时也可用）；设置在右键菜单中</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <source>– / %1</source>
+        <translation>– / %1</translation>
+    </message>
+    <message>
+        <source>Sentence Drill</source>
+        <translation>逐句练习</translation>
+    </message>
+    <message>
+        <source>Next Sentence</source>
+        <translation>下一句</translation>
+    </message>
+    <message>
+        <source>Previous Sentence</source>
+        <translation>上一句</translation>
+    </message>
+    <message>
+        <source>Sentence Again</source>
+        <translation>再听一遍</translation>
+    </message>
+    <message>
+        <source>Show the Answer</source>
+        <translation>显示答案</translation>
+    </message>
+    <message>
+        <source>Save as Subtitles…</source>
+        <translation>另存为字幕…</translation>
+    </message>
+    <message>
+        <source>Save as Subtitles</source>
+        <translation>另存为字幕</translation>
+    </message>
+    <message>
+        <source>SubRip Subtitles (*.srt)</source>
+        <translation>SubRip 字幕 (*.srt)</translation>
+    </message>
+    <message>
+        <source>The subtitles could not be saved: %1</source>
+        <translation>无法保存字幕：%1</translation>
+    </message>
+    <message>
+        <source>The sentences are saved as %1.</source>
+        <translation>句子已保存为 %1。</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>重复</translation>
+    </message>
+    <message>
+        <source>Always</source>
+        <translation>一直重复</translation>
+    </message>
+    <message>
+        <source>Once</source>
+        <translation>一遍</translation>
+    </message>
+    <message>
+        <source>%1 Times</source>
+        <translation>%1 遍</translation>
+    </message>
+    <message>
+        <source>Pause to Write</source>
+        <translation>听写停顿</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>不停顿</translation>
+    </message>
+    <message>
+        <source>2 Seconds</source>
+        <translation>2 秒</translation>
+    </message>
+    <message>
+        <source>5 Seconds</source>
+        <translation>5 秒</translation>
+    </message>
+    <message>
+        <source>10 Seconds</source>
+        <translation>10 秒</translation>
+    </message>
+    <message>
+        <source>As Long as the Sentence</source>
+        <translation>与句子等长</translation>
+    </message>
+    <message>
+        <source>Twice as Long as the Sentence</source>
+        <translation>句子长度的两倍</translation>
+    </message>
+    <message>
+        <source>After the Last Repeat</source>
+        <translation>最后一遍之后</translation>
+    </message>
+    <message>
+        <source>Stay on the Sentence</source>
+        <translation>停在本句</translation>
+    </message>
+    <message>
+        <source>Go On to the Next</source>
+        <translation>进入下一句</translation>
+    </message>
+    <message>
+        <source>Media (%1);;All files (*)</source>
+        <translation>媒体文件 (%1);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Open Recent</source>
+        <translation>最近打开</translation>
+    </message>
+    <message>
+        <source>Clear the List</source>
+        <translation>清空列表</translation>
+    </message>
+    <message>
+        <source>“%1” does not exist.</source>
+        <translation>“%1”不存在。</translation>
+    </message>
+    <message>
+        <source>“%1” is a folder. Open a recording or a document.</source>
+        <translation>“%1”是一个文件夹。请打开录音或文档。</translation>
+    </message>
+    <message>
+        <source>help_lenmoss.html</source>
+        <translation>help_lenmoss_zh_CN.html</translation>
+    </message>
+    <message>
+        <source>Show the Waveform</source>
+        <translation>显示波形</translation>
+    </message>
+    <message>
+        <source>The name “%1” is not valid text (UTF-8): rename the file to open it.</source>
+        <translation>文件名“%1”不是有效的文本（UTF-8）：请重命名该文件后再打开。</translation>
+    </message>
+    <message>
+        <source>“%1” is not a file but a device or a pipe. Open a recording or a document.</source>
+        <translation>“%1”不是文件，而是设备或管道。请打开录音或文档。</translation>
+    </message>
+    <message numerus="yes">
+        <source>(and %n more)</source>
+        <translation>
+            <numerusform>（还有 %n 个）</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -393,6 +659,29 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
     <message>
         <source>cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>SpellCheckedTextEdit</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>复制(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Cut</source>
+        <translation>剪切(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>粘贴(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Add to dictionary</source>
+        <translation>添加到词典</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is accepted until the program ends, but it could not be saved in your dictionary (%2).</source>
+        <translation>“%1”在程序结束前都算作正确，但没能存入你的词典（%2）。</translation>
     </message>
 </context>
 <context>
@@ -908,266 +1197,91 @@ Last change: %3
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>DecodingThread:: ended.
+        <source>VideoDecodeThread:: ended.
 </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
-    <name>PlayerWindow</name>
+    <name>accessiblecontrols</name>
     <message>
-        <source>Playing a video</source>
-        <translation>正在播放视频</translation>
+        <source>silenced</source>
+        <translation>已静音</translation>
     </message>
     <message>
-        <source>Picture</source>
-        <translation>画面</translation>
+        <source>Player Controls</source>
+        <translation>播放器控制</translation>
     </message>
     <message>
-        <source>Play / Pause</source>
-        <translation>播放／暂停</translation>
+        <source>Position</source>
+        <translation>播放位置</translation>
     </message>
     <message>
-        <source>From the Beginning, Without Marks</source>
-        <translation>从头播放，取消标记</translation>
+        <source>Where the recording is; the arrow keys go 30 seconds back or on</source>
+        <translation>录音当前的位置；方向键后退或前进 30 秒</translation>
     </message>
     <message>
-        <source>Slower</source>
-        <translation>减慢</translation>
+        <source>Waveform</source>
+        <translation>波形</translation>
     </message>
     <message>
-        <source>Faster</source>
-        <translation>加快</translation>
+        <source>The sound of the whole recording, without a loop</source>
+        <translation>整段录音的声音，没有复读段</translation>
     </message>
     <message>
-        <source>Normal Speed</source>
-        <translation>正常速度</translation>
+        <source>The loop from %1 to %2</source>
+        <translation>复读段从 %1 到 %2</translation>
     </message>
     <message>
-        <source>Louder</source>
-        <translation>音量增大</translation>
+        <source>Open a Recording…</source>
+        <translation>打开录音…</translation>
     </message>
     <message>
-        <source>Quieter</source>
-        <translation>音量减小</translation>
+        <source>Choose a video or sound file to practise with (Ctrl+O)</source>
+        <translation>选择一个视频或音频文件来练习（Ctrl+O）</translation>
+    </message>
+</context>
+<context>
+    <name>align::Aligning</name>
+    <message>
+        <source>The transcript does not match the recording: only %1 of its %2 sentences were found in the speech.</source>
+        <translation>文稿与录音不符：它的 %2 个句子中只有 %1 个在语音中找到。</translation>
     </message>
     <message>
-        <source>Playback</source>
-        <translation>播放</translation>
+        <source>The transcript and the recording differ near sentence %1: the recording says more there than the transcript.</source>
+        <translation>文稿与录音在第 %1 句附近不同：录音在那里说的比文稿多。</translation>
     </message>
     <message>
-        <source>Loop</source>
-        <translation>复读</translation>
+        <source>The recording&apos;s sound cannot be decoded.</source>
+        <translation>无法解码录音的声音。</translation>
     </message>
     <message>
-        <source>Type in the Editor</source>
-        <translation>在编辑器中输入</translation>
+        <source>The transcript cannot be prepared for aligning (the temporary folder cannot be written).</source>
+        <translation>无法为对齐准备文稿（临时文件夹无法写入）。</translation>
     </message>
     <message>
-        <source>Show the Player</source>
-        <translation>显示播放器</translation>
+        <source>The transcript does not match the recording: only %1 of its %2 sentences are short enough to be said in a stretch of the recording.</source>
+        <translation>文稿与录音不符：它的 %2 个句子中只有 %1 个短到能在录音的一段中说完。</translation>
     </message>
     <message>
-        <source>Lenmoss Dictation Player</source>
-        <translation>Lenmoss复读机软件</translation>
+        <source>The transcript does not match the recording: none of its sentences can be said in a stretch of the recording.</source>
+        <translation>文稿与录音不符：它的句子没有一句能在录音的一段中说完。</translation>
     </message>
     <message>
-        <source>Open…</source>
-        <translation>打开…</translation>
+        <source>The transcript does not match the recording: its %1 sentences are far more than a recording of %2 can say.</source>
+        <translation>文稿与录音不符：它的 %1 个句子远远多于一段 %2 的录音所能说出的。</translation>
     </message>
     <message>
-        <source>Full Screen</source>
-        <translation>全屏</translation>
+        <source>%1 min</source>
+        <translation>%1 分钟</translation>
     </message>
     <message>
-        <source>Keep Aspect Ratio</source>
-        <translation>保持画面比例</translation>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>帮助</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>退出</translation>
-    </message>
-    <message>
-        <source>Open File</source>
-        <translation>打开文件</translation>
-    </message>
-    <message>
-        <source>Mi&amp;nimize</source>
-        <translation>最小化(&amp;N)</translation>
-    </message>
-    <message>
-        <source>&amp;Restore</source>
-        <translation>还原(&amp;R)</translation>
-    </message>
-    <message>
-        <source>&amp;Quit</source>
-        <translation>退出(&amp;Q)</translation>
-    </message>
-    <message>
-        <source>Lenmoss Help</source>
-        <translation>Lenmoss 帮助</translation>
-    </message>
-    <message>
-        <source>Continuing where you left off, at %1. Home: from the beginning.</source>
-        <translation>从上次停下的地方继续：%1。按 Home 键从头开始。</translation>
-    </message>
-    <message>
-        <source>Finding sentences %1 %</source>
-        <translation>正在划分句子 %1 %</translation>
-    </message>
-    <message>
-        <source>The sentence drill: Alt+Down next sentence, Alt+Up previous, Alt+Left again (also while typing); its settings are in the right-click menu</source>
-        <translation>逐句练习：Alt+↓ 下一句，Alt+↑ 上一句，Alt+← 再听一遍（打字时也可用）；设置在右键菜单中</translation>
-    </message>
-    <message>
-        <source>%1 / %2</source>
-        <translation>%1 / %2</translation>
-    </message>
-    <message>
-        <source>– / %1</source>
-        <translation>– / %1</translation>
-    </message>
-    <message>
-        <source>Sentence Drill</source>
-        <translation>逐句练习</translation>
-    </message>
-    <message>
-        <source>Next Sentence</source>
-        <translation>下一句</translation>
-    </message>
-    <message>
-        <source>Previous Sentence</source>
-        <translation>上一句</translation>
-    </message>
-    <message>
-        <source>Sentence Again</source>
-        <translation>再听一遍</translation>
-    </message>
-    <message>
-        <source>Show the Answer</source>
-        <translation>显示答案</translation>
-    </message>
-    <message>
-        <source>Save as Subtitles…</source>
-        <translation>另存为字幕…</translation>
-    </message>
-    <message>
-        <source>Save as Subtitles</source>
-        <translation>另存为字幕</translation>
-    </message>
-    <message>
-        <source>SubRip Subtitles (*.srt)</source>
-        <translation>SubRip 字幕 (*.srt)</translation>
-    </message>
-    <message>
-        <source>The subtitles could not be saved: %1</source>
-        <translation>无法保存字幕：%1</translation>
-    </message>
-    <message>
-        <source>The sentences are saved as %1.</source>
-        <translation>句子已保存为 %1。</translation>
-    </message>
-    <message>
-        <source>Repeat</source>
-        <translation>重复</translation>
-    </message>
-    <message>
-        <source>Always</source>
-        <translation>一直重复</translation>
-    </message>
-    <message>
-        <source>Once</source>
-        <translation>一遍</translation>
-    </message>
-    <message>
-        <source>%1 Times</source>
-        <translation>%1 遍</translation>
-    </message>
-    <message>
-        <source>Pause to Write</source>
-        <translation>听写停顿</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>不停顿</translation>
-    </message>
-    <message>
-        <source>2 Seconds</source>
-        <translation>2 秒</translation>
-    </message>
-    <message>
-        <source>5 Seconds</source>
-        <translation>5 秒</translation>
-    </message>
-    <message>
-        <source>10 Seconds</source>
-        <translation>10 秒</translation>
-    </message>
-    <message>
-        <source>As Long as the Sentence</source>
-        <translation>与句子等长</translation>
-    </message>
-    <message>
-        <source>Twice as Long as the Sentence</source>
-        <translation>句子长度的两倍</translation>
-    </message>
-    <message>
-        <source>After the Last Repeat</source>
-        <translation>最后一遍之后</translation>
-    </message>
-    <message>
-        <source>Stay on the Sentence</source>
-        <translation>停在本句</translation>
-    </message>
-    <message>
-        <source>Go On to the Next</source>
-        <translation>进入下一句</translation>
-    </message>
-    <message>
-        <source>Media (%1);;All files (*)</source>
-        <translation>媒体文件 (%1);;所有文件 (*)</translation>
-    </message>
-    <message>
-        <source>Open Recent</source>
-        <translation>最近打开</translation>
-    </message>
-    <message>
-        <source>Clear the List</source>
-        <translation>清空列表</translation>
-    </message>
-    <message>
-        <source>“%1” does not exist.</source>
-        <translation>“%1”不存在。</translation>
-    </message>
-    <message>
-        <source>“%1” is a folder. Open a recording or a document.</source>
-        <translation>“%1”是一个文件夹。请打开录音或文档。</translation>
-    </message>
-    <message>
-        <source>help_lenmoss.html</source>
-        <translation>help_lenmoss_zh_CN.html</translation>
-    </message>
-    <message>
-        <source>Show the Waveform</source>
-        <translation>显示波形</translation>
-    </message>
-    <message>
-        <source>The name “%1” is not valid text (UTF-8): rename the file to open it.</source>
-        <translation>文件名“%1”不是有效的文本（UTF-8）：请重命名该文件后再打开。</translation>
-    </message>
-    <message>
-        <source>“%1” is not a file but a device or a pipe. Open a recording or a document.</source>
-        <translation>“%1”不是文件，而是设备或管道。请打开录音或文档。</translation>
-    </message>
-    <message numerus="yes">
-        <source>(and %n more)</source>
-        <translation>
-            <numerusform>（还有 %n 个）</numerusform>
-        </translation>
+        <source>The transcript holds no sentence.</source>
+        <translation>文稿中没有句子。</translation>
     </message>
 </context>
 <context>
@@ -1191,6 +1305,14 @@ Last change: %3
 </context>
 <context>
     <name>checking::CheckPane</name>
+    <message>
+        <source>Checked: all %1 sentences of the reference.</source>
+        <translation>已检查：参考文本的全部 %1 句。</translation>
+    </message>
+    <message>
+        <source>Checked: the %1 of %2 sentences of the reference you have typed so far; %3 to go.</source>
+        <translation>已检查：参考文本 %2 句中你目前已输入的 %1 句；还剩 %3 句。</translation>
+    </message>
     <message>
         <source>Check Results</source>
         <translation>检查结果</translation>
@@ -1359,6 +1481,14 @@ Last change: %3
 <context>
     <name>checking::DictationChecker</name>
     <message>
+        <source>Nothing you typed matches the reference text yet.</source>
+        <translation>你输入的内容还没有与参考文本相符的。</translation>
+    </message>
+    <message>
+        <source>This paragraph matches none of the sentences. Type each sentence in a paragraph of its own while it is drilled.</source>
+        <translation>这一段与任何句子都不匹配。练习每一句时，请把它单独写成一段。</translation>
+    </message>
+    <message>
         <source>%1 cannot be read.</source>
         <translation>无法读取 %1。</translation>
     </message>
@@ -1397,6 +1527,10 @@ Last change: %3
 </context>
 <context>
     <name>checking::LessonResultsDialog</name>
+    <message>
+        <source>Mean of the day&apos;s checks</source>
+        <translation>当天检查的平均分</translation>
+    </message>
     <message>
         <source>Lesson Results — %1</source>
         <translation>本课成绩 — %1</translation>
@@ -1453,13 +1587,13 @@ Last change: %3
         <source>Day</source>
         <translation>日期</translation>
     </message>
-    <message>
-        <source>Mean score</source>
-        <translation>平均分</translation>
-    </message>
 </context>
 <context>
     <name>drill</name>
+    <message>
+        <source>No cue in it could be read.</source>
+        <translation>其中没有能读取的字幕条目。</translation>
+    </message>
     <message>
         <source>The recording&apos;s sound cannot be decoded.</source>
         <translation>无法解码该录音的声音。</translation>
@@ -1495,6 +1629,14 @@ Last change: %3
 </context>
 <context>
     <name>drill::SentenceDrill</name>
+    <message>
+        <source>The transcript %1 cannot be read.</source>
+        <translation>无法读取文稿 %1。</translation>
+    </message>
+    <message>
+        <source>The transcript %1 was not used: %2</source>
+        <translation>未使用文稿 %1：%2</translation>
+    </message>
     <message>
         <source>No subtitles were found for this recording, and no speech in its sound.</source>
         <translation>没有找到这个录音的字幕，它的声音里也没有语音。</translation>
@@ -1674,45 +1816,6 @@ The file could not be read any further: it may be damaged, or it lies on a drive
     <message>
         <source>The sound around the segment: drag the yellow handles to move its start and end, click to play from there, turn the wheel to zoom (Shift+wheel scrolls)</source>
         <translation>这一段及其前后的声音：拖动黄色把手移动起点和终点，单击从那里播放，滚动滚轮缩放（Shift+滚轮左右移动）</translation>
-    </message>
-</context>
-<context>
-    <name>accessiblecontrols</name>
-    <message>
-        <source>silenced</source>
-        <translation>已静音</translation>
-    </message>
-    <message>
-        <source>Player Controls</source>
-        <translation>播放器控制</translation>
-    </message>
-    <message>
-        <source>Position</source>
-        <translation>播放位置</translation>
-    </message>
-    <message>
-        <source>Where the recording is; the arrow keys go 30 seconds back or on</source>
-        <translation>录音当前的位置；方向键后退或前进 30 秒</translation>
-    </message>
-    <message>
-        <source>Waveform</source>
-        <translation>波形</translation>
-    </message>
-    <message>
-        <source>The sound of the whole recording, without a loop</source>
-        <translation>整段录音的声音，没有复读段</translation>
-    </message>
-    <message>
-        <source>The loop from %1 to %2</source>
-        <translation>复读段从 %1 到 %2</translation>
-    </message>
-    <message>
-        <source>Open a Recording…</source>
-        <translation>打开录音…</translation>
-    </message>
-    <message>
-        <source>Choose a video or sound file to practise with (Ctrl+O)</source>
-        <translation>选择一个视频或音频文件来练习（Ctrl+O）</translation>
     </message>
 </context>
 </TS>

@@ -19,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -37,6 +39,7 @@ private slots:
     void initTestCase();
     void everyText_data();
     void everyText();
+    void theCatalogueHoldsEveryText();
 
 private:
     // The texts of `root`, its children and its actions.
@@ -221,6 +224,52 @@ void tst_Languages::everyText()
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 texts not in the session's language:\n  %2")
                                              .arg(wrong.size())
                                              .arg(wrong.join(QStringLiteral("\n  ")))));
+}
+
+void tst_Languages::theCatalogueHoldsEveryText()
+{
+    // Every text the sources ask to be translated, as lupdate collects them
+    // from every folder of code, is in the Chinese catalogue, translated:
+    // a text missing there is English on a Chinese desktop, one the
+    // catalogue has and no source asks for is a source that asks under
+    // another name than the one it is translated under. (The engine's log
+    // lines are for developers and stay English.)
+    const QString lupdate = QStringLiteral("/usr/lib/qt6/bin/lupdate");
+    LENMOSS_REQUIRE(QFileInfo::exists(lupdate) ? QString() : QStringLiteral("no lupdate (qt6-l10n-tools)"));
+    const QDir source(QStringLiteral(LENMOSS_SOURCE_DIR));
+    QStringList folders;
+    for (const QString& folder : source.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (folder == QLatin1String("tests") || folder == QLatin1String("bench") || folder == QLatin1String("tools")
+            || folder.startsWith(QLatin1String("build")) || !QFileInfo::exists(source.filePath(folder + QStringLiteral("/CMakeLists.txt"))))
+            continue;
+        if (!QDir(source.filePath(folder)).entryList({QStringLiteral("*.cpp")}, QDir::Files).isEmpty())
+            folders << source.filePath(folder);
+    }
+    QVERIFY(folders.size() > 10);
+    QTemporaryDir work;
+    const QString copy = work.filePath(QStringLiteral("app_zh_CN.ts"));
+    QVERIFY(QFile::copy(source.filePath(QStringLiteral("translations/app_zh_CN.ts")), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    QProcess run;
+    run.start(lupdate, QStringList{QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none")}
+                           + folders + QStringList{QStringLiteral("-ts"), copy});
+    QVERIFY2(run.waitForFinished(120000), "lupdate did not end in two minutes");
+    const QByteArray told = run.readAllStandardOutput() + run.readAllStandardError();
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, told.constData());
+    QVERIFY2(!told.contains("obsolete entries"), told.constData());
+    QFile updated(copy);
+    QVERIFY(updated.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(updated.readAll());
+    QStringList untranslated;
+    static const QRegularExpression unfinished(
+        QStringLiteral("<source>([^<]*)</source>\\s*<translation type=\"unfinished\">"));
+    static const QRegularExpression logLine(QStringLiteral("^\\w+:: "));
+    for (auto it = unfinished.globalMatch(text); it.hasNext();) {
+        const QString found = it.next().captured(1);
+        if (!logLine.match(found).hasMatch())
+            untranslated << found;
+    }
+    QVERIFY2(untranslated.isEmpty(), qPrintable(QStringLiteral("not translated:\n  ") + untranslated.join(QStringLiteral("\n  "))));
 }
 
 LENMOSS_TEST_MAIN(tst_Languages)
