@@ -22,6 +22,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -94,6 +97,7 @@ private:
     // plays, the marks, the place (while paused), the sentence, the
     // speed, the volume, the editor, full screen, the notice shown.
     QMap<QString, QString> state() const;
+    QString openedByCommand; // the last menu or dialog a command opened
 
     TestMedia media;
     QString video;   // 3 s of pictures and tones, two subtitled sentences
@@ -362,6 +366,7 @@ QMap<QString, QString> tst_DesktopServices::state() const
     shown[QStringLiteral("editor")] = window->editor->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden");
     shown[QStringLiteral("full")] = window->actionFullscreen->isChecked() ? QStringLiteral("yes") : QStringLiteral("no");
     shown[QStringLiteral("notice")] = notice && notice->isVisible() ? notice->text() : QString();
+    shown[QStringLiteral("opened")] = openedByCommand;
     if (!window->media)
         return shown;
     const bool playing = window->lesson->isPlaying();
@@ -382,8 +387,9 @@ void tst_DesktopServices::everyRouteRunsTheSameCommand_data()
     // step plays from). The routes are every key the key table gives the
     // command, the same keys passed on by the editor, the strip's button,
     // the player's menu and the editor's Player menu, and the desktop's
-    // media controls. Open, Quit, Help and the menu key open windows of
-    // their own and have tests of their own.
+    // media controls. A window a command opens (the menu, the Open dialog)
+    // is noted and closed. Quit and Help end the program or start a
+    // browser: tst_startup and tst_playerwindowdesktop drive them.
     QTest::addColumn<practice::Command>("command");
     QTest::addColumn<int>("sentence"); // drilled before, 1-based; 0: none
     QTest::addColumn<bool>("playing");
@@ -424,6 +430,8 @@ void tst_DesktopServices::everyRouteRunsTheSameCommand_data()
     row(C::ToggleEditor, 0, false, {}, "editor=shown");
     row(C::OtherWindow, 0, false, {}, "editor=shown");
     row(C::FullScreen, 0, false, {}, "full=yes");
+    row(C::ShowMenu, 0, false, {}, "opened=menu");
+    row(C::Open, 0, false, {}, "opened=dialog");
 }
 
 void tst_DesktopServices::everyRouteRunsTheSameCommand()
@@ -491,19 +499,21 @@ void tst_DesktopServices::everyRouteRunsTheSameCommand()
                            QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
                        }});
 
-    // Commands the menus do not offer: the editor's button, and the media
-    // controls' one-way Play and Pause (the menus have Play / Pause).
+    // Commands the menus do not offer: the editor's button, the menu key
+    // (it opens the menu), and the media controls' one-way Play and Pause
+    // (the menus have Play / Pause).
     const QSet<practice::Command> noMenu{practice::Command::ToggleEditor, practice::Command::Play,
-                                         practice::Command::Pause};
+                                         practice::Command::Pause, practice::Command::ShowMenu};
     int run = 0;
     for (const auto& [route, go] : routes) {
         if (route.contains(QLatin1String("menu")) && noMenu.contains(command))
             continue;
         // From the editor the other window is the player (a test of its
-        // own); its Player menu has no full screen.
+        // own); its Player menu has no full screen and no Open.
         if (route.startsWith(QLatin1String("editor's")) && command == practice::Command::OtherWindow)
             continue;
-        if (route == QLatin1String("editor's Player menu") && command == practice::Command::FullScreen)
+        if (route == QLatin1String("editor's Player menu")
+            && (command == practice::Command::FullScreen || command == practice::Command::Open))
             continue;
         window.reset(); // its name on the bus goes with it
         window = freshPlayer();
@@ -543,6 +553,21 @@ void tst_DesktopServices::everyRouteRunsTheSameCommand()
             }
             return now;
         };
+        // What the command opens (a menu, a dialog) runs a loop of its own:
+        // noted and closed from here.
+        openedByCommand.clear();
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, this, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                openedByCommand = QStringLiteral("menu");
+                popup->close();
+            } else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                openedByCommand = QStringLiteral("dialog");
+                dialog->reject();
+            }
+        });
+        closer.start();
         go();
         if (QTest::currentTestFailed())
             return;
