@@ -218,7 +218,15 @@ void tst_DesktopServices::mediaControls()
     call(playerInterface, QStringLiteral("Play")); // playing already: nothing
     QVERIFY(!m->isStopped());
 
-    // Next is the drill's next sentence; Previous its previous.
+    // Next is the drill's sentence after the place played (paused and put
+    // back at the start first: how far it played meanwhile does not count);
+    // Previous its previous.
+    const QDBusObjectPath track = metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
+    call(playerInterface, QStringLiteral("Pause"));
+    QTRY_VERIFY(m->isStopped());
+    QCOMPARE(call(playerInterface, QStringLiteral("SetPosition"), {QVariant::fromValue(track), qlonglong(0)}).type(),
+             QDBusMessage::ReplyMessage);
+    QTRY_VERIFY2(m->currentPosition() - m->startPosition() < 100000, "SetPosition while paused did not move the place");
     auto* sentence = window->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
     call(playerInterface, QStringLiteral("Next"));
     QTRY_COMPARE(sentence->text(), QStringLiteral("1 / 2"));
@@ -230,7 +238,6 @@ void tst_DesktopServices::mediaControls()
 
     // A position in another sentence drills that one from there: the loop
     // does not pull it back into the sentence left.
-    const QDBusObjectPath track = metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
     QCOMPARE(call(playerInterface, QStringLiteral("SetPosition"), {QVariant::fromValue(track), qlonglong(1900000)}).type(),
              QDBusMessage::ReplyMessage);
     QTRY_COMPARE(sentence->text(), QStringLiteral("2 / 2"));
