@@ -4,28 +4,17 @@
 
 namespace drill {
 
-void setMarks(Media& media, int64_t in, int64_t out)
-{
-    if (in > media.markOut()) {
-        media.setMarkOutAt(out);
-        media.setMarkInAt(in);
-    } else {
-        media.setMarkInAt(in);
-        media.setMarkOutAt(out);
-    }
-}
-
-void jumpTo(Media& media, int64_t at)
-{
-    if (media.isStopped())
-        media.start();
-    media.seek(at);
-}
-
 void MediaTransport::setMarks(int64_t in, int64_t out)
 {
-    if (media)
-        drill::setMarks(*media, in, out);
+    if (!media)
+        return;
+    if (in > media->markOut()) {
+        media->setMarkOutAt(out);
+        media->setMarkInAt(in);
+    } else {
+        media->setMarkInAt(in);
+        media->setMarkOutAt(out);
+    }
 }
 
 void MediaTransport::setLoop(bool loop)
@@ -36,15 +25,18 @@ void MediaTransport::setLoop(bool loop)
 
 void MediaTransport::jumpTo(int64_t at)
 {
-    if (media)
-        drill::jumpTo(*media, at);
+    if (!media)
+        return;
+    if (media->isStopped())
+        media->start();
+    media->seek(at);
 }
 
 void MediaTransport::playFrom(int64_t at)
 {
     if (!media)
         return;
-    drill::jumpTo(*media, at);
+    jumpTo(at);
     media->pause(false);
 }
 

@@ -26,12 +26,9 @@ public:
     virtual void resume() = 0;
 };
 
-// The moves above made on `media` itself (the ordering of the marks
-// included): what every transport ends in.
-void setMarks(Media& media, int64_t in, int64_t out);
-void jumpTo(Media& media, int64_t at);
-
-// The engine played directly: a drill with no lesson around it.
+// The moves made on the engine itself (the ordering of the marks
+// included): a drill with no lesson around it, and what the lesson's
+// controller ends in.
 class MediaTransport : public Transport
 {
 public:

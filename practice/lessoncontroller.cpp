@@ -61,6 +61,7 @@ void LessonController::attach(Media* media, const QString& recording)
     if (!media)
         return;
     engine = media;
+    onEngine.attach(media);
     path = recording;
     media->setSpeed(rate);
     media->setVolume(leftVolume, rightVolume);
@@ -82,6 +83,7 @@ void LessonController::detach()
         disconnect(engine, nullptr, this, nullptr);
     sentences->detach();
     engine = nullptr;
+    onEngine.attach(nullptr);
     path.clear();
 }
 
@@ -326,36 +328,28 @@ void LessonController::playWaveformFrom(int64_t at)
 
 void LessonController::setMarks(int64_t in, int64_t out)
 {
-    if (engine)
-        drill::setMarks(*engine, in, out);
+    onEngine.setMarks(in, out);
 }
 
 void LessonController::setLoop(bool loop)
 {
-    if (engine)
-        engine->setLoop(loop);
+    onEngine.setLoop(loop);
 }
 
 void LessonController::jumpTo(int64_t at)
 {
-    if (!engine)
-        return;
-    drill::jumpTo(*engine, at);
+    onEngine.jumpTo(at);
     showMove();
 }
 
 void LessonController::playFrom(int64_t at)
 {
-    if (!engine)
-        return;
-    drill::jumpTo(*engine, at);
-    engine->pause(false);
+    onEngine.playFrom(at);
 }
 
 void LessonController::resume()
 {
-    if (engine)
-        engine->pause(false);
+    onEngine.resume();
 }
 
 void LessonController::setSpeed(double wanted)

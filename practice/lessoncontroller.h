@@ -166,6 +166,7 @@ private:
 
     std::unique_ptr<LessonStore> lessons;
     QPointer<Media> engine; // the recording's playback, while attached
+    drill::MediaTransport onEngine; // the drill's moves, made on the engine
     QString path;
     drill::SentenceDrill* sentences = nullptr; // child
     double rate = 1.0;
