@@ -5,7 +5,6 @@
 #include "phrasefinder.h"
 #include "testmain.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -269,15 +268,11 @@ void tst_BackgroundJob::givenUpSaysNothing()
     using Job = jobs::BackgroundJob<int>;
     QList<int> found;
     std::atomic<bool> started{false};
-    std::atomic<bool> toldToStop{false};
     job.run(
-        {}, [&started, &toldToStop](const Job::Progress& progress) {
+        {}, [&started](const Job::Progress& progress) {
             started = true;
-            // Until it is told to stop (10 s at the most: then the test fails).
-            const QDeadlineTimer deadline(10000);
-            while (!progress.cancelled && !deadline.hasExpired())
-                QThread::yieldCurrentThread();
-            toldToStop = progress.cancelled.load();
+            while (!progress.cancelled)
+                QThread::msleep(5);
             return Job::Outcome{1, {}}; // made, but given up
         },
         [&found](const int& result, bool) { found << result; }, [](const QString&) {});
@@ -292,7 +287,6 @@ void tst_BackgroundJob::givenUpSaysNothing()
         [&found](const int& result, bool) { found << result; }, [](const QString&) {});
     QVERIFY2(QTest::qWaitFor([&] { return !found.isEmpty() && job.jobsLeaving() == 0; }, 10000),
              "the second job was not heard, or the first did not end");
-    QVERIFY2(toldToStop, "the job given up was never told to stop");
     QCoreApplication::processEvents(); // anything the first still said
     QCOMPARE(found, QList<int>{2});
 }
