@@ -266,7 +266,7 @@ void AudioDecodeThread::endOfRound()
 
 void AudioDecodeThread::startNextRound(bool canReplay)
 {
-    replaying = events.roundEnded(canReplay);
+    replaying = events.roundEnded(canReplay, seekGenerationHeard);
     replayOffset = 0;
     // What comes next is the next round's.
     if (replaying)

@@ -57,7 +57,8 @@ public:
         // whole, between the marks as they are, for the output as it is.
         // True: the next round plays from the kept copy (the facade has
         // started the pictures' next round); false: the facade seeks back.
-        std::function<bool(bool canReplay)> roundEnded;
+        // `learnerSeen`: the learner's seeks taken when the end was decided.
+        std::function<bool(bool canReplay, int learnerSeen)> roundEnded;
         // The replay ended (a moved mark, a seek of the learner's, loop
         // off) at `at` (units of the main stream) in the kept round.
         std::function<void(int64_t at)> replayLeft;

@@ -36,9 +36,9 @@ Media::Media(QObject* parent, bool powerOfTwoSizes)
     const auto logLine = [this](const QString& line) { appendLog(line); };
     demuxer = new Demuxer(segment, seeks, pictureQueue, logLine, this);
     videoThread = new VideoDecodeThread(segment, seeks, pictureQueue, demuxer->videoPackets(), logLine,
-                                        [this] { loopBack(); }, this);
+                                        [this](int learnerSeen) { loopBack(learnerSeen); }, this);
     AudioDecodeThread::Events soundEvents;
-    soundEvents.roundEnded = [this](bool canReplay) { return roundEnded(canReplay); };
+    soundEvents.roundEnded = [this](bool canReplay, int learnerSeen) { return roundEnded(canReplay, learnerSeen); };
     soundEvents.replayLeft = [this](int64_t at) { replayLeft(at); };
     audioThread = new AudioDecodeThread(segment, seeks, demuxer->audioPackets(), soundClock, logLine,
                                         std::move(soundEvents), this);

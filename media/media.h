@@ -166,10 +166,12 @@ private:
     AVStream* positionStream() const;
     void resetClocks();
     // The loop is decided here alone. End of the segment: back to the mark
-    // in, pausing there without loop (from the picture or the sound thread).
-    void loopBack();
+    // in, pausing there without loop (from the picture or the sound thread,
+    // which had taken the learner's seeks up to `learnerSeen`: an end the
+    // learner has jumped away from meanwhile is nothing).
+    void loopBack(int learnerSeen);
     // The sound reached the mark out: true when its kept round plays again.
-    bool roundEnded(bool canReplay);
+    bool roundEnded(bool canReplay, int learnerSeen);
     // The kept round's replay ended at `at`: the file goes on.
     void replayLeft(int64_t at);
     // Asks the demuxer to seek, from any thread (see SeekRequest).

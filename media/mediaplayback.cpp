@@ -173,19 +173,38 @@ void Media::seekUnits(int64_t position)
         refreshTimer->start(10);
 }
 
-void Media::loopBack()
+void Media::loopBack(int learnerSeen)
 {
+    if (segment.stopped)
+        return;
     // The pictures queued before the mark out belong to the segment: they
     // are still shown. After any other seek they are stale and dropped.
-    requestSeek(markInUnits(), true);
-    if (!segment.loop) {
-        segment.pausedAtEnd = true; // the end of the segment still sounds to its last sample
-        pause(true);
+    // The pause at the end is taken with the jump back, under the seeks'
+    // lock: a step of the learner's (a seek, then play) comes wholly before
+    // it, and then this end is stale and nothing, or wholly after, and then
+    // its play undoes the pause. (Paused after the step's play, a step
+    // would wait for the drill's pause to write.)
+    const bool ending = !segment.loop;
+    bool pausedNow = false;
+    const int64_t back = std::max(startUnits(), std::min(endUnits(), markInUnits()));
+    if (!seeks.endRound(learnerSeen, back, [this, ending, &pausedNow] {
+            if (!ending)
+                return;
+            segment.pausedAtEnd = true; // the end of the segment still sounds to its last sample
+            if (!segment.paused) {
+                segment.paused = true;
+                soundClock.release();
+                pausedNow = true;
+            }
+        }))
+        return;
+    if (pausedNow)
+        emit paused(true);
+    if (ending)
         emit segmentEnded();
-    }
 }
 
-bool Media::roundEnded(bool canReplay)
+bool Media::roundEnded(bool canReplay, int learnerSeen)
 {
     // From the sound's thread. A kept round plays again while looping
     // between the same marks; the pictures start their next round at the
@@ -197,7 +216,7 @@ bool Media::roundEnded(bool canReplay)
             seeks.newGeneration();
         return true;
     }
-    loopBack();
+    loopBack(learnerSeen);
     return false;
 }
 

@@ -51,6 +51,22 @@ public:
     {
         return ask(target, keepPictures, [] {});
     }
+    // The end of a round, seen by a decoder that had taken the learner's
+    // seeks up to `learnerSeen`: unless the learner has moved since (the
+    // end is then of sound they left), `whileLocked` runs and the loop's
+    // jump back to `backTo` is asked, together, so that no move of the
+    // learner's falls between them. False for an end the learner left.
+    template <typename Ended>
+    bool endRound(int learnerSeen, int64_t backTo, Ended&& whileLocked)
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        if (learnerSeekGeneration.load() != learnerSeen)
+            return false;
+        whileLocked();
+        if (acceptsLocked(true))
+            publishLocked(backTo, true);
+        return true;
+    }
     // The next seek searches backward from its target, whatever the
     // position (a start from a place before the reader's).
     void searchBackward() { backward = true; }

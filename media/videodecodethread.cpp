@@ -6,7 +6,7 @@
 #include "segment.h"
 
 VideoDecodeThread::VideoDecodeThread(const Segment& playing, SeekRequest& requests, PictureQueue& pictures,
-                                     PacketQueue& videoPackets, Log logLine, std::function<void()> endOfRound,
+                                     PacketQueue& videoPackets, Log logLine, std::function<void(int)> endOfRound,
                                      QObject* parent)
     : QThread(parent)
     , segment(playing)
@@ -74,7 +74,7 @@ void VideoDecodeThread::queuePicture(AVFrame* frame, double pts, double streamSe
     pictureQueue.push();
 }
 
-bool VideoDecodeThread::endOfSegment(int64_t t)
+bool VideoDecodeThread::endOfSegment(int64_t t, int learnerSeen)
 {
     if (t < segment.out - 1)
         return false;
@@ -83,13 +83,16 @@ bool VideoDecodeThread::endOfSegment(int64_t t)
     if (withSound)
         holding = true;
     else
-        roundEnded();
+        roundEnded(learnerSeen);
     return true;
 }
 
 void VideoDecodeThread::decodeFrames(AVFrame* frame)
 {
     const double perUnit = av_q2d(stream->time_base);
+    // Read before the frames are judged stale: a seek of the learner's
+    // after it makes their end stale too.
+    const int learnerSeen = seeks.learnerGeneration();
     while (avcodec_receive_frame(decoder.get(), frame) >= 0) {
         if (isStale()) {
             av_frame_unref(frame);
@@ -106,7 +109,7 @@ void VideoDecodeThread::decodeFrames(AVFrame* frame)
         if (seconds >= static_cast<double>(seeks.target()) * perUnit / speed)
             queuePicture(frame, seconds, seconds * speed);
         av_frame_unref(frame);
-        if (t != 0 && endOfSegment(t))
+        if (t != 0 && endOfSegment(t, learnerSeen))
             return;
     }
 }
@@ -156,6 +159,7 @@ void VideoDecodeThread::run()
             continue;
         }
         if (!packet->data) { // end of file: behave as at the mark out
+            const int learnerSeen = seeks.learnerGeneration();
             if (!isStale()) {
                 // The decoder still holds the last pictures (reordering,
                 // threads): show them before going back.
@@ -163,7 +167,7 @@ void VideoDecodeThread::run()
                 decodeFrames(frame.get());
                 avcodec_flush_buffers(decoder.get());
                 if (!isStale())
-                    endOfSegment(packet->dts);
+                    endOfSegment(packet->dts, learnerSeen);
             }
             av_packet_unref(packet.get());
             continue;

@@ -30,7 +30,7 @@ class VideoDecodeThread : public QThread
 public:
     using Log = std::function<void(const QString&)>;
     VideoDecodeThread(const Segment& segment, SeekRequest& seeks, PictureQueue& pictures, PacketQueue& packets,
-                      Log log, std::function<void()> endOfRound, QObject* parent);
+                      Log log, std::function<void(int learnerSeen)> endOfRound, QObject* parent);
     ~VideoDecodeThread() override;
 
     // The opened decoder of `stream` and a converter to the pictures'
@@ -50,7 +50,7 @@ private:
     void decodeFrames(AVFrame* frame);
     // At or past the mark out: without sound, the round ends; with sound,
     // hold until the sound starts the next round.
-    bool endOfSegment(int64_t t);
+    bool endOfSegment(int64_t t, int learnerSeen);
     bool isStale() const;
 
     // The facade's, read here.
@@ -59,7 +59,7 @@ private:
     PictureQueue& pictureQueue;
     PacketQueue& packets;
     Log log;
-    std::function<void()> roundEnded;
+    std::function<void(int learnerSeen)> roundEnded;
 
     // Set up on the window's thread while this thread does not run.
     av::CodecContextPtr decoder;
