@@ -27,8 +27,11 @@ JumpsHeard JumpsHeard::read(TimedRecorder& recorder, const QVector<int64_t>& ask
             const int64_t start = recorder.playedAt(w * windowFrames);
             if (start < askedAt[j] - 200000 || start >= until)
                 continue;
-            if (heard[w] == oldTone)
-                lastOld = std::max(lastOld, recorder.playedAt((w + 1) * windowFrames));
+            // The old tone counts where it sounds for two windows running:
+            // the cut when the player stops at the end clicks, and a click's
+            // one window may come out as either tone.
+            if (heard[w] == oldTone && w + 1 < heard.size() && heard[w + 1] == oldTone)
+                lastOld = std::max(lastOld, recorder.playedAt((w + 2) * windowFrames));
             if (heard[w] == newTone && start >= askedAt[j] && firstNew < 0)
                 firstNew = start;
         }
