@@ -97,6 +97,7 @@ void SentenceDrill::attach(Media* playing, const QString& path)
     media = playing;
     direct.attach(playing);
     mediaPath = path;
+    fromBeginning = true;
     if (!media)
         return;
     connect(media, &Media::markingChanged, this, &SentenceDrill::markingChanged);
@@ -292,11 +293,16 @@ void SentenceDrill::next()
         return;
     int to = index + 1;
     if (index < 0) {
-        // The first sentence starting after where the learner is.
-        const int64_t from = stepFrom();
-        to = 0;
-        while (to < sentences.size() && sentences[to].in <= from)
-            ++to;
+        // The one after the sentence left, else the first sentence
+        // starting where the learner is or after.
+        // From the beginning (opened, or Home) while the first sentence
+        // has not played through: the first, though it began already.
+        to = nearLeft() + 1;
+        const int64_t at = media->currentPosition();
+        if (to == 0 && !(fromBeginning && at < sentences.first().out)) {
+            while (to < sentences.size() && sentences[to].in < at)
+                ++to;
+        }
     }
     if (to >= sentences.size()) {
         finished = true;
@@ -314,11 +320,16 @@ void SentenceDrill::previous()
     }
     if (index == 0 || !media || sentences.isEmpty())
         return;
-    // The last sentence starting before where the learner is.
-    const int64_t from = stepFrom();
-    int to = sentences.size() - 1;
-    while (to >= 0 && sentences[to].in >= from)
-        --to;
+    // The one before the sentence left, else the last sentence starting
+    // before where the learner is.
+    const int left = nearLeft();
+    int to = left - 1;
+    if (left < 0) {
+        const int64_t at = media->currentPosition();
+        to = sentences.size() - 1;
+        while (to >= 0 && sentences[to].in >= at)
+            --to;
+    }
     if (to >= 0)
         go(to); // else nothing before the place
 }
@@ -342,7 +353,7 @@ void SentenceDrill::playFrom(int64_t position)
     transport().playFrom(position);
 }
 
-int64_t SentenceDrill::stepFrom() const
+int SentenceDrill::nearLeft() const
 {
     // Fine-tuning a sentence's marks keeps the place near it; a place
     // further away was chosen by the learner.
@@ -351,9 +362,21 @@ int64_t SentenceDrill::stepFrom() const
     if (leftSentence >= 0 && leftSentence < sentences.size()) {
         const Sentence& left = sentences[leftSentence];
         if (position >= left.in - reach && position <= left.out + reach)
-            return left.in;
+            return leftSentence;
     }
-    return position;
+    return -1;
+}
+
+void SentenceDrill::startOver()
+{
+    pauseTimer.stop();
+    const bool wasDrilling = index >= 0 || finished;
+    fromBeginning = true;
+    leftSentence = -1;
+    index = -1;
+    finished = false;
+    if (wasDrilling)
+        emit changed();
 }
 
 bool SentenceDrill::skipPause()
@@ -377,6 +400,7 @@ void SentenceDrill::go(int sentence)
     pauseTimer.stop();
     index = sentence;
     leftSentence = -1;
+    fromBeginning = false;
     finished = false;
     repeatsDone = 0;
     hearing = {};

@@ -137,6 +137,9 @@ public slots:
     // segment from its start.
     void replay();
     void go(int sentence);
+    // The learner went back to the recording's beginning: whatever
+    // sentence was left, the next step is the first.
+    void startOver();
     // The learner typed a key in the editor.
     void typed();
 
@@ -178,9 +181,9 @@ private:
     int64_t mediaEndMicroseconds() const;
     // Plays from `position` of the media, started or paused as it was.
     void playFrom(int64_t position);
-    // Where a step goes on from after the sentence was left: the start of
-    // the sentence left while the place is still near it, else the place.
-    int64_t stepFrom() const;
+    // The sentence left, while the place is still near it (a step goes on
+    // from there); -1: a step goes on from the place.
+    int nearLeft() const;
 
     QPointer<Media> media; // read; played through transport()
     Transport* played = nullptr;
@@ -195,6 +198,7 @@ private:
     QString brokenFile; // a subtitle file beside the recording that could not be read
     int index = -1;
     int leftSentence = -1; // the sentence the learner left by moving a mark
+    bool fromBeginning = true; // opened or Home, and no sentence drilled since
     bool finished = false;
     int resumed = -1; // the sentence to take up once the sentences are known
     int repeatsDone = 0;

@@ -58,6 +58,7 @@ class PlayerWindow : public QMainWindow
     friend class tst_Accessibility;
     friend class tst_DesktopServices;
     friend class tst_HostileClients;
+    friend class tst_PracticeFlow;
 
 public:
     explicit PlayerWindow(QWidget* parent = nullptr);

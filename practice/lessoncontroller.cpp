@@ -164,6 +164,7 @@ void LessonController::fromBeginning()
     if (!engine)
         return;
     clearMarks();
+    sentences->startOver();
     engine->seek(engine->startPosition());
 }
 

@@ -1,0 +1,340 @@
+#include "testmain.h"
+
+#include "lessoncontroller.h"
+#include "media.h"
+#include "playerwindow.h"
+#include "sentencedrill.h"
+#include "soundrecorder.h"
+#include "spokenlesson.h"
+#include "testenvironment.h"
+#include "testmedia.h"
+#include "timedrecorder.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cmath>
+
+// The practice flow through the real window, as a learner drills a lesson
+// of real speech: each step heard at once, whatever the drill's settings.
+class tst_PracticeFlow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void stepsHeardAtOnce_data();
+    void stepsHeardAtOnce();
+    void homeThenNextIsTheFirstSentence_data();
+    void homeThenNextIsTheFirstSentence();
+
+private:
+    // Five spoken sentences with subtitles beside them, as `kind` (mp3,
+    // m4a: AAC, mp4: H.264 and AAC), made once. Under the speech, each
+    // sentence's span (with the drill's margins) carries a quiet tone of
+    // its own after an opening tone common to all: what the sink plays
+    // tells which sentence sounds and when one begins.
+    QString speechLesson(const QString& kind);
+    void startProgram();
+
+    TestMedia media;
+    QVector<SpokenLesson::Sentence> said;
+    QString speechProblem;
+    std::unique_ptr<PlayerWindow> window;
+};
+
+namespace {
+
+constexpr int openingTone = 2600;
+const QVector<int> sentenceTones{3100, 3500, 3900, 4300, 4700};
+constexpr double openingSeconds = 0.25; // from the sentence's mark in
+
+QVector<int> markerTones()
+{
+    return QVector<int>{openingTone} + sentenceTones;
+}
+
+QString srtTime(double seconds)
+{
+    const int ms = static_cast<int>(std::lround(seconds * 1000.0));
+    return QStringLiteral("%1:%2:%3,%4")
+        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString tst_PracticeFlow::speechLesson(const QString& kind)
+{
+    const QString folder = QStringLiteral("speech-") + kind;
+    const QString lesson = media.path(folder + QStringLiteral("/lesson.") + kind);
+    if (QFileInfo::exists(lesson))
+        return lesson;
+    const QString wav = media.path(QStringLiteral("speech.wav"));
+    if (said.isEmpty()) {
+        SpokenLesson spoken;
+        const QStringList texts{QStringLiteral("The train to the airport leaves every twenty minutes."),
+                                QStringLiteral("Could you tell me where the nearest chemist is?"),
+                                QStringLiteral("We are meeting on Thursday afternoon in the library."),
+                                QStringLiteral("She has been learning the piano since she was seven."),
+                                QStringLiteral("Please remember to bring your passport tomorrow.")};
+        if (!spoken.speak(media, texts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, {0.8}, 0.6)) {
+            speechProblem = spoken.error();
+            return {};
+        }
+        QVector<float> sound = spoken.samples();
+        const double rate = SpokenLesson::rate;
+        const auto tone = [&](double from, double to, int frequency) {
+            const qsizetype first = std::max<qsizetype>(0, static_cast<qsizetype>(from * rate));
+            const qsizetype last = std::min<qsizetype>(sound.size(), static_cast<qsizetype>(to * rate));
+            for (qsizetype i = first; i < last; ++i)
+                sound[i] += 0.12f * static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate));
+        };
+        const double margin = drill::SentenceDrill::margin / 1e6;
+        for (qsizetype i = 0; i < spoken.sentences().size(); ++i) {
+            const SpokenLesson::Sentence& sentence = spoken.sentences()[i];
+            tone(sentence.from - margin, sentence.from - margin + openingSeconds, openingTone);
+            tone(sentence.from - margin + openingSeconds, sentence.to + margin, sentenceTones[i]);
+        }
+        if (SpokenLesson::writeWav(media, QStringLiteral("speech.wav"), sound).isEmpty()) {
+            speechProblem = QStringLiteral("the speech could not be written");
+            return {};
+        }
+        said = spoken.sentences();
+    }
+    QDir().mkpath(media.path(folder));
+    QStringList inputs{QStringLiteral("-i"), wav};
+    QStringList options{QStringLiteral("-ar"), QStringLiteral("44100")};
+    if (kind == QLatin1String("mp3"))
+        options << QStringLiteral("-b:a") << QStringLiteral("128k");
+    else
+        options << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("128k");
+    if (kind == QLatin1String("mp4")) {
+        const double seconds = said.last().to + 1.0;
+        inputs = TestMedia::testVideo(320, 240, seconds) + inputs;
+        options << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-pix_fmt")
+                << QStringLiteral("yuv420p") << QStringLiteral("-shortest");
+    }
+    const QString made = media.make(folder + QStringLiteral("/lesson.") + kind, inputs, options);
+    if (made.isEmpty()) {
+        speechProblem = media.lastError();
+        return {};
+    }
+    QByteArray srt;
+    for (qsizetype i = 0; i < said.size(); ++i) {
+        srt += QStringLiteral("%1\n%2 --> %3\n%4\n\n")
+                   .arg(i + 1)
+                   .arg(srtTime(said[i].from), srtTime(said[i].to), said[i].text)
+                   .toUtf8();
+    }
+    media.write(folder + QStringLiteral("/lesson.srt"), srt);
+    return made;
+}
+
+void tst_PracticeFlow::initTestCase()
+{
+    LENMOSS_REQUIRE(testenvironment::missingOpenGL());
+    QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(media.isValid());
+}
+
+void tst_PracticeFlow::init()
+{
+    // Every test from a first start: no settings, no lesson kept.
+    QSettings().clear();
+    QSettings().setValue(QStringLiteral("editor/shown"), false);
+    for (const char* part : {"", "-wal", "-shm"})
+        QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
+}
+
+void tst_PracticeFlow::startProgram()
+{
+    window = std::make_unique<PlayerWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void tst_PracticeFlow::cleanup()
+{
+    window.reset();
+}
+
+void tst_PracticeFlow::stepsHeardAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("repeats"); // 0: always
+    QTest::addColumn<int>("pause");   // SentenceDrill::Pause
+    QTest::addColumn<double>("speed");
+    // Each setting of repeats and of the pause twice, each kind of file twice.
+    QTest::newRow("once, no pause, mp3") << "mp3" << 1 << 0 << 1.0;
+    QTest::newRow("3 times, no pause, m4a, 0.7x") << "m4a" << 3 << 0 << 0.7;
+    QTest::newRow("always, no pause, mp4") << "mp4" << 0 << 0 << 1.0;
+    QTest::newRow("once, as long as the sentence, m4a") << "m4a" << 1 << 2 << 1.0;
+    QTest::newRow("3 times, 2 s to write, mp3, 0.7x") << "mp3" << 3 << 1 << 0.7;
+    QTest::newRow("3 times, as long as the sentence, mp4") << "mp4" << 3 << 2 << 1.0;
+}
+
+void tst_PracticeFlow::stepsHeardAtOnce()
+{
+    // Alt+Down, Alt+Up and Alt+Left while a sentence plays, at its end
+    // (while the drill waits or the round comes round again) and right
+    // after another step: from the key to the opening tone of the sentence
+    // stepped to, as the null sink played it, and nothing of the old one
+    // after.
+    QFETCH(QString, kind);
+    QFETCH(int, repeats);
+    QFETCH(int, pause);
+    QFETCH(double, speed);
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    const QString lesson = speechLesson(kind);
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    QSettings().setValue(QStringLiteral("drill/repeats"), repeats);
+    QSettings().setValue(QStringLiteral("drill/pause"), pause);
+    QSettings().setValue(QStringLiteral("drill/pauseSeconds"), 2.0);
+    QSettings().setValue(QStringLiteral("player/speed"), speed);
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->count(), 5, 10000);
+    window->lesson->setVolume(1.0, 1.0);
+    Media* m = window->media;
+    QSignalSpy ended(m, &Media::segmentEnded);
+
+    TimedRecorder recorder;
+    QVERIFY(recorder.start());
+    struct Step {
+        int64_t at;
+        int sentence;
+        QString how;
+    };
+    QVector<Step> steps;
+    const auto press = [&](Qt::Key key, const QString& how) {
+        const int64_t at = TimedRecorder::nowMicroseconds();
+        QTest::keyClick(window.get(), key, Qt::AltModifier);
+        steps.append({at, window->lesson->drill()->current(), how});
+    };
+    const auto playedInto = [&](double seconds) {
+        // Until the sentence has played `seconds` of file time.
+        const int64_t target = m->markIn() + static_cast<int64_t>(seconds * 1e6);
+        return QTest::qWaitFor([&] { return m->currentPosition() >= target && !m->isPaused(); }, 8000);
+    };
+    const auto roundEnds = [&] {
+        // The end of a round: said by the engine, or (looping) the place
+        // about to come round.
+        if (repeats == 0)
+            return QTest::qWaitFor([&] { return m->currentPosition() >= m->markOut() - 60000; }, 10000);
+        const qsizetype before = ended.size();
+        return QTest::qWaitFor([&] { return ended.size() > before; }, 10000);
+    };
+
+    press(Qt::Key_Down, QStringLiteral("first"));
+    QVERIFY2(playedInto(1.0), "the first sentence never played a second");
+    press(Qt::Key_Down, QStringLiteral("next, while playing"));
+    QVERIFY2(roundEnds(), "the second sentence's round never ended");
+    press(Qt::Key_Down, QStringLiteral("next, at the round's end"));
+    QVERIFY2(playedInto(0.8), "the third sentence never played");
+    press(Qt::Key_Up, QStringLiteral("previous, while playing"));
+    QVERIFY2(playedInto(0.8), "the second sentence never played again");
+    press(Qt::Key_Left, QStringLiteral("again, while playing"));
+    QTest::qWait(150); // a learner's quick second key
+    press(Qt::Key_Down, QStringLiteral("next, right after a step"));
+    QVERIFY2(roundEnds(), "the third sentence's round never ended");
+    press(Qt::Key_Up, QStringLiteral("previous, at the round's end"));
+    QVERIFY2(playedInto(0.8), "the second sentence never played after the last step");
+    recorder.stop();
+
+    // What the sink played, in windows of 10 ms: a tone counts when heard
+    // in two windows running (speech may colour one).
+    constexpr int windowMs = 10;
+    const QVector<int> heard = SoundRecorder::dominantFrequencies(recorder.samples(), 0, windowMs, markerTones());
+    const int64_t windowFrames = recorder.rate() * windowMs / 1000;
+    QStringList figures;
+    int worst = 0;
+    bool allHeard = true;
+    for (qsizetype s = 0; s < steps.size(); ++s) {
+        const Step& step = steps[s];
+        const int64_t until = s + 1 < steps.size() ? steps[s + 1].at : INT64_MAX;
+        int firstMs = -1;
+        int staleMs = 0;
+        for (qsizetype w = 0; w + 1 < heard.size(); ++w) {
+            const int64_t start = recorder.playedAt(w * windowFrames);
+            if (start < step.at || start >= until)
+                continue;
+            if (heard[w] == openingTone && heard[w + 1] == openingTone) {
+                firstMs = static_cast<int>((start - step.at) / 1000);
+                break;
+            }
+            if (heard[w] != 0 && heard[w] == heard[w + 1])
+                staleMs = static_cast<int>((recorder.playedAt((w + 2) * windowFrames) - step.at) / 1000);
+        }
+        figures << QStringLiteral("%1 (to %2): %3 ms, old %4 ms")
+                       .arg(step.how)
+                       .arg(step.sentence + 1)
+                       .arg(firstMs)
+                       .arg(staleMs);
+        allHeard = allHeard && firstMs >= 0;
+        worst = std::max(worst, firstMs);
+    }
+    const QString trace = figures.join(QStringLiteral("; "));
+    qInfo("%s", qPrintable(trace));
+    QVERIFY2(allHeard, qPrintable(trace));
+    QVERIFY2(worst < 100, qPrintable(trace));
+}
+
+void tst_PracticeFlow::homeThenNextIsTheFirstSentence_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("subtitles"); // empty: the speech lesson's own
+    QTest::addColumn<int>("count");
+    QTest::newRow("speech, the first sentence half a second in") << "mp3" << QByteArray() << 5;
+    // The first cue at once: its margin is cut at the recording's start,
+    // so the sentence starts where Home puts the place.
+    QTest::newRow("tones, the first cue at the very start")
+        << "wav"
+        << QByteArray("1\n00:00:00,050 --> 00:00:00,900\nOne.\n\n2\n00:00:01,200 --> 00:00:01,600\nTwo.\n\n"
+                      "3\n00:00:01,700 --> 00:00:02,100\nThree.\n\n")
+        << 3;
+}
+
+void tst_PracticeFlow::homeThenNextIsTheFirstSentence()
+{
+    // Two steps in, Home, then Alt+Down: the first sentence, "1 / N".
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, subtitles);
+    QFETCH(int, count);
+    QString lesson;
+    if (subtitles.isEmpty()) {
+        lesson = speechLesson(kind);
+        QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    } else {
+        QDir().mkpath(media.path(QStringLiteral("home")));
+        media.write(QStringLiteral("home/lesson.srt"), subtitles);
+        lesson = media.make(QStringLiteral("home/lesson.wav"), TestMedia::steppedTones(3.0), {});
+        QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
+    }
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->count(), count, 10000);
+    auto* label = window->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
+    QVERIFY(label);
+    QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("2 / %1").arg(count));
+    QTest::keyClick(window.get(), Qt::Key_Home);
+    QCOMPARE(label->text(), QStringLiteral("– / %1").arg(count));
+    QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(label->text(), QStringLiteral("1 / %1").arg(count));
+    const drill::SentenceDrill* drilled = window->lesson->drill();
+    QCOMPARE(window->media->markIn(), drilled->sentenceIn(0));
+    QCOMPARE(window->media->markOut(), drilled->sentenceOut(0));
+}
+
+LENMOSS_TEST_MAIN(tst_PracticeFlow)
+#include "tst_practiceflow.moc"
