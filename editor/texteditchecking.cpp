@@ -36,12 +36,23 @@ void TextEdit::setupChecking()
     connect(checker, &checking::DictationChecker::checked, checkPane, &checking::CheckPane::showOutcome);
     connect(checker, &checking::DictationChecker::hinted, checkPane, &checking::CheckPane::showHint);
     connect(checker, &checking::DictationChecker::problem, checkPane, &checking::CheckPane::showProblem);
-    connect(checkPane, &checking::CheckPane::checkRequested, this, &TextEdit::checkDictation);
-    connect(checkPane, &checking::CheckPane::hintRequested, this,
-            [this](checking::Hint kind) { giveHint(static_cast<int>(kind)); });
+    // What the pane's buttons and words do, the keyboard back in the text
+    // where the learner was typing (a click leaves it on the button or the
+    // word's link: typing would go nowhere and Return hear the word again).
+    connect(checkPane, &checking::CheckPane::checkRequested, this, [this] {
+        checkDictation();
+        focusText();
+    });
+    connect(checkPane, &checking::CheckPane::hintRequested, this, [this](checking::Hint kind) {
+        giveHint(static_cast<int>(kind));
+        focusText();
+    });
     connect(checkPane, &checking::CheckPane::resultsRequested, this, &TextEdit::showLessonResults);
     connect(checkPane, &checking::CheckPane::referenceRequested, this, &TextEdit::importReference);
-    connect(checkPane, &checking::CheckPane::wordRequested, this, &TextEdit::hearRequested);
+    connect(checkPane, &checking::CheckPane::wordRequested, this, [this](qint64 start, qint64 end) {
+        emit hearRequested(start, end);
+        focusText();
+    });
     connect(checker, &checking::DictationChecker::hearRequested, this, &TextEdit::hearRequested);
 }
 

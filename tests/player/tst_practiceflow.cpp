@@ -1,5 +1,6 @@
 #include "testmain.h"
 
+#include "checkpane.h"
 #include "lessoncontroller.h"
 #include "media.h"
 #include "playerwindow.h"
@@ -8,14 +9,20 @@
 #include "spokenlesson.h"
 #include "testenvironment.h"
 #include "testmedia.h"
+#include "textedit.h"
 #include "timedrecorder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -32,6 +39,7 @@ private slots:
     void stepsHeardAtOnce();
     void homeThenNextIsTheFirstSentence_data();
     void homeThenNextIsTheFirstSentence();
+    void theKeyboardStaysInTheText();
 
 private:
     // Five spoken sentences with subtitles beside them, as `kind` (mp3,
@@ -40,6 +48,9 @@ private:
     // its own after an opening tone common to all: what the sink plays
     // tells which sentence sounds and when one begins.
     QString speechLesson(const QString& kind);
+    // The same speech with its plain transcript beside it and no
+    // subtitles: aligned when opened.
+    QString alignedLesson();
     void startProgram();
 
     TestMedia media;
@@ -136,6 +147,22 @@ QString tst_PracticeFlow::speechLesson(const QString& kind)
     }
     media.write(folder + QStringLiteral("/lesson.srt"), srt);
     return made;
+}
+
+QString tst_PracticeFlow::alignedLesson()
+{
+    const QString lesson = media.path(QStringLiteral("aligned/lesson.mp3"));
+    if (QFileInfo::exists(lesson))
+        return lesson;
+    const QString spoken = speechLesson(QStringLiteral("mp3"));
+    if (spoken.isEmpty())
+        return {};
+    QDir().mkpath(media.path(QStringLiteral("aligned")));
+    QStringList texts;
+    for (const SpokenLesson::Sentence& sentence : said)
+        texts << sentence.text;
+    media.write(QStringLiteral("aligned/lesson.txt"), texts.join(QLatin1Char(' ')).toUtf8());
+    return QFile::copy(spoken, lesson) ? lesson : QString();
 }
 
 void tst_PracticeFlow::initTestCase()
@@ -334,6 +361,67 @@ void tst_PracticeFlow::homeThenNextIsTheFirstSentence()
     const drill::SentenceDrill* drilled = window->lesson->drill();
     QCOMPARE(window->media->markIn(), drilled->sentenceIn(0));
     QCOMPARE(window->media->markOut(), drilled->sentenceOut(0));
+}
+
+void tst_PracticeFlow::theKeyboardStaysInTheText()
+{
+    // A word of the answer heard from the results, a hint's button, the
+    // Check button: each by the mouse, and the learner's next keys still
+    // go into the line being typed.
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    const QString lesson = alignedLesson();
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QVERIFY2(QTest::qWaitFor([this] { return window->lesson->drill()->count() == 5; }, 60000),
+             "the transcript was not aligned in 60 s");
+    window->toggleEditor();
+    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
+    window->editor->activateWindow();
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClicks(text, QStringLiteral("The train to the airport leaves every minutes"));
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    auto* pane = window->editor->findChild<checking::CheckPane*>();
+    QVERIFY(pane);
+    QTRY_VERIFY(pane->isVisible());
+    QVERIFY2(pane->shownHtml().contains(QStringLiteral("href=\"word:0\"")), qPrintable(pane->shownHtml()));
+
+    auto* view = pane->findChild<QTextBrowser*>(QStringLiteral("outcome"));
+    QVERIFY(view);
+    QPoint word;
+    for (QTextBlock block = view->document()->begin(); block.isValid() && word.isNull(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorHref() == QLatin1String("word:0")) {
+                QTextCursor cursor(view->document());
+                cursor.setPosition(it.fragment().position() + 1);
+                word = view->cursorRect(cursor).center();
+                break;
+            }
+        }
+    }
+    QVERIFY2(!word.isNull(), "no link for the first word");
+    const auto keysGoToTheText = [&](const QString& after) {
+        QTRY_VERIFY2(QApplication::focusWidget() == text,
+                     qPrintable(after + QStringLiteral(": the keyboard is on ")
+                                + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                               : QStringLiteral("nothing"))));
+        const QString before = text->textCursor().block().text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        QCOMPARE(text->textCursor().block().text(), before + QLatin1Char('x'));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, word);
+    QTRY_VERIFY_WITH_TIMEOUT(window->lesson->drill()->isHearingAlone(), 3000);
+    keysGoToTheText(QStringLiteral("a word heard"));
+    for (const char* button : {"firstLetters", "check"}) {
+        auto* pressed = pane->findChild<QToolButton*>(QLatin1String(button));
+        QVERIFY(pressed);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        keysGoToTheText(QLatin1String(button));
+    }
 }
 
 LENMOSS_TEST_MAIN(tst_PracticeFlow)
