@@ -91,7 +91,7 @@ Transport& SentenceDrill::transport()
     return played ? *played : direct;
 }
 
-void SentenceDrill::attach(Media* playing, const QString& path)
+void SentenceDrill::attach(Media* playing, const QString& path, const QString& drilled, const QString& reference)
 {
     detach();
     media = playing;
@@ -102,6 +102,11 @@ void SentenceDrill::attach(Media* playing, const QString& path)
         return;
     connect(media, &Media::markingChanged, this, &SentenceDrill::markingChanged);
     connect(media, &Media::segmentEnded, this, &SentenceDrill::segmentEnded);
+    if (QFileInfo::exists(reference))
+        chosenTranscript = reference;
+    // The lesson went on an aligned transcript: it goes on with it.
+    if (QFileInfo::exists(drilled) && alignTranscript(drilled))
+        return;
     // A subtitle file beside the recording is small: read at once. A large
     // one (a file of 20 MB takes seconds), the subtitles inside the
     // recording and the pauses mean more reading: in the background, the

@@ -55,7 +55,11 @@ public:
 
     // The recording `media` plays, from `mediaPath`: its subtitles are read
     // at once; without them its pauses are looked for in the background.
-    void attach(Media* media, const QString& mediaPath);
+    // The lesson's own, kept from earlier sessions: `drilled`, the
+    // transcript whose alignment gave its sentences (aligned again before
+    // any subtitles, which may have been saved from it since), and
+    // `reference`, the transcript the learner chose.
+    void attach(Media* media, const QString& mediaPath, const QString& drilled = {}, const QString& reference = {});
     // Who plays what the drill decides (the lesson's controller); none:
     // the drill plays `media` itself. Not owned.
     void setTransport(Transport* player);
@@ -106,6 +110,11 @@ public:
     // The learner chose `path` as the recording's transcript: aligned now
     // unless the recording has subtitles.
     void useTranscript(const QString& path);
+    // The transcript the learner chose; empty: none.
+    QString reference() const { return chosenTranscript; }
+    // The transcript whose alignment gave the sentences (or being aligned
+    // for them); empty: subtitles, the pauses or nothing.
+    QString drilledTranscript() const { return transcriptFile; }
     // Why the recording has no sentences (empty while they are looked for,
     // or when there are some): for the learner.
     QString problem() const { return whyNone; }

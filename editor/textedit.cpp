@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 const QString iconFolder = QStringLiteral("./skin/default/images/win");
@@ -442,6 +444,20 @@ void TextEdit::addProgramActions(QAction* help, QAction* quit)
 void TextEdit::focusText()
 {
     textEdit->setFocus(Qt::ShortcutFocusReason);
+}
+
+int TextEdit::cursorInTranscriptOf(const QString& of) const
+{
+    return !of.isEmpty() && recording == of ? textEdit->textCursor().position() : -1;
+}
+
+void TextEdit::placeCursor(int position)
+{
+    QTextCursor cursor(textEdit->document());
+    const int end = std::max(0, textEdit->document()->characterCount() - 1);
+    cursor.setPosition(position < 0 ? end : std::min(position, end));
+    textEdit->setTextCursor(cursor);
+    textEdit->ensureCursorVisible();
 }
 
 void TextEdit::checkSpelling()

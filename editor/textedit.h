@@ -71,6 +71,15 @@ public:
     void addProgramActions(QAction* help, QAction* quit);
     // The text given the keyboard.
     void focusText();
+    // Where the text cursor is, when the document shown is the transcript
+    // of `recording`; -1 otherwise.
+    int cursorInTranscriptOf(const QString& recording) const;
+    // The cursor where the learner left it (`position`; -1: at the end of
+    // the text), in view.
+    void placeCursor(int position);
+    // A reference text kept with the lesson, checked against again as
+    // when it was chosen; false (nothing said) when it cannot be read now.
+    bool takeUpReference(const QString& path);
     // Checks the learner's sentences (texteditchecking.cpp); the player
     // tells it the answers.
     checking::DictationChecker* dictationChecker() const { return checker; }

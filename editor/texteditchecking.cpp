@@ -158,6 +158,12 @@ void TextEdit::showLessonResults()
     dialog->activateWindow(); // the keyboard in it: Esc closes it
 }
 
+bool TextEdit::takeUpReference(const QString& path)
+{
+    QString error;
+    return checker->importReference(path, &error);
+}
+
 void TextEdit::importReference()
 {
     // A recording's text usually lies beside it: the recording's folder

@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // Each step takes the schema from the version before it to its own; a new
@@ -56,6 +59,12 @@ const char* const migrations[] = {
     // 5: two neighbouring words typed the other way round (counted as a
     // word extra, one missing before).
     "ALTER TABLE attempt ADD COLUMN out_of_order INTEGER NOT NULL DEFAULT 0;",
+    // 6: the transcript whose sentences the drill took, the reference text
+    // the learner chose, and where the text cursor was in the learner's
+    // own transcript.
+    "ALTER TABLE lesson ADD COLUMN transcript TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE lesson ADD COLUMN reference TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE lesson ADD COLUMN cursor INTEGER NOT NULL DEFAULT -1;",
 };
 static_assert(sizeof(migrations) / sizeof(migrations[0]) == LessonStore::schemaVersion,
               "one migration per schema version");
@@ -195,7 +204,9 @@ std::optional<LessonState> LessonStore::find(const QString& mediaPath)
     if (!db)
         return std::nullopt;
     const FileKey key = keyOf(mediaPath);
-    Statement query(db, "SELECT mark_in, mark_out, position, speed, sentence, drill, stream_units FROM lesson "
+    Statement query(db, "SELECT mark_in, mark_out, position, speed, sentence, drill, stream_units, transcript, reference, "
+                        "cursor "
+                        "FROM lesson "
                         "WHERE path = ?1 AND size = ?2 AND modified = ?3;");
     if (!query.ok())
         return std::nullopt;
@@ -212,6 +223,9 @@ std::optional<LessonState> LessonStore::find(const QString& mediaPath)
     state.sentence = int(query.integer(4));
     state.drill = query.text(5);
     state.inStreamUnits = query.integer(6) != 0;
+    state.transcript = query.text(7);
+    state.reference = query.text(8);
+    state.cursor = int(std::clamp<int64_t>(query.integer(9), -1, std::numeric_limits<int>::max()));
     return state;
 }
 
@@ -222,7 +236,8 @@ bool LessonStore::save(const QString& mediaPath, const LessonState& state)
     const FileKey key = keyOf(mediaPath);
     // A file changed since its row was written starts afresh: the row is replaced.
     Statement update(db, "INSERT OR REPLACE INTO lesson (path, size, modified, mark_in, mark_out, position, speed, "
-                         "sentence, drill, updated, stream_units) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11);");
+                         "sentence, drill, updated, stream_units, transcript, reference, cursor) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14);");
     if (!update.ok()) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
@@ -238,6 +253,9 @@ bool LessonStore::save(const QString& mediaPath, const LessonState& state)
     update.bind(9, state.drill);
     update.bind(10, QDateTime::currentMSecsSinceEpoch());
     update.bind(11, qint64(state.inStreamUnits ? 1 : 0));
+    update.bind(12, state.transcript);
+    update.bind(13, state.reference);
+    update.bind(14, qint64(state.cursor));
     if (update.step() != SQLITE_DONE) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;

@@ -30,6 +30,12 @@ struct LessonState
     double speed = 1.0;
     int sentence = -1;  // none
     QString drill;      // the drill's settings, as JSON
+    // The transcript whose alignment the drill took its sentences from
+    // (subtitles saved since do not take its place); empty: none.
+    QString transcript;
+    // The reference text the learner chose for the recording; empty: none.
+    QString reference;
+    int cursor = -1; // in the learner's transcript of the recording; -1: none kept
 };
 
 // One check of a dictation: when, which sentence, how it went.
@@ -54,7 +60,7 @@ struct Attempt
 class LessonStore
 {
 public:
-    static constexpr int schemaVersion = 5;
+    static constexpr int schemaVersion = 6;
     // How long a write waits for another program that holds the database.
     static constexpr int busyWaitMs = 150;
 

@@ -8,6 +8,7 @@
 #include "glrenderwidget.h"
 #include "dictationchecker.h"
 #include "lessoncontroller.h"
+#include "sentencedrill.h"
 #include "lessonstore.h"
 #include "media.h"
 #include "mprisservice.h"
@@ -73,6 +74,8 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     connect(this, &PlayerWindow::recordingOpened, editor, &TextEdit::fileSaveDefault);
     connect(editor, &TextEdit::keyDelegate, this, &PlayerWindow::keyFromEditor);
     lesson = new practice::LessonController({}, this);
+    // The lesson keeps where the learner was typing in its transcript.
+    lesson->setCursorSource([this] { return editor->cursorInTranscriptOf(lesson->recording()); });
     connect(lesson, &practice::LessonController::speedChanged, this, [this](double shown) {
         buttonStrip->showSpeed(shown);
         QSettings().setValue(speedSetting, shown);
@@ -116,6 +119,7 @@ PlayerWindow::~PlayerWindow()
     if (editor && editorPlaced)
         settings.setValue(editorGeometryKey, editor->saveGeometry());
     lesson->detach(); // kept while the recording is still open
+    lesson->setCursorSource({}); // the editor goes first
     // The engine's threads stop before the picture they feed goes away.
     delete media;
     media = nullptr;
@@ -262,6 +266,11 @@ bool PlayerWindow::openFile(const QString& fileName)
     // The lesson's marks and place are taken up before anything plays:
     // started first, the file's beginning was heard until they were.
     lesson->attach(media, info.absoluteFilePath());
+    // The text as the learner left it: the cursor where they typed, the
+    // reference they chose.
+    editor->placeCursor(lesson->keptCursor());
+    if (!lesson->drill()->reference().isEmpty())
+        editor->takeUpReference(lesson->drill()->reference());
     media->start();
     rememberRecent(info.absoluteFilePath());
     showTitleFor(info.absoluteFilePath());

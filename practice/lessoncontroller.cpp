@@ -68,8 +68,10 @@ void LessonController::attach(Media* media, const QString& recording)
     connect(media, &Media::markingChanged, this, &LessonController::marksMoved);
     connect(media, &Media::running, this, &LessonController::followPlaying);
     connect(media, &Media::paused, this, &LessonController::followPlaying);
-    sentences->attach(media, recording);
-    continueLesson();
+    std::optional<LessonState> state = lessons ? lessons->find(path) : std::nullopt;
+    cursor = state ? state->cursor : -1;
+    sentences->attach(media, recording, state ? state->transcript : QString(), state ? state->reference : QString());
+    continueLesson(std::move(state));
     savePlaying.start();
     emit segmentChanged(markIn(), markOut());
 }
@@ -85,6 +87,7 @@ void LessonController::detach()
     engine = nullptr;
     onEngine.attach(nullptr);
     path.clear();
+    cursor = -1;
 }
 
 MarkSpan LessonController::span() const
@@ -435,15 +438,22 @@ void LessonController::save()
     // plays (a place outside it would play other sound first).
     state.position = std::clamp(engine->currentPosition(), state.markIn, state.markOut);
     state.sentence = sentences->current();
+    state.transcript = sentences->drilledTranscript();
+    state.reference = sentences->reference();
+    if (cursorAt) {
+        const int at = cursorAt();
+        if (at >= 0)
+            cursor = at;
+    }
+    state.cursor = cursor;
     if (!lessons->save(path, state))
         qCWarning(lcLesson) << "lesson state not kept:" << lessons->errorString();
 }
 
-void LessonController::continueLesson()
+void LessonController::continueLesson(std::optional<LessonState> state)
 {
     // The recording as the learner left it: marks and place. The file
     // changed since gives no state (it would point into other sound).
-    std::optional<LessonState> state = lessons ? lessons->find(path) : std::nullopt;
     if (!state || !engine)
         return;
     if (state->inStreamUnits) {

@@ -13,7 +13,9 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace drill {
 class SentenceDrill;
@@ -127,6 +129,13 @@ public:
     // a moment after a mark moved).
     void save();
 
+    // Where the text cursor is in the learner's transcript of the
+    // recording, asked for as the lesson is kept (-1: not that transcript,
+    // the place kept before stays).
+    void setCursorSource(const std::function<int()>& where) { cursorAt = where; }
+    // Where it was when the lesson was last kept; -1: nowhere kept.
+    int keptCursor() const { return cursor; }
+
 signals:
     // The marks moved (by whatever path): in and out in microseconds of
     // file time.
@@ -155,7 +164,7 @@ private:
     void playFrom(int64_t at) override;
     void resume() override;
 
-    void continueLesson();
+    void continueLesson(std::optional<LessonState> state);
     void marksMoved();
     // A drill step; with no sentences it says why and changes nothing.
     void step(Command command);
@@ -169,6 +178,8 @@ private:
     drill::MediaTransport onEngine; // the drill's moves, made on the engine
     QString path;
     drill::SentenceDrill* sentences = nullptr; // child
+    std::function<int()> cursorAt;
+    int cursor = -1; // the recording's, as kept
     double rate = 1.0;
     double leftVolume = 0.5; // as the strip's knob starts
     double rightVolume = 0.5;

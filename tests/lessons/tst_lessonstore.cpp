@@ -58,6 +58,9 @@ void tst_LessonStore::keptAndFound()
     state.speed = 0.7;
     state.sentence = 4;
     state.drill = QStringLiteral("{\"repeat\":3}");
+    state.transcript = QStringLiteral("/home/learner/Podcasts/épisode 12.txt");
+    state.reference = QStringLiteral("/home/learner/Podcasts/texte corrigé.txt");
+    state.cursor = 1234;
     {
         LessonStore store(database);
         QVERIFY2(store.isOpen(), qPrintable(store.errorString()));
@@ -75,6 +78,9 @@ void tst_LessonStore::keptAndFound()
     QCOMPARE(found->speed, 0.7);
     QCOMPARE(found->sentence, 4);
     QCOMPARE(found->drill, state.drill);
+    QCOMPARE(found->transcript, state.transcript);
+    QCOMPARE(found->reference, state.reference);
+    QCOMPARE(found->cursor, 1234);
     QVERIFY(!again.find(media(QStringLiteral("other.mp3"), QByteArray(1000, 'a'))));
 }
 
@@ -218,6 +224,8 @@ void tst_LessonStore::attemptsKeptOverDays()
         QCOMPARE(old->markIn, qint64(12800));
         QCOMPARE(old->markOut, qint64(32000));
         QCOMPARE(old->position, qint64(15360));
+        QVERIFY(old->transcript.isEmpty() && old->reference.isEmpty()); // none chosen then
+        QCOMPARE(old->cursor, -1);
         QVERIFY(store.save(lesson, state)); // in file time now
         QVERIFY(store.attempts(lesson).isEmpty());
         Attempt first;

@@ -3,6 +3,7 @@
 #include "checkpane.h"
 #include "lessoncontroller.h"
 #include "media.h"
+#include "modaldriver.h"
 #include "playerwindow.h"
 #include "sentencedrill.h"
 #include "soundrecorder.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
@@ -40,6 +42,7 @@ private slots:
     void homeThenNextIsTheFirstSentence_data();
     void homeThenNextIsTheFirstSentence();
     void theKeyboardStaysInTheText();
+    void theLessonKeepsItsTexts();
 
 private:
     // Five spoken sentences with subtitles beside them, as `kind` (mp3,
@@ -422,6 +425,64 @@ void tst_PracticeFlow::theKeyboardStaysInTheText()
         QTest::mouseClick(pressed, Qt::LeftButton);
         keysGoToTheText(QLatin1String(button));
     }
+}
+
+void tst_PracticeFlow::theLessonKeepsItsTexts()
+{
+    // A recording with nothing beside it: the learner chooses its
+    // transcript with Reference Text…, types, leaves the cursor inside the
+    // first line and saves the sentences as subtitles for other players.
+    // Started again, the lesson is as it was: drilled on the transcript
+    // (its words still links, not the saved subtitles), the reference
+    // checked against, the cursor where it was.
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    const QString spoken = speechLesson(QStringLiteral("mp3"));
+    QVERIFY2(!spoken.isEmpty(), qPrintable(speechProblem));
+    QDir().mkpath(media.path(QStringLiteral("kept")));
+    const QString lesson = media.path(QStringLiteral("kept/lesson.mp3"));
+    QVERIFY(QFile::copy(spoken, lesson));
+    QStringList texts;
+    for (const SpokenLesson::Sentence& sentence : said)
+        texts << sentence.text;
+    const QString chosen = media.write(QStringLiteral("kept/our text.txt"), texts.join(QLatin1Char(' ')).toUtf8());
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    window->toggleEditor();
+    auto* pane = window->editor->findChild<checking::CheckPane*>();
+    QVERIFY(pane);
+    ModalDriver choose({ModalDriver::typeFileName(chosen)});
+    pane->findChild<QToolButton*>(QStringLiteral("reference"))->click(); // returns when the dialog is done
+    QVERIFY2(choose.done(), qPrintable(choose.failure()));
+    QVERIFY2(QTest::qWaitFor([this] { return window->lesson->drill()->count() == 5
+                                             && window->lesson->drill()->hasAnswers(); }, 60000),
+             "the chosen transcript was not aligned in 60 s");
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("The train to the airport"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("Could you"));
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(9); // "The train| to the airport"
+    text->setTextCursor(cursor);
+    ModalDriver saveAs({ModalDriver::typeFileName(media.path(QStringLiteral("kept/lesson.srt")))});
+    window->saveAlignedSubtitles(); // returns when the dialog is done
+    QVERIFY2(saveAs.done(), qPrintable(saveAs.failure()));
+    QVERIFY(QFileInfo::exists(media.path(QStringLiteral("kept/lesson.srt"))));
+    QVERIFY(window->editor->fileSave());
+    window.reset();
+
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    drill::SentenceDrill* drilled = window->lesson->drill();
+    QVERIFY2(QTest::qWaitFor([&] { return drilled->count() == 5 && !drilled->isFinding(); }, 60000),
+             "the lesson's transcript was not taken up in 60 s");
+    QCOMPARE(drilled->drilledTranscript(), chosen);
+    QVERIFY2(!drilled->wordsOf(0).isEmpty(), "the sentences lost their words' times");
+    QCOMPARE(window->editor->dictationChecker()->reference(), texts.join(QLatin1Char(' ')));
+    text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QVERIFY(text->toPlainText().startsWith(QStringLiteral("The train to the airport")));
+    QCOMPARE(text->textCursor().position(), 9);
 }
 
 LENMOSS_TEST_MAIN(tst_PracticeFlow)
