@@ -235,15 +235,43 @@ void SentenceDrill::detach()
 
 void SentenceDrill::setSentences(const QVector<Sentence>& found, bool subtitles, const QString& from)
 {
+    // Others in their place mid-lesson: the sentence drilled (or left)
+    // stays the one at the same time, and the lines typed for the old
+    // numbers go with them.
+    const QVector<int> newOfOld = renumbering(sentences, found);
+    const auto carried = [&newOfOld](int old) { return old >= 0 && old < newOfOld.size() ? newOfOld[old] : -1; };
+    const int drilled = carried(index);
+    const int left = carried(leftSentence);
     sentences = found;
     looking = false;
     fromSubtitles = subtitles;
     sourceFile = from;
-    index = -1;
-    leftSentence = -1;
+    index = drilled;
+    leftSentence = left;
     finished = false;
+    if (index < 0)
+        repeatsDone = 0;
     takeUp();
+    if (!newOfOld.isEmpty())
+        emit renumbered(newOfOld);
     emit changed();
+}
+
+QVector<int> SentenceDrill::renumbering(const QVector<Sentence>& before, const QVector<Sentence>& after)
+{
+    QVector<int> newOfOld(before.size(), -1);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        int64_t most = 0;
+        for (qsizetype j = 0; j < after.size(); ++j) {
+            const int64_t shared =
+                std::min(before[i].out, after[j].out) - std::max(before[i].in, after[j].in);
+            if (shared > most) {
+                most = shared;
+                newOfOld[i] = static_cast<int>(j);
+            }
+        }
+    }
+    return newOfOld;
 }
 
 void SentenceDrill::resume(int sentence)

@@ -155,6 +155,11 @@ public slots:
 signals:
     // The sentences or the current one changed.
     void changed();
+    // New sentences took the place of others while the lesson went on (a
+    // transcript chosen mid-lesson): `newOfOld[i]` is the new number of
+    // old sentence i, the one most of its time lies in (-1: none). What was
+    // bound to the old numbers follows.
+    void renumbered(const QVector<int>& newOfOld);
     // Finding the pauses, 0-100.
     void progress(int percent);
     // Something the learner should know of the sentences' source (a
@@ -166,6 +171,8 @@ signals:
 
 private:
     void setSentences(const QVector<Sentence>& found, bool subtitles, const QString& from);
+    // For each of `before`, the one of `after` that shares most of its time.
+    static QVector<int> renumbering(const QVector<Sentence>& before, const QVector<Sentence>& after);
     void useSubtitles(const Subtitles& subtitles);
     // What the background reading found: subtitles, or none (then the
     // pauses are looked for); `broken`, a subtitle file that could not be read.

@@ -2,6 +2,7 @@
 #define TEXTEDIT_H
 
 #include <QMainWindow>
+#include <QVector>
 #include <QTextCharFormat>
 
 #include <memory>
@@ -80,6 +81,9 @@ public:
     // A reference text kept with the lesson, checked against again as
     // when it was chosen; false (nothing said) when it cannot be read now.
     bool takeUpReference(const QString& path);
+    // The drill's sentences were numbered anew (`newOfOld[i]`: the new
+    // number of sentence i, -1: none): the paragraphs typed for them follow.
+    void renumberSentences(const QVector<int>& newOfOld);
     // Checks the learner's sentences (texteditchecking.cpp); the player
     // tells it the answers.
     checking::DictationChecker* dictationChecker() const { return checker; }

@@ -164,6 +164,23 @@ bool TextEdit::takeUpReference(const QString& path)
     return checker->importReference(path, &error);
 }
 
+void TextEdit::renumberSentences(const QVector<int>& newOfOld)
+{
+    bool changed = false;
+    for (QTextBlock block = textEdit->document()->begin(); block.isValid(); block = block.next()) {
+        const int old = paragraphsentence::of(block);
+        if (old < 0)
+            continue;
+        const int now = old < newOfOld.size() ? newOfOld[old] : -1;
+        if (now != old) {
+            paragraphsentence::set(block, now);
+            changed = true;
+        }
+    }
+    if (changed)
+        textEdit->document()->setModified(true); // kept with the transcript
+}
+
 void TextEdit::importReference()
 {
     // A recording's text usually lies beside it: the recording's folder

@@ -55,6 +55,9 @@ void PlayerWindow::setUpDrill()
     // A reference text of a recording without subtitles is its transcript:
     // aligned, its sentences are the drill's.
     connect(editor, &TextEdit::referenceChosen, sentenceDrill, &drill::SentenceDrill::useTranscript);
+    // Chosen mid-lesson, its sentences take the place of others: the lines
+    // typed for them go with them.
+    connect(sentenceDrill, &drill::SentenceDrill::renumbered, editor, &TextEdit::renumberSentences);
     // What the editor checks the learner's paragraphs against: the drill's
     // subtitles, and which sentence is drilled now (a paragraph first typed
     // in then belongs to it).

@@ -1,6 +1,7 @@
 #include "testmain.h"
 
 #include "checkpane.h"
+#include "dictationchecker.h"
 #include "lessoncontroller.h"
 #include "media.h"
 #include "modaldriver.h"
@@ -43,6 +44,7 @@ private slots:
     void homeThenNextIsTheFirstSentence();
     void theKeyboardStaysInTheText();
     void theLessonKeepsItsTexts();
+    void aTranscriptChosenMidLessonKeepsTheSentence();
 
 private:
     // Five spoken sentences with subtitles beside them, as `kind` (mp3,
@@ -483,6 +485,62 @@ void tst_PracticeFlow::theLessonKeepsItsTexts()
     text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
     QVERIFY(text->toPlainText().startsWith(QStringLiteral("The train to the airport")));
     QCOMPARE(text->textCursor().position(), 9);
+}
+
+void tst_PracticeFlow::aTranscriptChosenMidLessonKeepsTheSentence()
+{
+    // Drilled on the pauses in its speech, two sentences in, a line typed
+    // for the second: then the transcript is chosen. Its sentences take the
+    // place of the pauses' — the one drilled stays the one at that time,
+    // the line typed for it is checked against its answer.
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    const QString spoken = speechLesson(QStringLiteral("mp3"));
+    QVERIFY2(!spoken.isEmpty(), qPrintable(speechProblem));
+    QDir().mkpath(media.path(QStringLiteral("midway")));
+    const QString lesson = media.path(QStringLiteral("midway/lesson.mp3"));
+    QVERIFY(QFileInfo::exists(lesson) || QFile::copy(spoken, lesson));
+    QStringList texts;
+    for (const SpokenLesson::Sentence& sentence : said)
+        texts << sentence.text;
+    const QString chosen = media.write(QStringLiteral("midway/text.txt"), texts.join(QLatin1Char(' ')).toUtf8());
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    drill::SentenceDrill* drilled = window->lesson->drill();
+    QVERIFY2(QTest::qWaitFor([&] { return drilled->count() >= 3 && !drilled->isFinding(); }, 30000),
+             "no sentences found in the pauses in 30 s");
+    QVERIFY(!drilled->hasAnswers());
+    window->toggleEditor();
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(drilled->current(), 1);
+    const int64_t middle = (drilled->sentenceIn(1) + drilled->sentenceOut(1)) / 2;
+    QTest::keyClicks(text, texts[1]);
+
+    auto* pane = window->editor->findChild<checking::CheckPane*>();
+    QVERIFY(pane);
+    ModalDriver choose({ModalDriver::typeFileName(chosen)});
+    pane->findChild<QToolButton*>(QStringLiteral("reference"))->click(); // returns when the dialog is done
+    QVERIFY2(choose.done(), qPrintable(choose.failure()));
+    QVERIFY2(QTest::qWaitFor([&] { return drilled->hasAnswers() && drilled->count() == 5; }, 60000),
+             "the chosen transcript was not aligned in 60 s");
+    QVERIFY2(drilled->current() >= 0, "the drill forgot its sentence");
+    QVERIFY2(drilled->sentenceIn(drilled->current()) <= middle && middle <= drilled->sentenceOut(drilled->current()),
+             qPrintable(QStringLiteral("drilling %1, which does not hold the old sentence's middle")
+                            .arg(drilled->current())));
+    QCOMPARE(drilled->answer(drilled->current()), texts[1]);
+    auto* label = window->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
+    QCOMPARE(label->text(), QStringLiteral("%1 / 5").arg(drilled->current() + 1));
+
+    QSignalSpy checked(window->editor->dictationChecker(), &checking::DictationChecker::checked);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE(checked.size(), 1);
+    const auto outcome = checked.first().first().value<checking::Outcome>();
+    QCOMPARE(outcome.sentence, drilled->current());
+    QCOMPARE(outcome.result.score(), 100);
 }
 
 LENMOSS_TEST_MAIN(tst_PracticeFlow)
