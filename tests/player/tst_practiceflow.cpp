@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -45,6 +46,8 @@ private slots:
     void theKeyboardStaysInTheText();
     void theLessonKeepsItsTexts();
     void aTranscriptChosenMidLessonKeepsTheSentence();
+    void theResumeNoteNamesThePlace_data();
+    void theResumeNoteNamesThePlace();
 
 private:
     // Five spoken sentences with subtitles beside them, as `kind` (mp3,
@@ -541,6 +544,62 @@ void tst_PracticeFlow::aTranscriptChosenMidLessonKeepsTheSentence()
     const auto outcome = checked.first().first().value<checking::Outcome>();
     QCOMPARE(outcome.sentence, drilled->current());
     QCOMPARE(outcome.result.score(), 100);
+}
+
+void tst_PracticeFlow::theResumeNoteNamesThePlace_data()
+{
+    QTest::addColumn<int>("steps");    // Alt+Down before leaving
+    QTest::addColumn<double>("into");  // seconds played of the sentence
+    QTest::addColumn<bool>("waitEnd"); // left after the sentence's round ended
+    QTest::newRow("in the middle of the third sentence") << 3 << 1.2 << false;
+    QTest::newRow("after the second sentence's round") << 2 << 0.0 << true;
+    QTest::newRow("playing freely, no sentence") << 0 << 4.0 << false;
+}
+
+void tst_PracticeFlow::theResumeNoteNamesThePlace()
+{
+    // Left somewhere in the lesson, started again: the note names the
+    // place that is taken up, the one the clock shows.
+    QFETCH(int, steps);
+    QFETCH(double, into);
+    QFETCH(bool, waitEnd);
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    const QString lesson = speechLesson(QStringLiteral("m4a"));
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    QSettings().setValue(QStringLiteral("drill/repeats"), 1);
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    Media* m = window->media;
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->count(), 5, 10000);
+    QSignalSpy ended(m, &Media::segmentEnded);
+    for (int step = 0; step < steps; ++step)
+        QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    const int64_t target = m->markIn() + static_cast<int64_t>(into * 1e6);
+    QVERIFY(QTest::qWaitFor([&] { return m->currentPosition() >= target; }, 10000));
+    if (waitEnd)
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
+    window.reset();
+
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    const auto* notice = window->findChild<QLabel*>(QStringLiteral("notice"));
+    QVERIFY(notice);
+    QTRY_VERIFY(notice->text().startsWith(QStringLiteral("Continuing where you left off")));
+    // The clock's first reading after the start, and the note's time: the
+    // same second, or the next (it plays on).
+    const auto seconds = [](const QString& text) {
+        const QRegularExpressionMatch time =
+            QRegularExpression(QStringLiteral("(\\d\\d):(\\d\\d):(\\d\\d)")).match(text);
+        return time.hasMatch()
+                   ? time.captured(1).toInt() * 3600 + time.captured(2).toInt() * 60 + time.captured(3).toInt()
+                   : -1;
+    };
+    QTRY_VERIFY(seconds(window->elapsedLabel->text()) >= 0);
+    const QString clock = window->elapsedLabel->text();
+    const int noted = seconds(notice->text());
+    const QString both = notice->text() + QStringLiteral(" / the clock: ") + clock;
+    QVERIFY2(noted > 0, qPrintable(both));
+    QVERIFY2(seconds(clock) - noted >= 0 && seconds(clock) - noted <= 1, qPrintable(both));
 }
 
 LENMOSS_TEST_MAIN(tst_PracticeFlow)
