@@ -4,6 +4,9 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QPointer>
+
+#include <utility>
 
 namespace desktop {
 
@@ -14,6 +17,13 @@ QDBusMessage screenSaverCall(const QString& method)
     return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
                                           QStringLiteral("/org/freedesktop/ScreenSaver"),
                                           QStringLiteral("org.freedesktop.ScreenSaver"), method);
+}
+
+void unInhibit(uint cookie)
+{
+    QDBusMessage call = screenSaverCall(QStringLiteral("UnInhibit"));
+    call << cookie;
+    QDBusConnection::sessionBus().send(call);
 }
 
 } // namespace
@@ -45,18 +55,26 @@ void ScreenSaverInhibitor::setInhibited(bool on, const QString& reason)
         return;
     QDBusMessage call = screenSaverCall(QStringLiteral("Inhibit"));
     call << QStringLiteral("Lenmoss") << (reason.isEmpty() ? QStringLiteral("Playing a video") : reason);
-    // Never waited for: a desktop slow to answer holds nothing up.
+    // Never waited for: a desktop slow to answer holds nothing up. The
+    // answer may come after this object is gone (the window closed just
+    // after asking): the hold it gives is let go then.
     asking = true;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    const QPointer<ScreenSaverInhibitor> self(this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [self](QDBusPendingCallWatcher* answered) {
         answered->deleteLater();
-        asking = false;
         const QDBusPendingReply<uint> reply = *answered;
+        if (self)
+            self->asking = false;
         if (reply.isError())
             return; // no screen saver of that kind here
-        cookie = reply.value();
-        if (!wanted) // let go meanwhile
-            release();
+        if (!self) {
+            unInhibit(reply.value());
+            return;
+        }
+        self->cookie = reply.value();
+        if (!self->wanted) // let go meanwhile
+            self->release();
     });
 }
 
@@ -64,10 +82,7 @@ void ScreenSaverInhibitor::release()
 {
     if (cookie == 0)
         return;
-    QDBusMessage call = screenSaverCall(QStringLiteral("UnInhibit"));
-    call << cookie;
-    cookie = 0;
-    QDBusConnection::sessionBus().send(call);
+    unInhibit(std::exchange(cookie, 0));
 }
 
 } // namespace desktop
