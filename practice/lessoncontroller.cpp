@@ -88,6 +88,7 @@ void LessonController::detach()
     onEngine.attach(nullptr);
     path.clear();
     cursor = -1;
+    playingSaid = false;
 }
 
 MarkSpan LessonController::span() const
@@ -248,6 +249,12 @@ void LessonController::showMove()
 
 void LessonController::followPlaying()
 {
+    // Said as the engine is, whatever moved it (a command, the drill's
+    // rounds and pauses, a word heard alone).
+    if (isPlaying() != playingSaid) {
+        playingSaid = isPlaying();
+        emit playingChanged(playingSaid);
+    }
     if (engine && !engine->isPaused() && !engine->isStopped()) {
         ticking.start();
         return;
@@ -384,7 +391,6 @@ void LessonController::hold()
     if (!engine)
         return;
     engine->play(false); // keeps the position
-    emit playingChanged(false);
 }
 
 void LessonController::playOrPause()
@@ -393,20 +399,16 @@ void LessonController::playOrPause()
         return;
     if (isPlaying()) {
         engine->play(false); // stops, keeping the position
-        emit playingChanged(false);
         return;
     }
     // In a pause to write, or after the last sentence: the drill goes on
     // (the next round, the next sentence, the last one again).
-    if (sentences->skipPause()) {
-        emit playingChanged(true);
+    if (sentences->skipPause())
         return;
-    }
     // Stopped, or held at the segment's start after its end: on from there.
     if (engine->isStopped())
         engine->start();
     engine->pause(false);
-    emit playingChanged(true);
 }
 
 void LessonController::nextSentence()

@@ -142,7 +142,8 @@ signals:
     void segmentChanged(int64_t markIn, int64_t markOut);
     // The sentences or the one being drilled changed.
     void sentenceChanged();
-    // Playing started or stopped by a command here.
+    // Playing started or stopped (a command, the drill's rounds and
+    // pauses, a word heard alone): what the play button shows.
     void playingChanged(bool playing);
     // The drill went past the last sentence: `count` sentences.
     void lessonEnded(int count);
@@ -180,6 +181,7 @@ private:
     drill::SentenceDrill* sentences = nullptr; // child
     std::function<int()> cursorAt;
     int cursor = -1; // the recording's, as kept
+    bool playingSaid = false; // as playingChanged() last said
     double rate = 1.0;
     double leftVolume = 0.5; // as the strip's knob starts
     double rightVolume = 0.5;

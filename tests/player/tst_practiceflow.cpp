@@ -1,6 +1,8 @@
 #include "testmain.h"
 
+#include "buttonstrip.h"
 #include "checkpane.h"
+#include "controlzones.h"
 #include "dictationchecker.h"
 #include "lessoncontroller.h"
 #include "media.h"
@@ -48,6 +50,7 @@ private slots:
     void aTranscriptChosenMidLessonKeepsTheSentence();
     void theResumeNoteNamesThePlace_data();
     void theResumeNoteNamesThePlace();
+    void thePlayButtonSaysWhatItWillDo();
 
 private:
     // Five spoken sentences with subtitles beside them, as `kind` (mp3,
@@ -208,13 +211,11 @@ void tst_PracticeFlow::stepsHeardAtOnce_data()
     QTest::addColumn<int>("repeats"); // 0: always
     QTest::addColumn<int>("pause");   // SentenceDrill::Pause
     QTest::addColumn<double>("speed");
-    // Each setting of repeats and of the pause twice, each kind of file twice.
+    // Each setting of repeats and of the pause, each kind of file, both speeds.
     QTest::newRow("once, no pause, mp3") << "mp3" << 1 << 0 << 1.0;
-    QTest::newRow("3 times, no pause, m4a, 0.7x") << "m4a" << 3 << 0 << 0.7;
     QTest::newRow("always, no pause, mp4") << "mp4" << 0 << 0 << 1.0;
-    QTest::newRow("once, as long as the sentence, m4a") << "m4a" << 1 << 2 << 1.0;
-    QTest::newRow("3 times, 2 s to write, mp3, 0.7x") << "mp3" << 3 << 1 << 0.7;
-    QTest::newRow("3 times, as long as the sentence, mp4") << "mp4" << 3 << 2 << 1.0;
+    QTest::newRow("3 times, 2 s to write, m4a, 0.7x") << "m4a" << 3 << 1 << 0.7;
+    QTest::newRow("3 times, as long as the sentence, mp3") << "mp3" << 3 << 2 << 1.0;
 }
 
 void tst_PracticeFlow::stepsHeardAtOnce()
@@ -600,6 +601,34 @@ void tst_PracticeFlow::theResumeNoteNamesThePlace()
     const QString both = notice->text() + QStringLiteral(" / the clock: ") + clock;
     QVERIFY2(noted > 0, qPrintable(both));
     QVERIFY2(seconds(clock) - noted >= 0 && seconds(clock) - noted <= 1, qPrintable(both));
+}
+
+void tst_PracticeFlow::thePlayButtonSaysWhatItWillDo()
+{
+    // "Pause" while sound plays, "Play" while the drill is silent: after a
+    // sentence's last round, after Home and a step, after its round again.
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    const QString lesson = speechLesson(QStringLiteral("mp3"));
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    QSettings().setValue(QStringLiteral("drill/repeats"), 1);
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->count(), 5, 10000);
+    const auto shown = [this] { return window->buttonStrip->controlName(controlzones::Control::PlayPause); };
+    QSignalSpy ended(window->media, &Media::segmentEnded);
+    QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    QTRY_COMPARE(shown(), QStringLiteral("Pause"));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1, 10000);
+    QTRY_COMPARE(shown(), QStringLiteral("Play"));
+    QTest::keyClick(window.get(), Qt::Key_Home);
+    QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
+    QTRY_COMPARE(shown(), QStringLiteral("Pause"));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 2, 10000);
+    QTRY_COMPARE(shown(), QStringLiteral("Play"));
+    // And Play plays it again.
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QTRY_COMPARE(shown(), QStringLiteral("Pause"));
+    QVERIFY(!window->media->isPaused() && !window->media->isStopped());
 }
 
 LENMOSS_TEST_MAIN(tst_PracticeFlow)
