@@ -170,11 +170,10 @@ CheckPane::CheckPane(QWidget* parent)
             &QToolButton::clicked, this, [this] { emit hintRequested(Hint::NextWord); });
     connect(button(tr("Show Answer"), tr("The whole answer (Ctrl+3)"), "wholeAnswer"), &QToolButton::clicked, this,
             [this] { emit hintRequested(Hint::WholeAnswer); });
-    connect(button(tr("Hear the Word"),
-                   tr("The next word you have not got right, played alone (Ctrl+4; in a recording aligned to its "
-                      "transcript)"),
-                   "hearWord"),
-            &QToolButton::clicked, this, [this] { emit hintRequested(Hint::HearWord); });
+    hearWord = button(tr("Hear the Word"), tr("The next word you have not got right, played alone (Ctrl+4)"),
+                      "hearWord");
+    hearWord->hide(); // until the lesson's words have times
+    connect(hearWord, &QToolButton::clicked, this, [this] { emit hintRequested(Hint::HearWord); });
     buttons->addStretch(1);
     row = tools;
     connect(button(tr("Lesson Results…"), tr("Every sentence checked, the words missed most, day by day"),
@@ -258,6 +257,11 @@ void CheckPane::clear()
     shownTimes.clear();
     shown.reset();
     hintLine->hide();
+}
+
+void CheckPane::offerHearingWords(bool offered)
+{
+    hearWord->setVisible(offered);
 }
 
 void CheckPane::showOutcome(const Outcome& outcome)

@@ -10,6 +10,7 @@
 class QLabel;
 class QMenu;
 class QTextBrowser;
+class QToolButton;
 
 namespace checking {
 
@@ -28,6 +29,8 @@ public:
     // what each is, the answer with the words they missed marked.
     // Its colours read at 4.5:1 on the palette's page (Base) colour.
     static QString outcomeHtml(const Outcome& outcome, const QPalette& palette = QPalette());
+    // Hear the Word, offered only where the lesson's words have times.
+    void offerHearingWords(bool offered);
 
 signals:
     void checkRequested();
@@ -50,6 +53,7 @@ public slots:
 private:
     QTextBrowser* view = nullptr;
     QLabel* hintLine = nullptr;
+    QToolButton* hearWord = nullptr;
     QMenu* counting = nullptr; // owned by its button
     std::optional<Outcome> shown; // the check on show, drawn again in another palette
     QVector<WordSpan> shownTimes; // the answer's words of the check shown

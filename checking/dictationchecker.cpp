@@ -282,8 +282,9 @@ QString DictationChecker::hint(Hint kind, const QString& paragraph, int typedFor
         const QVector<WordSpan> times = whole ? QVector<WordSpan>() : timesOf(sofar.answer, answer.sentence);
         heard = times.value(missed);
         if (!heard.known()) {
-            emit problem(tr("A word can be heard alone where the recording's transcript was aligned to it; this "
-                            "sentence's words have no times."));
+            emit problem(tr("Words are heard one by one in a lesson made from the recording's transcript (a text "
+                            "file of the same name beside it, or one chosen with Reference Text…); this sentence's "
+                            "words are not known in its sound."));
             return {};
         }
         // Heard, not read: the hint says which word is played.

@@ -452,10 +452,15 @@ void SentenceDrill::placeMarks(int64_t in, int64_t out)
     applying = false;
 }
 
+bool SentenceDrill::hasWordTimes() const
+{
+    return fromSubtitles && !transcriptFile.isEmpty() && sourceFile == transcriptFile && !sentences.isEmpty();
+}
+
 QVector<align::TimedWord> SentenceDrill::wordsOf(int i) const
 {
     QVector<align::TimedWord> words;
-    if (!fromSubtitles || i < 0 || i >= sentences.size() || transcriptFile.isEmpty() || sourceFile != transcriptFile)
+    if (!hasWordTimes() || i < 0 || i >= sentences.size())
         return words;
     for (const align::TimedSentence& sentence : aligned.sentences) {
         if (sentence.found && sentence.start >= sentences[i].in && sentence.end <= sentences[i].out)

@@ -86,6 +86,8 @@ public:
     // Where the words of sentence `i` are said, as the alignment placed
     // them (nothing for sentences from subtitles or the pauses).
     QVector<align::TimedWord> wordsOf(int i) const;
+    // The sentences are an aligned transcript's: their words have times.
+    bool hasWordTimes() const;
     // Plays [from, to] of media time alone, once, widened as
     // wordWithMargins() says, at the chosen speed; then the marks are back where
     // they were and the place at their start, paused. A step or a mark

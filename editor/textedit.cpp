@@ -397,6 +397,10 @@ void TextEdit::setupMenus()
         const int chosen = static_cast<int>(kind);
         connect(action, &QAction::triggered, this, [this, chosen] { giveHint(chosen); });
         keyed(action, QKeySequence(int(Qt::ControlModifier) | digit++));
+        if (kind == checking::Hint::HearWord) {
+            hearWordAction = action;
+            action->setVisible(false); // until the lesson's words have times
+        }
     }
     check->addSeparator();
     check->addAction(tr("&Lesson Results..."), this, &TextEdit::showLessonResults);

@@ -84,6 +84,9 @@ public:
     // The drill's sentences were numbered anew (`newOfOld[i]`: the new
     // number of sentence i, -1: none): the paragraphs typed for them follow.
     void renumberSentences(const QVector<int>& newOfOld);
+    // Whether the lesson's words have times (its recording aligned to a
+    // transcript): only then is Hear the Word offered.
+    void offerHearingWords(bool offered);
     // Checks the learner's sentences (texteditchecking.cpp); the player
     // tells it the answers.
     checking::DictationChecker* dictationChecker() const { return checker; }
@@ -205,6 +208,7 @@ private:
     QVector<QPair<QAction*, QString>> glyphs; // the formatting actions and their images
     QMenu* playerCommands = nullptr;
     QAction* actionSave = nullptr;
+    QAction* hearWordAction = nullptr; // shown where the lesson's words have times
     QAction* actionTextBold = nullptr;
     QAction* actionTextUnderline = nullptr;
     QAction* actionTextItalic = nullptr;

@@ -164,6 +164,12 @@ bool TextEdit::takeUpReference(const QString& path)
     return checker->importReference(path, &error);
 }
 
+void TextEdit::offerHearingWords(bool offered)
+{
+    hearWordAction->setVisible(offered);
+    checkPane->offerHearingWords(offered);
+}
+
 void TextEdit::renumberSentences(const QVector<int>& newOfOld)
 {
     bool changed = false;

@@ -97,6 +97,7 @@ QString PlayerWindow::drillToolTip() const
 
 void PlayerWindow::updateSentenceLabel()
 {
+    editor->offerHearingWords(lesson->drill()->hasWordTimes());
     const int count = lesson->drill()->count();
     sentenceLabel->setVisible(count > 0 && media);
     if (count == 0)

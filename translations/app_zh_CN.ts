@@ -1374,8 +1374,8 @@ Last change: %3
         <translation>听这个词</translation>
     </message>
     <message>
-        <source>The next word you have not got right, played alone (Ctrl+4; in a recording aligned to its transcript)</source>
-        <translation>单独播放下一个没写对的词（Ctrl+4；用于与文稿对齐的录音）</translation>
+        <source>The next word you have not got right, played alone (Ctrl+4)</source>
+        <translation>单独播放下一个没写对的词（Ctrl+4）</translation>
     </message>
     <message>
         <source>Click a word of the answer to hear it alone.</source>
@@ -1517,8 +1517,8 @@ Last change: %3
         <translation>每个词都对了，没有可以提示的。</translation>
     </message>
     <message>
-        <source>A word can be heard alone where the recording&apos;s transcript was aligned to it; this sentence&apos;s words have no times.</source>
-        <translation>只有与文稿对齐的录音才能单独听一个词；这一句的词没有时间。</translation>
+        <source>Words are heard one by one in a lesson made from the recording&apos;s transcript (a text file of the same name beside it, or one chosen with Reference Text…); this sentence&apos;s words are not known in its sound.</source>
+        <translation>只有用录音的文稿做成的课（录音旁边同名的文本文件，或用“参考文本…”选的文件）才能一个词一个词地听；这一句的词在录音里的位置不知道。</translation>
     </message>
     <message>
         <source>word %1 of the answer, played alone</source>

@@ -51,6 +51,8 @@ private slots:
     void theResumeNoteNamesThePlace_data();
     void theResumeNoteNamesThePlace();
     void thePlayButtonSaysWhatItWillDo();
+    void hearTheWordOnlyWhereWordsHaveTimes_data();
+    void hearTheWordOnlyWhereWordsHaveTimes();
 
 private:
     // Five spoken sentences with subtitles beside them, as `kind` (mp3,
@@ -629,6 +631,39 @@ void tst_PracticeFlow::thePlayButtonSaysWhatItWillDo()
     QTest::keyClick(window.get(), Qt::Key_Space);
     QTRY_COMPARE(shown(), QStringLiteral("Pause"));
     QVERIFY(!window->media->isPaused() && !window->media->isStopped());
+}
+
+void tst_PracticeFlow::hearTheWordOnlyWhereWordsHaveTimes_data()
+{
+    QTest::addColumn<bool>("aligned");
+    QTest::newRow("subtitles") << false;
+    QTest::newRow("an aligned transcript") << true;
+}
+
+void tst_PracticeFlow::hearTheWordOnlyWhereWordsHaveTimes()
+{
+    // The pane's button and the editor's menu offer Hear the Word where
+    // the words have times, and nowhere else.
+    QFETCH(bool, aligned);
+    const QString lesson = aligned ? alignedLesson() : speechLesson(QStringLiteral("mp3"));
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QVERIFY2(QTest::qWaitFor([this] { return window->lesson->drill()->count() == 5; }, 60000),
+             "no sentences in 60 s");
+    window->toggleEditor();
+    auto* pane = window->editor->findChild<checking::CheckPane*>();
+    QVERIFY(pane);
+    auto* button = pane->findChild<QToolButton*>(QStringLiteral("hearWord"));
+    QVERIFY(button);
+    QCOMPARE(button->isVisibleTo(pane), aligned);
+    QAction* action = nullptr;
+    for (QAction* each : window->editor->findChildren<QAction*>()) {
+        if (each->text().contains(QStringLiteral("Hear the Word")))
+            action = each;
+    }
+    QVERIFY(action);
+    QCOMPARE(action->isVisible(), aligned);
 }
 
 LENMOSS_TEST_MAIN(tst_PracticeFlow)
