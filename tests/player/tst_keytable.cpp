@@ -16,6 +16,8 @@ private slots:
     void helpTellsTheTable_data();
     void helpTellsTheTable();
     void manPageTellsEveryKey();
+    void helpTeachesTheDrill_data();
+    void helpTeachesTheDrill();
 };
 
 using keytable::Command;
@@ -140,6 +142,45 @@ void tst_KeyTable::helpTellsTheTable()
     QVERIFY2(told == tabled, qPrintable(QStringLiteral("the help has, the table has not: %1; the table has, the "
                                                        "help has not: %2")
                                             .arg(describe(told - tabled), describe(tabled - told))));
+}
+
+void tst_KeyTable::helpTeachesTheDrill_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("results"); // the pane's button, as the page names it
+    QTest::newRow("English") << QStringLiteral(LENMOSS_PROGRAM_DIR "/help_lenmoss.html")
+                             << QStringLiteral("Lesson Results…");
+    QTest::newRow("Chinese") << QStringLiteral(LENMOSS_PROGRAM_DIR "/help_lenmoss_zh_CN.html")
+                             << QStringLiteral("本课成绩…");
+}
+
+void tst_KeyTable::helpTeachesTheDrill()
+{
+    // The exercise step by step goes through the drill, in the order a
+    // learner does it: open, the next sentence, write, check, hints, the
+    // next again, the results.
+    QFETCH(QString, page);
+    QFETCH(QString, results);
+    QFile file(page);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(page));
+    const QString html = QString::fromUtf8(file.readAll());
+    const qsizetype start = html.indexOf(QLatin1String("id=\"exercise\""));
+    QVERIFY(start > 0);
+    const QString steps = html.mid(start, html.indexOf(QLatin1String("</ol>"), start) - start);
+    const QStringList inOrder{QStringLiteral("<kbd>Alt</kbd>+<kbd>↓</kbd>"),
+                              QStringLiteral("<kbd>Alt</kbd>+<kbd>←</kbd>"),
+                              QStringLiteral("<kbd>Ctrl</kbd>+<kbd>Return</kbd>"),
+                              QStringLiteral("<kbd>Ctrl</kbd>+<kbd>1</kbd>"),
+                              QStringLiteral("<kbd>Ctrl</kbd>+<kbd>4</kbd>"),
+                              QStringLiteral("<kbd>Alt</kbd>+<kbd>↑</kbd>"),
+                              QStringLiteral("<kbd>Home</kbd>"),
+                              results};
+    qsizetype at = 0;
+    for (const QString& step : inOrder) {
+        const qsizetype found = steps.indexOf(step, at);
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("the steps do not go on to ") + step));
+        at = found;
+    }
 }
 
 void tst_KeyTable::manPageTellsEveryKey()
