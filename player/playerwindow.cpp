@@ -37,6 +37,8 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcPlayer, "lenmoss.player")
 
 namespace {
@@ -468,8 +470,15 @@ void PlayerWindow::placeEditor()
     const QScreen* screen = this->screen();
     if (!screen)
         return;
-    const PairPlacement placed =
-        pairPlacement(frameGeometry(), editor->frameGeometry().size(), screen->availableGeometry());
+    // The first size: from the player's top to the screen's bottom (the
+    // whole height where the player sits low) and as wide as the room
+    // beside the player, within reason: a page of text shows above the
+    // check pane, not four lines.
+    const QRect room = screen->availableGeometry();
+    const int belowTop = room.bottom() + 1 - std::max(room.top(), frameGeometry().top());
+    const QSize first(std::clamp(room.width() - frameGeometry().width(), narrowestEditor, 900),
+                      belowTop >= room.height() * 2 / 3 ? belowTop : room.height());
+    const PairPlacement placed = pairPlacement(frameGeometry(), first, room);
     const auto put = [](QWidget* window, const QRect& frame) {
         const QSize margins = window->frameGeometry().size() - window->size();
         window->resize(frame.size() - margins);

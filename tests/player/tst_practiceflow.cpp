@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -53,6 +54,7 @@ private slots:
     void thePlayButtonSaysWhatItWillDo();
     void hearTheWordOnlyWhereWordsHaveTimes_data();
     void hearTheWordOnlyWhereWordsHaveTimes();
+    void theEditorShowsAPageOfText();
 
 private:
     // Five spoken sentences with subtitles beside them, as `kind` (mp3,
@@ -664,6 +666,35 @@ void tst_PracticeFlow::hearTheWordOnlyWhereWordsHaveTimes()
     }
     QVERIFY(action);
     QCOMPARE(action->isVisible(), aligned);
+}
+
+void tst_PracticeFlow::theEditorShowsAPageOfText()
+{
+    // The editor as it first opens beside the player, the check pane shown
+    // under the text: 25 lines of text or more on a screen 1000 pixels
+    // high or more, beside the player, not over it.
+    const QString lesson = speechLesson(QStringLiteral("mp3"));
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    QSettings().remove(QStringLiteral("editor/shown"));
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
+    const QRect screen = window->screen()->availableGeometry();
+    QVERIFY2(screen.height() >= 1000, "the test's screen is too low to tell");
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier); // the pane comes up
+    auto* pane = window->editor->findChild<checking::CheckPane*>();
+    QTRY_VERIFY(pane->isVisible());
+    const int lines = text->viewport()->height() / text->fontMetrics().lineSpacing();
+    QVERIFY2(lines >= 25, qPrintable(QStringLiteral("%1 lines in %2x%3")
+                                         .arg(lines)
+                                         .arg(window->editor->width())
+                                         .arg(window->editor->height())));
+    QVERIFY(!window->editor->frameGeometry().intersects(window->frameGeometry()));
+    QVERIFY(screen.contains(window->editor->frameGeometry()));
 }
 
 LENMOSS_TEST_MAIN(tst_PracticeFlow)
