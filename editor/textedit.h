@@ -2,6 +2,7 @@
 #define TEXTEDIT_H
 
 #include <QMainWindow>
+#include <QSet>
 #include <QVector>
 #include <QTextCharFormat>
 
@@ -87,6 +88,10 @@ public:
     // Whether the lesson's words have times (its recording aligned to a
     // transcript): only then is Hear the Word offered.
     void offerHearingWords(bool offered);
+    // The sentences of the drill a line of the text was typed for.
+    QSet<int> typedSentences() const;
+    // The text changed (typed, loaded, another document).
+    QTextDocument* textDocument() const;
     // Checks the learner's sentences (texteditchecking.cpp); the player
     // tells it the answers.
     checking::DictationChecker* dictationChecker() const { return checker; }

@@ -164,6 +164,22 @@ bool TextEdit::takeUpReference(const QString& path)
     return checker->importReference(path, &error);
 }
 
+QSet<int> TextEdit::typedSentences() const
+{
+    QSet<int> typed;
+    for (QTextBlock block = textEdit->document()->begin(); block.isValid(); block = block.next()) {
+        const int sentence = paragraphsentence::of(block);
+        if (sentence >= 0 && !block.text().trimmed().isEmpty())
+            typed.insert(sentence);
+    }
+    return typed;
+}
+
+QTextDocument* TextEdit::textDocument() const
+{
+    return textEdit->document();
+}
+
 void TextEdit::offerHearingWords(bool offered)
 {
     hearWordAction->setVisible(offered);

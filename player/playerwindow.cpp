@@ -8,6 +8,7 @@
 #include "glrenderwidget.h"
 #include "dictationchecker.h"
 #include "lessoncontroller.h"
+#include "lessonmap.h"
 #include "sentencedrill.h"
 #include "lessonstore.h"
 #include "media.h"
@@ -94,6 +95,7 @@ PlayerWindow::PlayerWindow(QWidget* parent)
                        .arg(Media::formatTime(at - media->startPosition())));
     });
     setUpDrill();
+    setUpLessonMap();
     setUpWaveform();
 
     connect(lesson, &practice::LessonController::positionChanged, this, &PlayerWindow::refreshTiming);
@@ -503,6 +505,7 @@ void PlayerWindow::runCommand(practice::Command command)
     switch (command) {
     case C::CloseRecording: closeRecording(); return;
     case C::FromBeginning: notice->hide(); break; // then the lesson's
+    case C::ShowAnswer: lessonMap->reveal(lesson->drill()->current()); break; // and the lesson shows it
     case C::LeaveFullScreen:
         if (actionFullscreen->isChecked())
             actionFullscreen->setChecked(false);

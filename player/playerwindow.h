@@ -30,6 +30,11 @@ class QTimer;
 class QProcess;
 class QTextBrowser;
 class TextEdit;
+class QDockWidget;
+namespace lessonmap {
+class LessonMap;
+class LessonMapView;
+} // namespace lessonmap
 namespace practice {
 class LessonController;
 }
@@ -182,6 +187,11 @@ private:
     // Alt+Up previous, Alt+Left again; also from the editor), the "12 / 48"
     // beside the time, and its part of the right-click menu.
     void setUpDrill();
+    // The lesson map in the editor: built from the drill's sentences,
+    // following the drill, the checks and the lines typed; drilling the
+    // sentence chosen.
+    void setUpLessonMap();
+    void rebuildLessonMap();
     void updateSentenceLabel();
     QString drillToolTip() const;
     void addDrillMenu(QMenu& menu, bool fromEditor);
@@ -235,6 +245,11 @@ private:
     QTimer* noticeTimer = nullptr;
     bool skipNextRefresh = false;
     bool editorPlaced = false; // the editor has a place: restored, or put beside the player
+    lessonmap::LessonMap* lessonMap = nullptr; // child
+    lessonmap::LessonMapView* mapView = nullptr;
+    QDockWidget* mapDock = nullptr; // in the editor, or floating beside it
+    QString mapBuiltFor;            // the recording and sentences the map shows
+    QTimer* typedSoon = nullptr;    // the lines typed, told to the map once typing rests
 
 };
 

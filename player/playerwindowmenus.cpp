@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QMenu>
 
 namespace {
@@ -133,6 +134,7 @@ void PlayerWindow::fillEditorPlayerMenu(QMenu& menu)
     menu.addSeparator();
     QAction* back = menu.addAction(tr("Show the Player"), this, &PlayerWindow::bringToFront);
     showKey(back, Command::OtherWindow, true);
+    menu.addAction(mapDock->toggleViewAction());
 }
 
 void PlayerWindow::contextMenuEvent(QContextMenuEvent* event)

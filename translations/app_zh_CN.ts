@@ -617,6 +617,14 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
             <numerusform>（还有 %n 个）</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Lesson Map</source>
+        <translation>课程地图</translation>
+    </message>
+    <message>
+        <source>Lesson &amp;Map</source>
+        <translation>课程地图(&amp;M)</translation>
+    </message>
 </context>
 <context>
     <name>SpellCheckDialog</name>
@@ -1667,6 +1675,78 @@ Last change: %3
     <message>
         <source>it has tables inside tables more than %1 deep.</source>
         <translation>其表格嵌套超过 %1 层。</translation>
+    </message>
+</context>
+<context>
+    <name>lessonmap::LessonMap</name>
+    <message>
+        <source>not in the recording</source>
+        <translation>录音里没有</translation>
+    </message>
+    <message>
+        <source>checked, best %1 %</source>
+        <translation>已检查，最好 %1 %</translation>
+    </message>
+    <message>
+        <source>typed</source>
+        <translation>已写</translation>
+    </message>
+    <message>
+        <source>heard</source>
+        <translation>已听</translation>
+    </message>
+    <message>
+        <source>not heard yet</source>
+        <translation>还没听</translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n hint(s)</source>
+        <translation>
+            <numerusform>，%n 个提示</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Sentence %1</source>
+        <translation>第 %1 句</translation>
+    </message>
+    <message>
+        <source>, at %1</source>
+        <translation>，在 %1</translation>
+    </message>
+    <message>
+        <source>, being drilled</source>
+        <translation>，正在练习</translation>
+    </message>
+    <message>
+        <source>(hidden until checked)</source>
+        <translation>（检查后显示）</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+</context>
+<context>
+    <name>lessonmap::LessonMapView</name>
+    <message>
+        <source>Lesson map</source>
+        <translation>课程地图</translation>
+    </message>
+    <message>
+        <source>The lesson&apos;s sentences: a click or Return drills one</source>
+        <translation>这一课的句子：单击或按回车练习那一句</translation>
     </message>
 </context>
 <context>

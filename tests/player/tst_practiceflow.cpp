@@ -5,6 +5,8 @@
 #include "controlzones.h"
 #include "dictationchecker.h"
 #include "lessoncontroller.h"
+#include "lessonmap.h"
+#include "lessonmapview.h"
 #include "media.h"
 #include "modaldriver.h"
 #include "playerwindow.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
 #include <QSettings>
@@ -55,6 +58,8 @@ private slots:
     void hearTheWordOnlyWhereWordsHaveTimes_data();
     void hearTheWordOnlyWhereWordsHaveTimes();
     void theEditorShowsAPageOfText();
+    void theLessonMap_data();
+    void theLessonMap();
 
 private:
     // Five spoken sentences with subtitles beside them, as `kind` (mp3,
@@ -695,6 +700,130 @@ void tst_PracticeFlow::theEditorShowsAPageOfText()
                                          .arg(window->editor->height())));
     QVERIFY(!window->editor->frameGeometry().intersects(window->frameGeometry()));
     QVERIFY(screen.contains(window->editor->frameGeometry()));
+}
+
+void tst_PracticeFlow::theLessonMap_data()
+{
+    // How the lesson's sentences came: its subtitles, its transcript
+    // aligned, the pauses in its speech, or a transcript with a sentence
+    // the recording does not say.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<int>("lacking"); // the row of the sentence not said; -1: none
+    QTest::newRow("subtitles") << "subtitles" << 5 << true << -1;
+    QTest::newRow("an aligned transcript") << "aligned" << 5 << true << -1;
+    QTest::newRow("the pauses") << "pauses" << 0 << false << -1;
+    QTest::newRow("a sentence the recording lacks") << "lacking" << 6 << true << 2;
+}
+
+void tst_PracticeFlow::theLessonMap()
+{
+    // The map lists every sentence with its state; it follows the drill,
+    // shows a check's score and then the text, and drills the sentence
+    // clicked or chosen with Return, the keyboard back in the text after.
+    QFETCH(QString, layout);
+    QFETCH(int, rows);
+    QFETCH(bool, answers);
+    QFETCH(int, lacking);
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    const QString spoken = speechLesson(QStringLiteral("mp3"));
+    QVERIFY2(!spoken.isEmpty(), qPrintable(speechProblem));
+    // A folder of the row's own: no transcript typed by an earlier test
+    // lies beside it.
+    const QString folder = QStringLiteral("map-") + layout;
+    QDir().mkpath(media.path(folder));
+    const QString lesson = media.path(folder + QStringLiteral("/lesson.mp3"));
+    QVERIFY(QFileInfo::exists(lesson) || QFile::copy(spoken, lesson));
+    if (layout == QLatin1String("subtitles")) {
+        const QString srt = media.path(folder + QStringLiteral("/lesson.srt"));
+        QVERIFY(QFileInfo::exists(srt)
+                || QFile::copy(QFileInfo(spoken).absolutePath() + QStringLiteral("/lesson.srt"), srt));
+    }
+    if (layout == QLatin1String("aligned") || layout == QLatin1String("lacking")) {
+        QStringList texts;
+        for (const SpokenLesson::Sentence& sentence : said)
+            texts << sentence.text;
+        if (layout == QLatin1String("lacking"))
+            texts.insert(2, QStringLiteral("The museum is closed on Mondays and public holidays."));
+        media.write(folder + QStringLiteral("/lesson.txt"), texts.join(QLatin1Char(' ')).toUtf8());
+    }
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    drill::SentenceDrill* drilled = window->lesson->drill();
+    QVERIFY2(QTest::qWaitFor([&] { return drilled->count() > 0 && !drilled->isFinding(); }, 60000),
+             "no sentences in 60 s");
+    lessonmap::LessonMap* map = window->lessonMap;
+    if (rows == 0)
+        rows = drilled->count(); // as many as the pauses gave
+    QCOMPARE(map->rowCount(), rows);
+    window->toggleEditor();
+    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
+    window->editor->activateWindow(); // the learner works in it
+    auto* dock = window->editor->findChild<QDockWidget*>(QStringLiteral("lessonMapDock"));
+    QVERIFY(dock);
+    QTRY_VERIFY(dock->isVisible());
+    auto* view = dock->findChild<lessonmap::LessonMapView*>();
+    QVERIFY(view);
+    const auto cell = [map](int row, int column) { return map->index(row, column).data().toString(); };
+    for (int row = 0; row < rows; ++row) {
+        const QString state = cell(row, lessonmap::LessonMap::State);
+        if (row == lacking) {
+            QCOMPARE(state, QStringLiteral("not in the recording"));
+            QCOMPARE(map->sentenceAt(row), -1);
+            QVERIFY(!(map->flags(map->index(row, 0)) & Qt::ItemIsSelectable));
+        } else {
+            QCOMPARE(state, QStringLiteral("not heard yet"));
+            QVERIFY(map->sentenceAt(row) >= 0);
+        }
+        // No answer shown before it is checked or asked for.
+        const QString text = cell(row, lessonmap::LessonMap::Text);
+        QVERIFY2(answers ? (row == lacking || text == QStringLiteral("(hidden until checked)")) : text.isEmpty(),
+                 qPrintable(text));
+    }
+
+    // The drill's first sentence: marked, heard; typed and checked: its
+    // score, then its text.
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(map->current(), 0);
+    QCOMPARE(cell(0, lessonmap::LessonMap::Number), QStringLiteral("▶ 1"));
+    QCOMPARE(cell(0, lessonmap::LessonMap::State), QStringLiteral("heard"));
+    QTest::keyClicks(text, said[0].text);
+    QTRY_COMPARE(cell(0, lessonmap::LessonMap::State), QStringLiteral("typed"));
+    if (answers) {
+        QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(cell(0, lessonmap::LessonMap::State), QStringLiteral("checked, best 100 %"));
+        QCOMPARE(cell(0, lessonmap::LessonMap::Text), said[0].text);
+        // Read whole by a screen reader: the number, the time, the state, the text.
+        const QString read = map->index(0, 0).data(Qt::AccessibleTextRole).toString();
+        QVERIFY2(read.startsWith(QStringLiteral("Sentence 1, at 00:00:00, checked, best 100 %, being drilled: "))
+                     && read.endsWith(said[0].text),
+                 qPrintable(read));
+    }
+
+    // A click on the last row drills its sentence, the keyboard back in the text.
+    const int last = rows - 1;
+    const QRect lastRow = view->visualRect(map->index(last, lessonmap::LessonMap::State));
+    QVERIFY(!lastRow.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, lastRow.center());
+    QCOMPARE(drilled->current(), map->sentenceAt(last));
+    QCOMPARE(map->current(), drilled->current());
+    QTRY_VERIFY(QApplication::focusWidget() == text);
+    // Return on a row chosen with the arrows.
+    view->setFocus();
+    view->setCurrentIndex(map->index(1, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(drilled->current(), map->sentenceAt(1));
+    // The sentence the recording lacks: read, never drilled.
+    if (lacking >= 0) {
+        const int before = drilled->current();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(map->index(lacking, lessonmap::LessonMap::State)).center());
+        QCOMPARE(drilled->current(), before);
+    }
 }
 
 LENMOSS_TEST_MAIN(tst_PracticeFlow)
