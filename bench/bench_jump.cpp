@@ -64,16 +64,6 @@ JumpsHeard jumpAround(const std::function<bool()>& start, const std::function<vo
     return JumpsHeard::read(recorder, askedAt, targets, 15.0, 440, 1320);
 }
 
-QString describe(const JumpsHeard& heard)
-{
-    if (heard.jumps.isEmpty())
-        return QStringLiteral("not measured (no recording or no start)");
-    return QStringLiteral("worst %1 ms old sound, first new sound within %2 ms%3\n      each (old/new): %4")
-        .arg(heard.worstStaleMs)
-        .arg(heard.worstFirstMs)
-        .arg(heard.allHeard ? QString() : QStringLiteral(", NOT ALL HEARD"))
-        .arg(heard.figures());
-}
 
 // mpv, told what to do through its JSON socket.
 class Mpv
@@ -177,7 +167,7 @@ int main(int argc, char* argv[])
                 },
                 [&](double target) { engine.seek(engine.startPosition() + static_cast<int64_t>(target * 1e6)); },
                 [&] { engine.stop(); });
-            out << "  engine: " << describe(ours) << '\n';
+            out << "  engine: " << ours.summary() << '\n';
             if (mpv.isEmpty()) {
                 out << "  mpv:    not measured, mpv is not installed (apt-get install mpv)\n";
                 continue;
@@ -190,7 +180,7 @@ int main(int argc, char* argv[])
                                                                   + QByteArrayLiteral(",\"absolute+exact\"]}"));
                                                },
                                                [&] { player.stop(); });
-            out << "  mpv:    " << describe(peer) << '\n';
+            out << "  mpv:    " << peer.summary() << '\n';
         }
     }
 

@@ -58,16 +58,6 @@ JumpsHeard stepAround(const std::function<void(int)>& step, const std::function<
     return JumpsHeard::read(recorder, askedAt, targets, 15.0, 440, 1320);
 }
 
-QString describe(const JumpsHeard& heard)
-{
-    if (heard.jumps.isEmpty())
-        return QStringLiteral("not measured (no recording)");
-    return QStringLiteral("worst first sound %1 ms, old sound %2 ms%3 (each old/new: %4)")
-        .arg(heard.worstFirstMs)
-        .arg(heard.worstStaleMs)
-        .arg(heard.allHeard ? QString() : QStringLiteral(", NOT ALL HEARD"))
-        .arg(heard.figures());
-}
 
 } // namespace
 
@@ -128,7 +118,7 @@ int main(int argc, char* argv[])
             drilled.setSettings(chosen);
             engine.start();
             const JumpsHeard heard = stepAround([&](int i) { drilled.go(i % 2 == 0 ? 1 : 0); }, [&] { engine.stop(); });
-            out << "  " << speed << "x, " << setting.name << ": " << describe(heard) << '\n';
+            out << "  " << speed << "x, " << setting.name << ": " << heard.summary() << '\n';
         }
         // The peer: the engine's own jumps to the same places.
         Media engine(nullptr, false);
@@ -143,7 +133,7 @@ int main(int argc, char* argv[])
                             + static_cast<int64_t>((i % 2 == 0 ? secondSentence : firstSentence) * 1e6) - 150000);
             },
             [&] { engine.stop(); });
-        out << "  " << speed << "x, plain jumps (the peer): " << describe(jumps) << '\n';
+        out << "  " << speed << "x, plain jumps (the peer): " << jumps.summary() << '\n';
     }
     for (auto& process : load)
         process->kill();

@@ -26,6 +26,7 @@
 #include "subtitles.h"
 #include "textedit.h"
 #include "testmedia.h"
+#include "textlinks.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -1511,17 +1512,7 @@ void tst_PlayerWindow::alignedTranscriptDrilledAndChecked()
     // The learner clicks the word in the pane, as shown.
     auto* view = pane->findChild<QTextBrowser*>(QStringLiteral("outcome"));
     QVERIFY(view);
-    QPoint at;
-    for (QTextBlock block = view->document()->begin(); block.isValid() && at.isNull(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().anchorHref() == QLatin1String("word:3")) {
-                QTextCursor cursor(view->document());
-                cursor.setPosition(it.fragment().position() + 1);
-                at = view->cursorRect(cursor).center();
-                break;
-            }
-        }
-    }
+    const QPoint at = linkPoint(view, QStringLiteral("word:3"));
     QVERIFY2(!at.isNull(), "no link for the fourth word");
     const auto heardAlone = [&](const std::function<void()>& ask, QString* why) {
         // What the sound server plays from the click until the drill is

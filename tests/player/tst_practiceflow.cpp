@@ -15,6 +15,7 @@
 #include "spokenlesson.h"
 #include "testenvironment.h"
 #include "testmedia.h"
+#include "textlinks.h"
 #include "textedit.h"
 #include "timedrecorder.h"
 
@@ -71,6 +72,12 @@ private:
     // The same speech with its plain transcript beside it and no
     // subtitles: aligned when opened.
     QString alignedLesson();
+    // The speech's MP3 alone in `folder`, a folder of its own: nothing an
+    // earlier test typed or saved lies beside it. Empty (speechProblem
+    // says why) when the speech could not be made.
+    QString lessonCopy(const QString& folder);
+    // What the speech says, sentence by sentence.
+    QStringList spokenTexts() const;
     void startProgram();
 
     TestMedia media;
@@ -169,20 +176,31 @@ QString tst_PracticeFlow::speechLesson(const QString& kind)
     return made;
 }
 
-QString tst_PracticeFlow::alignedLesson()
+QString tst_PracticeFlow::lessonCopy(const QString& folder)
 {
-    const QString lesson = media.path(QStringLiteral("aligned/lesson.mp3"));
+    const QString lesson = media.path(folder + QStringLiteral("/lesson.mp3"));
     if (QFileInfo::exists(lesson))
         return lesson;
     const QString spoken = speechLesson(QStringLiteral("mp3"));
-    if (spoken.isEmpty())
+    if (spoken.isEmpty() || !QDir().mkpath(media.path(folder)) || !QFile::copy(spoken, lesson))
         return {};
-    QDir().mkpath(media.path(QStringLiteral("aligned")));
+    return lesson;
+}
+
+QStringList tst_PracticeFlow::spokenTexts() const
+{
     QStringList texts;
     for (const SpokenLesson::Sentence& sentence : said)
         texts << sentence.text;
-    media.write(QStringLiteral("aligned/lesson.txt"), texts.join(QLatin1Char(' ')).toUtf8());
-    return QFile::copy(spoken, lesson) ? lesson : QString();
+    return texts;
+}
+
+QString tst_PracticeFlow::alignedLesson()
+{
+    const QString lesson = lessonCopy(QStringLiteral("aligned"));
+    if (!lesson.isEmpty())
+        media.write(QStringLiteral("aligned/lesson.txt"), spokenTexts().join(QLatin1Char(' ')).toUtf8());
+    return lesson;
 }
 
 void tst_PracticeFlow::initTestCase()
@@ -409,17 +427,7 @@ void tst_PracticeFlow::theKeyboardStaysInTheText()
 
     auto* view = pane->findChild<QTextBrowser*>(QStringLiteral("outcome"));
     QVERIFY(view);
-    QPoint word;
-    for (QTextBlock block = view->document()->begin(); block.isValid() && word.isNull(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().anchorHref() == QLatin1String("word:0")) {
-                QTextCursor cursor(view->document());
-                cursor.setPosition(it.fragment().position() + 1);
-                word = view->cursorRect(cursor).center();
-                break;
-            }
-        }
-    }
+    const QPoint word = linkPoint(view, QStringLiteral("word:0"));
     QVERIFY2(!word.isNull(), "no link for the first word");
     const auto keysGoToTheText = [&](const QString& after) {
         QTRY_VERIFY2(QApplication::focusWidget() == text,
@@ -451,14 +459,9 @@ void tst_PracticeFlow::theLessonKeepsItsTexts()
     // (its words still links, not the saved subtitles), the reference
     // checked against, the cursor where it was.
     LENMOSS_REQUIRE(testenvironment::missingSound());
-    const QString spoken = speechLesson(QStringLiteral("mp3"));
-    QVERIFY2(!spoken.isEmpty(), qPrintable(speechProblem));
-    QDir().mkpath(media.path(QStringLiteral("kept")));
-    const QString lesson = media.path(QStringLiteral("kept/lesson.mp3"));
-    QVERIFY(QFile::copy(spoken, lesson));
-    QStringList texts;
-    for (const SpokenLesson::Sentence& sentence : said)
-        texts << sentence.text;
+    const QString lesson = lessonCopy(QStringLiteral("kept"));
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    const QStringList texts = spokenTexts();
     const QString chosen = media.write(QStringLiteral("kept/our text.txt"), texts.join(QLatin1Char(' ')).toUtf8());
     startProgram();
     QVERIFY(window->openFile(lesson));
@@ -507,14 +510,9 @@ void tst_PracticeFlow::aTranscriptChosenMidLessonKeepsTheSentence()
     // place of the pauses' — the one drilled stays the one at that time,
     // the line typed for it is checked against its answer.
     LENMOSS_REQUIRE(testenvironment::missingSound());
-    const QString spoken = speechLesson(QStringLiteral("mp3"));
-    QVERIFY2(!spoken.isEmpty(), qPrintable(speechProblem));
-    QDir().mkpath(media.path(QStringLiteral("midway")));
-    const QString lesson = media.path(QStringLiteral("midway/lesson.mp3"));
-    QVERIFY(QFileInfo::exists(lesson) || QFile::copy(spoken, lesson));
-    QStringList texts;
-    for (const SpokenLesson::Sentence& sentence : said)
-        texts << sentence.text;
+    const QString lesson = lessonCopy(QStringLiteral("midway"));
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    const QStringList texts = spokenTexts();
     const QString chosen = media.write(QStringLiteral("midway/text.txt"), texts.join(QLatin1Char(' ')).toUtf8());
     startProgram();
     QVERIFY(window->openFile(lesson));
@@ -727,23 +725,18 @@ void tst_PracticeFlow::theLessonMap()
     QFETCH(bool, answers);
     QFETCH(int, lacking);
     LENMOSS_REQUIRE(testenvironment::missingSound());
-    const QString spoken = speechLesson(QStringLiteral("mp3"));
-    QVERIFY2(!spoken.isEmpty(), qPrintable(speechProblem));
-    // A folder of the row's own: no transcript typed by an earlier test
-    // lies beside it.
     const QString folder = QStringLiteral("map-") + layout;
-    QDir().mkpath(media.path(folder));
-    const QString lesson = media.path(folder + QStringLiteral("/lesson.mp3"));
-    QVERIFY(QFileInfo::exists(lesson) || QFile::copy(spoken, lesson));
+    const QString lesson = lessonCopy(folder);
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
     if (layout == QLatin1String("subtitles")) {
         const QString srt = media.path(folder + QStringLiteral("/lesson.srt"));
         QVERIFY(QFileInfo::exists(srt)
-                || QFile::copy(QFileInfo(spoken).absolutePath() + QStringLiteral("/lesson.srt"), srt));
+                || QFile::copy(QFileInfo(speechLesson(QStringLiteral("mp3"))).absolutePath()
+                                   + QStringLiteral("/lesson.srt"),
+                               srt));
     }
     if (layout == QLatin1String("aligned") || layout == QLatin1String("lacking")) {
-        QStringList texts;
-        for (const SpokenLesson::Sentence& sentence : said)
-            texts << sentence.text;
+        QStringList texts = spokenTexts();
         if (layout == QLatin1String("lacking"))
             texts.insert(2, QStringLiteral("The museum is closed on Mondays and public holidays."));
         media.write(folder + QStringLiteral("/lesson.txt"), texts.join(QLatin1Char(' ')).toUtf8());

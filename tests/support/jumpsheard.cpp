@@ -46,6 +46,17 @@ JumpsHeard JumpsHeard::read(TimedRecorder& recorder, const QVector<int64_t>& ask
     return result;
 }
 
+QString JumpsHeard::summary() const
+{
+    if (jumps.isEmpty())
+        return QStringLiteral("not measured (no recording or no start)");
+    return QStringLiteral("worst %1 ms old sound, first new sound within %2 ms%3\n      each (old/new): %4")
+        .arg(worstStaleMs)
+        .arg(worstFirstMs)
+        .arg(allHeard ? QString() : QStringLiteral(", NOT ALL HEARD"))
+        .arg(figures());
+}
+
 QString JumpsHeard::figures() const
 {
     QStringList each;

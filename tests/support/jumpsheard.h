@@ -27,6 +27,8 @@ struct JumpsHeard {
                            double changeSeconds, int toneBefore, int toneAfter);
     // "stale/first" in milliseconds for each jump.
     QString figures() const;
+    // The worst of them, then each.
+    QString summary() const;
 };
 
 #endif // JUMPSHEARD_H
