@@ -1,10 +1,28 @@
 #include "qtaudiooutput.h"
 
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QMutexLocker>
+#include <QTimer>
 
 #include <algorithm>
+
+void QtAudioOutput::retire(std::unique_ptr<QAudioSink> sink)
+{
+    // Qt's PulseAudio sink leaves its stream's underrun callback pointing at
+    // itself: one already on its way when the sink is deleted (a stream run
+    // dry on a busy machine, then closed) crashed the program on the sound
+    // server's thread. A closed sink is deleted a while later, by the
+    // window's thread, once no callback of its stream can still come.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return; // no event loop to delete it later: ends with the process
+    QAudioSink* closed = sink.release();
+    QMetaObject::invokeMethod(
+        application, [application, closed] { QTimer::singleShot(retireMs, application, [closed] { delete closed; }); },
+        Qt::QueuedConnection);
+}
 
 QtAudioOutput::QtAudioOutput()
     : currentFormat(pcmFormat(48000, 2))
@@ -56,7 +74,7 @@ void QtAudioOutput::closeLocked()
     if (!output)
         return;
     output->stop();
-    output.reset();
+    retire(std::move(output));
     device = nullptr;
     written = 0;
     playedBefore = 0;

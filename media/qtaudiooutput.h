@@ -29,7 +29,10 @@ public:
     bool isOpen() const override;
 
 private:
+    // How long a closed sink is kept before it is deleted.
+    static constexpr int retireMs = 2000;
     void closeLocked();
+    static void retire(std::unique_ptr<QAudioSink> sink);
     int64_t framesPlayedLocked() const;
 
     QAudioFormat currentFormat;
