@@ -83,9 +83,13 @@ int main(int argc, char* argv[])
         return 1;
     }
     std::vector<std::unique_ptr<QProcess>> load;
+    // Each busy loop ends with this program, should it end without
+    // stopping them (a crash left busy loops behind that slowed all after).
+    const QString whileHere =
+        QStringLiteral("while kill -0 %1 2>/dev/null; do :; done").arg(QCoreApplication::applicationPid());
     for (int i = 0; i < busy; ++i) {
         load.push_back(std::make_unique<QProcess>());
-        load.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        load.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), whileHere});
     }
     out << steps << " steps between two sentences (MP3), beside " << busy << " busy processes\n";
 
