@@ -98,17 +98,25 @@ int keyOf(const QStringList& names)
     return key;
 }
 
+// The part of the help page `page` from the element with `id` to the first
+// `end` after it; empty when the page or the part is missing.
+QString helpPart(const QString& page, const char* id, const char* end)
+{
+    QFile file(page);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString html = QString::fromUtf8(file.readAll());
+    const qsizetype start = html.indexOf(QStringLiteral("id=\"%1\"").arg(QLatin1String(id)));
+    return start < 0 ? QString() : html.mid(start, html.indexOf(QLatin1String(end), start) - start);
+}
+
 } // namespace
 
 void tst_KeyTable::helpTellsTheTable()
 {
     QFETCH(QString, page);
-    QFile file(page);
-    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(page));
-    const QString html = QString::fromUtf8(file.readAll());
-    const qsizetype start = html.indexOf(QLatin1String("id=\"keys\""));
-    QVERIFY(start > 0);
-    const QString table = html.mid(start, html.indexOf(QLatin1String("</table>"), start) - start);
+    const QString table = helpPart(page, "keys", "</table>");
+    QVERIFY2(!table.isEmpty(), qPrintable(page));
 
     // Every row the player has a word in: its keys, and whether the
     // editor's column shares it (one cell over both).
@@ -161,12 +169,8 @@ void tst_KeyTable::helpTeachesTheDrill()
     // next again, the results.
     QFETCH(QString, page);
     QFETCH(QString, results);
-    QFile file(page);
-    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(page));
-    const QString html = QString::fromUtf8(file.readAll());
-    const qsizetype start = html.indexOf(QLatin1String("id=\"exercise\""));
-    QVERIFY(start > 0);
-    const QString steps = html.mid(start, html.indexOf(QLatin1String("</ol>"), start) - start);
+    const QString steps = helpPart(page, "exercise", "</ol>");
+    QVERIFY2(!steps.isEmpty(), qPrintable(page));
     const QStringList inOrder{QStringLiteral("<kbd>Alt</kbd>+<kbd>↓</kbd>"),
                               QStringLiteral("<kbd>Alt</kbd>+<kbd>←</kbd>"),
                               QStringLiteral("<kbd>Ctrl</kbd>+<kbd>Return</kbd>"),

@@ -306,7 +306,12 @@ void tst_PracticeFlow::stepsHeardAtOnce()
     press(Qt::Key_Up, QStringLiteral("previous, while playing"));
     QVERIFY2(playedInto(0.8), "the second sentence never played again");
     press(Qt::Key_Left, QStringLiteral("again, while playing"));
-    QTest::qWait(150); // a learner's quick second key
+    // A learner's quick second key: as soon as the sentence plays again
+    // from its start.
+    const int64_t nearStart = m->markIn() + 300000;
+    QVERIFY2(QTest::qWaitFor([&] { return m->currentPosition() < nearStart && !m->isPaused(); }, 5000),
+             "the sentence asked again never went back to its start");
+    QVERIFY2(playedInto(0.1), "the sentence asked again never played");
     press(Qt::Key_Down, QStringLiteral("next, right after a step"));
     QVERIFY2(roundEnds(), "the third sentence's round never ended");
     press(Qt::Key_Up, QStringLiteral("previous, at the round's end"));
