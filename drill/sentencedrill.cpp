@@ -485,7 +485,7 @@ std::pair<int64_t, int64_t> SentenceDrill::wordWithMargins(int64_t from, int64_t
 
 bool SentenceDrill::isDoubtful(int i) const
 {
-    if (!fromSubtitles || i < 0 || i >= sentences.size() || transcriptFile.isEmpty() || sourceFile != transcriptFile)
+    if (!hasWordTimes() || i < 0 || i >= sentences.size())
         return false;
     return std::any_of(aligned.sentences.cbegin(), aligned.sentences.cend(), [&](const align::TimedSentence& sentence) {
         return sentence.doubtful() && sentence.start >= sentences[i].in && sentence.end <= sentences[i].out;
