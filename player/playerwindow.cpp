@@ -36,6 +36,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -74,6 +75,7 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     editor->resize(610, 400);
     editor->hide();
     editorPlaced = editor->restoreGeometry(QSettings().value(editorGeometryKey).toByteArray());
+    editor->installEventFilter(this); // where it lies, for a maximised player to leave it room
     connect(this, &PlayerWindow::recordingOpened, editor, &TextEdit::fileSaveDefault);
     connect(editor, &TextEdit::keyDelegate, this, &PlayerWindow::keyFromEditor);
     lesson = new practice::LessonController({}, this);
@@ -112,6 +114,7 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     setAcceptDrops(true); // recordings and documents dropped on the window
     createTray();
     skin = new SkinFrame(this);
+    connect(skin, &SkinFrame::maximizedChanged, this, &PlayerWindow::leaveRoomForEditor);
     skin->startSkinning();
 }
 
@@ -128,6 +131,7 @@ PlayerWindow::~PlayerWindow()
     delete media;
     media = nullptr;
     delete glWidget;
+    editor->removeEventFilter(this);
     delete editor; // a window of its own: nobody else ends it
     delete skin;
     delete trayMenu; // a menu without parent
@@ -139,6 +143,7 @@ void PlayerWindow::buildLayout()
     // seen at a time; the control bar lies below it.
     auto* central = new QWidget(this);
     auto* grid = new QGridLayout(central);
+    pictureGrid = grid;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     glWidget = new GLRenderWidget(central);
@@ -455,11 +460,72 @@ void PlayerWindow::showEditorForTyping()
 
 void PlayerWindow::showEditorWithRecording()
 {
-    // The transcript beside its recording, unless the learner put it away.
-    if (!editor || !editor->isHidden() || !QSettings().value(editorShownKey, true).toBool())
+    // The transcript beside its recording, unless the learner put it away
+    // (the strip's Editor button brings it back); a lesson with text of its
+    // own shows it all the same: put away at an earlier start, it looked
+    // lost.
+    if (!editor || !editor->isHidden())
+        return;
+    if (!QSettings().value(editorShownKey, true).toBool() && editor->textDocument()->isEmpty())
         return;
     placeEditor();
     editor->show();
+}
+
+void PlayerWindow::leaveRoomForEditor()
+{
+    // A maximised player shares the screen with its editor: the picture and
+    // the strip keep clear of the side the editor lies on. (Where a window
+    // cannot learn where it is, as under Wayland, nothing is known of it.)
+    if (!pictureGrid)
+        return; // not built yet
+    QMargins room;
+    const bool maximised = isMaximized() || (skin && skin->isSkinMaximized());
+    if (maximised && !isFullScreen() && editor && editor->isVisible() && !editor->isMinimized()
+        && QGuiApplication::platformName() != QLatin1String("wayland")) {
+        const QWidget* contents = centralWidget();
+        room = roomForEditor(QRect(contents->mapToGlobal(QPoint(0, 0)), contents->size()), editor->frameGeometry());
+    }
+    if (pictureGrid->contentsMargins() != room)
+        pictureGrid->setContentsMargins(room);
+}
+
+void PlayerWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        leaveRoomForEditor();
+    // Brought forward, the player would hide the editor it left room for.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && pictureGrid
+        && !pictureGrid->contentsMargins().isNull())
+        editor->raise();
+}
+
+void PlayerWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    leaveRoomForEditor();
+}
+
+void PlayerWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    leaveRoomForEditor();
+}
+
+bool PlayerWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == editor) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange: leaveRoomForEditor(); break;
+        default: break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void PlayerWindow::placeEditor()

@@ -19,6 +19,7 @@ class PeakFinder;
 class WaveformView;
 }
 class QDragEnterEvent;
+class QGridLayout;
 class QDropEvent;
 class QLabel;
 class QMessageBox;
@@ -137,6 +138,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
@@ -145,6 +150,7 @@ private:
     // Shows the editor with a recording just opened, unless the learner
     // hid it (the choice lasts over restarts).
     void showEditorWithRecording();
+    void leaveRoomForEditor();
     void createActions();
     void createTray();
     // The desktop's media controls (MPRIS) and its screen saver, held off
@@ -231,6 +237,7 @@ private:
     desktop::MprisService* mpris = nullptr;              // child
     desktop::ScreenSaverInhibitor* screenSaver = nullptr; // child
     SkinFrame* skin = nullptr; // the frame; owned
+    QGridLayout* pictureGrid = nullptr; // the picture and the strip, in the central widget
     QPointer<TextEdit> editor; // the dictation editor, a window of its own
     QPointer<QMessageBox> errorBox; // the last report shown
     QPointer<QTextBrowser> helpWindow; // the help, where no browser shows it

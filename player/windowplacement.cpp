@@ -40,3 +40,13 @@ PairPlacement pairPlacement(const QRect& player, const QSize& editor, const QRec
     placed.editor = QRect(QPoint(std::clamp(p.left(), screen.left(), screen.right() + 1 - size.width()), below), size);
     return placed;
 }
+
+QMargins roomForEditor(const QRect& contents, const QRect& editor)
+{
+    const QRect over = contents & editor;
+    if (over.isEmpty() || over.height() < contents.height() / 2 || over.width() > contents.width() * 3 / 4)
+        return {};
+    if (over.center().x() >= contents.center().x())
+        return {0, 0, contents.right() - over.left() + 1, 0};
+    return {over.right() - contents.left() + 1, 0, 0, 0};
+}

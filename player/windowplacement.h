@@ -1,6 +1,7 @@
 #ifndef WINDOWPLACEMENT_H
 #define WINDOWPLACEMENT_H
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -21,5 +22,11 @@ constexpr int narrowestEditor = 440;
 constexpr int lowestEditor = 260;
 
 PairPlacement pairPlacement(const QRect& player, const QSize& editor, const QRect& screen);
+
+// What the player's contents leave free for an editor lying over one side
+// of it (the player maximised with its editor shown): the side the editor
+// lies on, from the editor's edge to the player's. Nothing where the editor
+// covers only a corner of the player or nearly all of it.
+QMargins roomForEditor(const QRect& contents, const QRect& editor);
 
 #endif // WINDOWPLACEMENT_H

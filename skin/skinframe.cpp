@@ -214,6 +214,7 @@ void SkinFrame::toggleMaximized()
         window->move(restorePos);
         window->resize(restoreSize);
         skinMaximized = false;
+        emit maximizedChanged(false);
         return;
     }
     restoreSize = window->size();
@@ -224,6 +225,7 @@ void SkinFrame::toggleMaximized()
         window->resize(area.size());
     }
     skinMaximized = true;
+    emit maximizedChanged(true);
 }
 
 void SkinFrame::updateButtonRegions()

@@ -50,6 +50,10 @@ public:
     static double limitedAlpha(double value);
     static constexpr double visibleAlpha = 0.25;
 
+signals:
+    // After toggleMaximized(), the window moved and sized.
+    void maximizedChanged(bool maximized);
+
 public slots:
     void updateStyle();
     void updateButtons();

@@ -1665,12 +1665,13 @@ void tst_PlayerWindow::editorBesideItsRecording()
     QVERIFY2(strongestContrast(title) >= 4.5, qPrintable(QString::number(strongestContrast(title))));
     text->document()->setModified(false);
 
-    // Hidden by the learner: hidden at the next start too, with a recording.
+    // Hidden by the learner: hidden at the next start too, with a recording
+    // that has no text yet (one with its text brings it: tst_practiceflow).
     window->toggleEditor();
     QVERIFY(editor->isHidden());
     window.reset();
     startProgram();
-    QVERIFY(window->openFile(lesson)); // shown, if at all, before it returns
+    QVERIFY(window->openFile(video)); // shown, if at all, before it returns
     QVERIFY(window->editor->isHidden());
     // Shown and moved: there at the next start.
     window->toggleEditor();

@@ -2,8 +2,10 @@
 
 #include "buttonstrip.h"
 #include "checkpane.h"
+#include "controlbar.h"
 #include "controlzones.h"
 #include "dictationchecker.h"
+#include "glrenderwidget.h"
 #include "lessoncontroller.h"
 #include "lessonmap.h"
 #include "lessonmapview.h"
@@ -11,6 +13,7 @@
 #include "modaldriver.h"
 #include "playerwindow.h"
 #include "sentencedrill.h"
+#include "skinframe.h"
 #include "soundrecorder.h"
 #include "spokenlesson.h"
 #include "testenvironment.h"
@@ -59,6 +62,8 @@ private slots:
     void hearTheWordOnlyWhereWordsHaveTimes_data();
     void hearTheWordOnlyWhereWordsHaveTimes();
     void theEditorShowsAPageOfText();
+    void aPutAwayEditorComesBackWithItsText();
+    void aMaximisedPlayerLeavesTheEditorRoom();
     void theLessonMap_data();
     void theLessonMap();
 
@@ -703,6 +708,68 @@ void tst_PracticeFlow::theEditorShowsAPageOfText()
                                          .arg(window->editor->height())));
     QVERIFY(!window->editor->frameGeometry().intersects(window->frameGeometry()));
     QVERIFY(screen.contains(window->editor->frameGeometry()));
+}
+
+void tst_PracticeFlow::aPutAwayEditorComesBackWithItsText()
+{
+    // A recording opened with the editor put away at an earlier start: it
+    // stays away until asked for. Put away again with text in it, the
+    // editor comes back with that lesson at the next start.
+    const QString lesson = lessonCopy(QStringLiteral("away"));
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    startProgram(); // put away: the setting as a learner's earlier start left it
+    QVERIFY(window->openFile(lesson));
+    QVERIFY(window->editor->isHidden());
+    QTest::keyClick(window.get(), Qt::Key_F12);
+    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QVERIFY(text);
+    QTRY_VERIFY(text->hasFocus());
+    QTest::keyClicks(text, QStringLiteral("The train to the airport"));
+    QVERIFY(window->editor->fileSave());
+    window->toggleEditor();
+    QVERIFY(window->editor->isHidden());
+    window.reset();
+
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
+    text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QCOMPARE(text->toPlainText(), QStringLiteral("The train to the airport"));
+}
+
+void tst_PracticeFlow::aMaximisedPlayerLeavesTheEditorRoom()
+{
+    // Maximised with its editor beside it, the player keeps its picture and
+    // its strip clear of the editor, which stays in front; restored, they
+    // fill the window again.
+    const QString lesson = speechLesson(QStringLiteral("mp3"));
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    QSettings().remove(QStringLiteral("editor/shown"));
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
+    const auto onScreen = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+    window->skin->toggleMaximized();
+    const QRect screen = window->screen()->availableGeometry();
+    QTRY_COMPARE(window->frameGeometry(), screen);
+    const QRect editor = window->editor->frameGeometry();
+    QVERIFY2(window->frameGeometry().intersects(editor), "the editor is not over the maximised player");
+    QTRY_VERIFY2(!onScreen(window->glWidget).intersects(editor) && !onScreen(window->controlBar).intersects(editor),
+                 qPrintable(QStringLiteral("the picture at %1,%2 %3x%4 under the editor at %5,%6 %7x%8")
+                                .arg(onScreen(window->glWidget).x())
+                                .arg(onScreen(window->glWidget).y())
+                                .arg(window->glWidget->width())
+                                .arg(window->glWidget->height())
+                                .arg(editor.x())
+                                .arg(editor.y())
+                                .arg(editor.width())
+                                .arg(editor.height())));
+    // The rest of the screen is the picture's.
+    QCOMPARE(onScreen(window->glWidget).right() + 1, editor.left());
+
+    window->skin->toggleMaximized();
+    QTRY_COMPARE(window->glWidget->width(), window->centralWidget()->width());
 }
 
 void tst_PracticeFlow::theLessonMap_data()

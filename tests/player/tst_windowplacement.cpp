@@ -9,6 +9,8 @@ class tst_WindowPlacement : public QObject
 private slots:
     void bothSeenWhole_data();
     void bothSeenWhole();
+    void roomLeftForTheEditor_data();
+    void roomLeftForTheEditor();
 };
 
 void tst_WindowPlacement::bothSeenWhole_data()
@@ -56,6 +58,32 @@ void tst_WindowPlacement::bothSeenWhole()
     // Whatever the case: both on the screen, side by side or stacked, never over each other.
     QVERIFY(screen.contains(placed.player) && screen.contains(placed.editor));
     QVERIFY(!placed.player.intersects(placed.editor));
+}
+
+void tst_WindowPlacement::roomLeftForTheEditor_data()
+{
+    // A player maximised on a 1600 x 1000 screen, its contents below a
+    // title bar of 30 px; where its editor lies.
+    QTest::addColumn<QRect>("editor");
+    QTest::addColumn<QMargins>("room");
+    QTest::newRow("beside, at the right edge") << QRect(1000, 0, 600, 1000) << QMargins(0, 0, 600, 0);
+    QTest::newRow("at the left edge") << QRect(0, 0, 500, 1000) << QMargins(500, 0, 0, 0);
+    // Short of the edge: the strip beyond it is of no use to the picture.
+    QTest::newRow("right of the middle, short of the edge") << QRect(900, 60, 500, 800) << QMargins(0, 0, 700, 0);
+    QTest::newRow("a corner only") << QRect(1200, 700, 400, 300) << QMargins();
+    QTest::newRow("over nearly all of it") << QRect(100, 0, 1400, 1000) << QMargins();
+    QTest::newRow("on another screen") << QRect(1700, 0, 600, 1000) << QMargins();
+    QTest::newRow("beside, not over") << QRect(1600, 0, 600, 1000) << QMargins();
+}
+
+void tst_WindowPlacement::roomLeftForTheEditor()
+{
+    QFETCH(QRect, editor);
+    QFETCH(QMargins, room);
+    const QRect contents(0, 30, 1600, 970);
+    QCOMPARE(roomForEditor(contents, editor), room);
+    // What is left is clear of the editor.
+    QVERIFY(!contents.marginsRemoved(room).intersects(editor) || room.isNull());
 }
 
 LENMOSS_TEST_APPLESS_MAIN(tst_WindowPlacement)
