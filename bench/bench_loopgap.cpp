@@ -7,11 +7,13 @@
 // segment's length plus the gap.
 //
 // Then the same under load: 100 rounds of a 0.4 s tone-coded segment while
-// four busy-looping processes keep both cores busy, read every 5 ms for
-// silence (gaps) and for tones from outside the segment (fragments).
+// busy-looping processes (eight unless told) keep both cores busy, read
+// every 5 ms for silence (gaps) and for tones from outside the segment
+// (fragments).
 //
-// usage: bench_loopgap   (inside tools/headless.sh, which starts the sound
-//                         server with the null sink the recording is made of)
+// usage: bench_loopgap [busy processes]   (inside tools/headless.sh, which
+//                         starts the sound server with the null sink the
+//                         recording is made of)
 
 #include "looprounds.h"
 #include "media.h"
@@ -156,11 +158,14 @@ QString describe(const LoopRounds& rounds)
         .arg(rounds.runs.size());
 }
 
-// Four processes that keep the cores busy for as long as this lives.
+int busyProcesses = 8;
+
+// Processes that keep the cores busy for as long as this lives.
 class Load
 {
 public:
     Load()
+        : processes(static_cast<size_t>(busyProcesses))
     {
         for (auto& process : processes)
             process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
@@ -174,7 +179,7 @@ public:
     }
 
 private:
-    QProcess processes[4];
+    std::vector<QProcess> processes;
 };
 
 QString describe(const Gaps& gaps)
@@ -197,6 +202,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
+    if (argc > 1)
+        busyProcesses = std::clamp(QByteArray(argv[1]).toInt(), 1, 64);
     if (!SoundRecorder::serverAvailable()) {
         out << "no PulseAudio server with a null sink: run inside tools/headless.sh\n";
         return 1;
@@ -276,7 +283,7 @@ int main(int argc, char* argv[])
                      QStringLiteral("-b:a"), QStringLiteral("192k"), QStringLiteral("-ac"), QStringLiteral("2")})},
     };
     const QVector<int> candidates{440, 880, 1320, 1760, 2200, 2640, 3080};
-    out << "\nunder load (four busy-looping processes): " << loadedRounds << " rounds of 0.4 s\n";
+    out << "\nunder load (" << busyProcesses << " busy-looping processes): " << loadedRounds << " rounds of 0.4 s\n";
     for (const Case& c : loaded) {
         if (c.file.isEmpty()) {
             out << media.lastError() << '\n';
@@ -363,6 +370,7 @@ int main(int argc, char* argv[])
                 << describe(peer) << '\n';
         }
     }
-    out << "reproduce: bash tools/headless.sh ./build/bench/bench_loopgap\n";
+    out << "sound output: " << (qEnvironmentVariable("LENMOSS_SOUND_OUTPUT") == QLatin1String("pulse") ? "our PulseAudio stream" : "Qt's sink")
+        << "\nreproduce: bash tools/headless.sh ./build/bench/bench_loopgap " << busyProcesses << '\n';
     return 0;
 }
