@@ -370,7 +370,8 @@ int main(int argc, char* argv[])
                 << describe(peer) << '\n';
         }
     }
-    out << "sound output: " << (qEnvironmentVariable("LENMOSS_SOUND_OUTPUT") == QLatin1String("pulse") ? "our PulseAudio stream" : "Qt's sink")
+    const bool ownStream = qEnvironmentVariable("LENMOSS_SOUND_OUTPUT") == QLatin1String("pulse");
+    out << "sound output: " << (ownStream ? "our PulseAudio stream" : "Qt's sink")
         << "\nreproduce: bash tools/headless.sh ./build/bench/bench_loopgap " << busyProcesses << '\n';
     return 0;
 }

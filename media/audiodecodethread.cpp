@@ -367,6 +367,12 @@ void AudioDecodeThread::run()
     if (!audio->isOpen()) {
         log(tr("AudioThread:: no sound device, playing silently.\n"));
         soundClock.setSilent();
+    } else if (priority.granted) {
+        // What this thread writes goes on to the sound server from the
+        // sound library's thread: as busy a machine would hold it up there.
+        const realtimepriority::Outcome carried = realtimepriority::raiseOutputThreads();
+        log(QStringLiteral("AudioThread:: the output's real-time priority %1: %2.\n")
+                .arg(carried.granted ? QStringLiteral("granted") : QStringLiteral("refused"), carried.how));
     }
 
     for (;;) {

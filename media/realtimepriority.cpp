@@ -1,5 +1,7 @@
 #include "realtimepriority.h"
 
+#include <QDir>
+#include <QFile>
 #include <QThread>
 
 #if defined(Q_OS_LINUX)
@@ -71,6 +73,12 @@ void remember(pid_t thread)
         return sigaction(SIGXCPU, &action, nullptr) == 0;
     }();
     Q_UNUSED(handled);
+    // Threads that have ended since leave their places.
+    for (std::atomic<pid_t>& slot : raised) {
+        pid_t gone = slot.load();
+        if (gone != 0 && !QFile::exists(QStringLiteral("/proc/self/task/%1").arg(gone)))
+            slot.compare_exchange_strong(gone, 0);
+    }
     for (std::atomic<pid_t>& slot : raised) {
         pid_t empty = 0;
         if (slot.compare_exchange_strong(empty, thread))
@@ -84,6 +92,26 @@ void forget(pid_t thread)
         pid_t mine = thread;
         slot.compare_exchange_strong(mine, 0);
     }
+}
+
+bool setRoundRobin(pid_t thread, int priority)
+{
+    sched_param param{};
+    param.sched_priority = priority;
+    return sched_setscheduler(thread, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0;
+}
+
+// The threads of this process libpulse runs its main loops on.
+QVector<pid_t> soundLibraryThreads()
+{
+    QVector<pid_t> threads;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "threaded-ml")
+            threads.append(static_cast<pid_t>(task.toInt()));
+    }
+    return threads;
 }
 
 bool setRoundRobin(int priority)
@@ -137,7 +165,7 @@ RealtimeKit prepareRealtimeKit()
     return {maxPriority, QString()};
 }
 
-Outcome askRealtimeKit()
+Outcome askRealtimeKit(pid_t thread)
 {
     // Asked once: every start of playing runs a new sound thread.
     static const RealtimeKit kit = prepareRealtimeKit();
@@ -145,7 +173,7 @@ Outcome askRealtimeKit()
         return {false, kit.problem};
     const QDBusMessage reply =
         askBus(kitService, QStringLiteral("MakeThreadRealtime"),
-               {static_cast<qulonglong>(currentThreadId()),
+               {static_cast<qulonglong>(thread),
                 static_cast<uint>(std::min<qlonglong>(wantedPriority, kit.maxPriority))});
     if (reply.type() == QDBusMessage::ErrorMessage)
         return {false, QStringLiteral("RealtimeKit refused: %1").arg(reply.errorMessage())};
@@ -166,7 +194,7 @@ Outcome raiseCurrentThread()
         return {true, QStringLiteral("by the kernel")};
     const QString refused = QString::fromLocal8Bit(std::strerror(errno));
 #ifdef LENMOSS_HAVE_DBUS
-    const Outcome kit = askRealtimeKit();
+    const Outcome kit = askRealtimeKit(thread);
     if (kit.granted)
         return kit;
     forget(thread);
@@ -175,6 +203,39 @@ Outcome raiseCurrentThread()
     forget(thread);
     return {false, QStringLiteral("the kernel refused (%1)").arg(refused)};
 #endif
+}
+
+Outcome raiseOutputThreads()
+{
+    if (notWanted())
+        return {false, QStringLiteral("not asked for (LENMOSS_SOUND_PRIORITY=normal)")};
+    const QVector<pid_t> threads = soundLibraryThreads();
+    if (threads.isEmpty())
+        return {false, QStringLiteral("no sound library thread")};
+    Outcome outcome{true, QString()};
+    QStringList hows;
+    for (pid_t thread : threads) {
+        if ((sched_getscheduler(thread) & ~SCHED_RESET_ON_FORK) == SCHED_RR)
+            continue; // raised at an earlier start
+        remember(thread);
+        if (setRoundRobin(thread, wantedPriority)) {
+            hows << QStringLiteral("by the kernel");
+            continue;
+        }
+#ifdef LENMOSS_HAVE_DBUS
+        const Outcome kit = askRealtimeKit(thread);
+#else
+        const Outcome kit{false,
+                          QStringLiteral("the kernel refused (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))};
+#endif
+        if (!kit.granted)
+            forget(thread);
+        outcome.granted = outcome.granted && kit.granted;
+        hows << kit.how;
+    }
+    hows.removeDuplicates();
+    outcome.how = hows.isEmpty() ? QStringLiteral("raised before") : hows.join(QStringLiteral(", "));
+    return outcome;
 }
 
 void lower()
@@ -197,6 +258,11 @@ Outcome raiseCurrentThread()
 void lower()
 {
     QThread::currentThread()->setPriority(QThread::NormalPriority);
+}
+
+Outcome raiseOutputThreads()
+{
+    return {false, QStringLiteral("left to the sound system here")};
 }
 
 #endif

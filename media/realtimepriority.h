@@ -26,6 +26,11 @@ struct Outcome {
 Outcome raiseCurrentThread();
 // Back to normal scheduling (the calling thread).
 void lower();
+// The sound library's own threads in this process, which carry what the
+// raised thread wrote on to the sound server (PulseAudio's client main
+// loops, Qt's sink's among them): raised the same way, for as long as they
+// run. Those raised before are left as they are.
+Outcome raiseOutputThreads();
 
 } // namespace realtimepriority
 

@@ -635,9 +635,9 @@ void tst_Playback::loopIsSeamlessUnderLoad()
     QFETCH(double, speed);
     QVERIFY2(!file.isEmpty(), qPrintable(media.lastError()));
     LENMOSS_REQUIRE(testenvironment::missingSound());
-    // Both cores kept busy by four other processes for the whole test.
+    // Both cores kept busy by eight other processes for the whole test.
     std::vector<std::unique_ptr<QProcess>> load;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
         load.push_back(std::make_unique<QProcess>());
         load.back()->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
         QVERIFY(load.back()->waitForStarted());
@@ -656,8 +656,9 @@ void tst_Playback::loopIsSeamlessUnderLoad()
     m->setVolume(1.0, 1.0);
     const QByteArray sound = SoundRecorder::recordPlaying(*m, static_cast<int>((rounds + 1.5) * 400 / speed));
     // How long the busy machine kept the sound thread waiting, and whether
-    // it ran at a real-time priority.
-    static const QRegularExpression thread(QStringLiteral("AudioThread:: (real-time priority|woke at)[^\n]*"));
+    // it and the output's threads ran at a real-time priority.
+    static const QRegularExpression thread(
+        QStringLiteral("AudioThread:: (real-time priority|the output's real-time priority|woke at)[^\n]*"));
     QStringList notes;
     for (const QRegularExpressionMatch& match : thread.globalMatch(m->logText()))
         notes << match.captured();
@@ -1303,6 +1304,16 @@ void tst_Playback::soundThreadIsRealTimeWhereAllowed()
     QVERIFY2(granted || !allowed, qPrintable(m->logText()));
     // The programs it might start do not inherit it.
     QCOMPARE(playing.first(), granted ? SCHED_RR | SCHED_RESET_ON_FORK : SCHED_OTHER);
+    // The sound library's threads that carry the sound on to the server
+    // (Qt's sink's among them) run as the thread that feeds them.
+    if (granted && testenvironment::missingSound().isEmpty()) {
+        QTRY_VERIFY2_WITH_TIMEOUT(m->logText().contains(QLatin1String("the output's real-time priority granted")),
+                                  qPrintable(m->logText()), 10000);
+        const QVector<int> carrying = policiesOfThreads(QStringLiteral("threaded-ml"));
+        QVERIFY(!carrying.isEmpty());
+        for (int policy : carrying)
+            QCOMPARE(policy, SCHED_RR | SCHED_RESET_ON_FORK);
+    }
     const qint64 before = m->currentPosition();
     QTRY_VERIFY2_WITH_TIMEOUT(m->currentPosition() > before, "plays on", 5000);
     m->stop();
