@@ -23,6 +23,9 @@
 #include "timedrecorder.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -51,6 +54,7 @@ private slots:
     void cleanup();
     void stepsHeardAtOnce_data();
     void stepsHeardAtOnce();
+    void everyRouteIsHeardAtOnce();
     void homeThenNextIsTheFirstSentence_data();
     void homeThenNextIsTheFirstSentence();
     void theKeyboardStaysInTheText();
@@ -75,8 +79,8 @@ private:
     // tells which sentence sounds and when one begins.
     QString speechLesson(const QString& kind);
     // The same speech with its plain transcript beside it and no
-    // subtitles: aligned when opened.
-    QString alignedLesson();
+    // subtitles, in `folder` of its own: aligned when opened.
+    QString alignedLesson(const QString& folder);
     // The speech's MP3 alone in `folder`, a folder of its own: nothing an
     // earlier test typed or saved lies beside it. Empty (speechProblem
     // says why) when the speech could not be made.
@@ -100,6 +104,55 @@ constexpr double openingSeconds = 0.25; // from the sentence's mark in
 QVector<int> markerTones()
 {
     return QVector<int>{openingTone} + sentenceTones;
+}
+
+// A step of the learner's: when it was given (TimedRecorder's clock) and
+// the tones that say its sound came.
+struct Step {
+    int64_t at;
+    QVector<int> tones;
+    QString how;
+    double leadMs = 0; // where the step plays from, before its tones begin: heard that much later
+};
+
+struct StepTimes {
+    QString trace; // each step's figures
+    int worst = 0; // ms from a step to its sound, at worst
+    bool allHeard = true;
+};
+
+// From each step to the first of its tones the sink played (heard in two
+// windows of 10 ms running: speech may colour one), before the next step;
+// and for how long the old sound went on after it.
+StepTimes timeSteps(TimedRecorder& recorder, const QVector<Step>& steps)
+{
+    constexpr int windowMs = 10;
+    const QVector<int> heard = SoundRecorder::dominantFrequencies(recorder.samples(), 0, windowMs, markerTones());
+    const int64_t windowFrames = recorder.rate() * windowMs / 1000;
+    StepTimes times;
+    QStringList figures;
+    for (qsizetype s = 0; s < steps.size(); ++s) {
+        const Step& step = steps[s];
+        const int64_t until = s + 1 < steps.size() ? steps[s + 1].at : INT64_MAX;
+        int firstMs = -1;
+        int staleMs = 0;
+        for (qsizetype w = 0; w + 1 < heard.size(); ++w) {
+            const int64_t start = recorder.playedAt(w * windowFrames);
+            if (start < step.at || start >= until)
+                continue;
+            if (step.tones.contains(heard[w]) && heard[w + 1] == heard[w]) {
+                firstMs = std::max(0, static_cast<int>(std::lround((start - step.at) / 1000.0 - step.leadMs)));
+                break;
+            }
+            if (heard[w] != 0 && heard[w] == heard[w + 1])
+                staleMs = static_cast<int>((recorder.playedAt((w + 2) * windowFrames) - step.at) / 1000);
+        }
+        figures << QStringLiteral("%1: %2 ms, old %3 ms").arg(step.how).arg(firstMs).arg(staleMs);
+        times.allHeard = times.allHeard && firstMs >= 0;
+        times.worst = std::max(times.worst, firstMs);
+    }
+    times.trace = figures.join(QStringLiteral("; "));
+    return times;
 }
 
 QString srtTime(double seconds)
@@ -200,11 +253,11 @@ QStringList tst_PracticeFlow::spokenTexts() const
     return texts;
 }
 
-QString tst_PracticeFlow::alignedLesson()
+QString tst_PracticeFlow::alignedLesson(const QString& folder)
 {
-    const QString lesson = lessonCopy(QStringLiteral("aligned"));
+    const QString lesson = lessonCopy(folder);
     if (!lesson.isEmpty())
-        media.write(QStringLiteral("aligned/lesson.txt"), spokenTexts().join(QLatin1Char(' ')).toUtf8());
+        media.write(folder + QStringLiteral("/lesson.txt"), spokenTexts().join(QLatin1Char(' ')).toUtf8());
     return lesson;
 }
 
@@ -277,16 +330,12 @@ void tst_PracticeFlow::stepsHeardAtOnce()
 
     TimedRecorder recorder;
     QVERIFY(recorder.start());
-    struct Step {
-        int64_t at;
-        int sentence;
-        QString how;
-    };
     QVector<Step> steps;
     const auto press = [&](Qt::Key key, const QString& how) {
         const int64_t at = TimedRecorder::nowMicroseconds();
         QTest::keyClick(window.get(), key, Qt::AltModifier);
-        steps.append({at, window->lesson->drill()->current(), how});
+        const int to = window->lesson->drill()->current() + 1;
+        steps.append({at, {openingTone}, QStringLiteral("%1 (to %2)").arg(how).arg(to)});
     };
     const auto playedInto = [&](double seconds) {
         // Until the sentence has played `seconds` of file time.
@@ -323,42 +372,121 @@ void tst_PracticeFlow::stepsHeardAtOnce()
     QVERIFY2(playedInto(0.8), "the second sentence never played after the last step");
     recorder.stop();
 
-    // What the sink played, in windows of 10 ms: a tone counts when heard
-    // in two windows running (speech may colour one).
-    constexpr int windowMs = 10;
-    const QVector<int> heard = SoundRecorder::dominantFrequencies(recorder.samples(), 0, windowMs, markerTones());
-    const int64_t windowFrames = recorder.rate() * windowMs / 1000;
-    QStringList figures;
-    int worst = 0;
-    bool allHeard = true;
-    for (qsizetype s = 0; s < steps.size(); ++s) {
-        const Step& step = steps[s];
-        const int64_t until = s + 1 < steps.size() ? steps[s + 1].at : INT64_MAX;
-        int firstMs = -1;
-        int staleMs = 0;
-        for (qsizetype w = 0; w + 1 < heard.size(); ++w) {
-            const int64_t start = recorder.playedAt(w * windowFrames);
-            if (start < step.at || start >= until)
-                continue;
-            if (heard[w] == openingTone && heard[w + 1] == openingTone) {
-                firstMs = static_cast<int>((start - step.at) / 1000);
-                break;
-            }
-            if (heard[w] != 0 && heard[w] == heard[w + 1])
-                staleMs = static_cast<int>((recorder.playedAt((w + 2) * windowFrames) - step.at) / 1000);
-        }
-        figures << QStringLiteral("%1 (to %2): %3 ms, old %4 ms")
-                       .arg(step.how)
-                       .arg(step.sentence + 1)
-                       .arg(firstMs)
-                       .arg(staleMs);
-        allHeard = allHeard && firstMs >= 0;
-        worst = std::max(worst, firstMs);
-    }
-    const QString trace = figures.join(QStringLiteral("; "));
-    qInfo("%s", qPrintable(trace));
-    QVERIFY2(allHeard, qPrintable(trace));
-    QVERIFY2(worst < 100, qPrintable(trace));
+    const StepTimes times = timeSteps(recorder, steps);
+    qInfo("%s", qPrintable(times.trace));
+    QVERIFY2(times.allHeard, qPrintable(times.trace));
+    QVERIFY2(times.worst < 100, qPrintable(times.trace));
+}
+
+void tst_PracticeFlow::everyRouteIsHeardAtOnce()
+{
+    // Steps by the other routes than the keys: the desktop's media controls
+    // (Next and Previous, over D-Bus from a connection of their own), a row
+    // of the lesson map and a word of the results, with the drill's slowest
+    // settings (three times, a pause as long as the sentence) on an aligned
+    // transcript, whose words have times: each heard within 100 ms, while a
+    // sentence plays, at its round's end and right after another step.
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    QDBusConnection desk = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desk"));
+    if (!desk.isConnected())
+        QSKIP("no D-Bus session: ctest runs this test in one of its own");
+    const QString lesson = alignedLesson(QStringLiteral("routes"));
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    QSettings().setValue(QStringLiteral("drill/repeats"), 3);
+    QSettings().setValue(QStringLiteral("drill/pause"), 2);
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    drill::SentenceDrill* drilled = window->lesson->drill();
+    QVERIFY2(QTest::qWaitFor([&] { return drilled->count() == 5 && drilled->hasWordTimes(); }, 60000),
+             "the transcript was not aligned in 60 s");
+    window->lesson->setVolume(1.0, 1.0);
+    Media* m = window->media;
+    QSignalSpy ended(m, &Media::segmentEnded);
+
+    // The first sentence typed and checked: its words are links in the results.
+    window->toggleEditor();
+    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
+    window->editor->activateWindow();
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QVERIFY(text);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClicks(text, said[0].text);
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    auto* results = window->editor->findChild<QTextBrowser*>(QStringLiteral("outcome"));
+    QVERIFY(results);
+    QTRY_VERIFY(results->isVisible());
+    const QPoint airport = linkPoint(results, QStringLiteral("word:4")); // "The train to the airport …"
+    QVERIFY2(!airport.isNull(), "no link for the fifth word");
+    auto* dock = window->editor->findChild<QDockWidget*>(QStringLiteral("lessonMapDock"));
+    QVERIFY(dock);
+    QTRY_VERIFY(dock->isVisible());
+    auto* map = dock->findChild<lessonmap::LessonMapView*>();
+    QVERIFY(map);
+    const auto row = [map](int sentence) {
+        return map->visualRect(map->model()->index(sentence, lessonmap::LessonMap::State)).center();
+    };
+
+    TimedRecorder recorder;
+    QVERIFY(recorder.start());
+    QVector<Step> steps;
+    const auto step = [&](const std::function<void()>& give, const QVector<int>& tones, const QString& how,
+                          double leadMs) {
+        const int64_t at = TimedRecorder::nowMicroseconds();
+        give();
+        steps.append({at, tones, how, leadMs});
+    };
+    const auto mediaControl = [&](const QString& method) {
+        return [&desk, method] {
+            desk.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.mpris.MediaPlayer2.lenmoss"),
+                                                          QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                          QStringLiteral("org.mpris.MediaPlayer2.Player"), method));
+        };
+    };
+    const auto playedInto = [&](double seconds) {
+        const int64_t target = m->markIn() + static_cast<int64_t>(seconds * 1e6);
+        return QTest::qWaitFor([&] { return m->currentPosition() >= target && !m->isPaused(); }, 8000);
+    };
+    const auto roundEnds = [&] {
+        const qsizetype before = ended.size();
+        return QTest::qWaitFor([&] { return ended.size() > before; }, 10000);
+    };
+    const auto drilling = [&](int sentence) {
+        return QTest::qWaitFor([&] { return drilled->current() == sentence; }, 5000);
+    };
+    // The aligner's sentences may start a little before the opening tone
+    // (which lies where the speech starts): the silence before it is the
+    // sentence's too.
+    const auto lead = [&](int sentence) {
+        const double toneAt = (said[sentence].from - drill::SentenceDrill::margin / 1e6) * 1e3;
+        return std::max(0.0, toneAt - drilled->sentenceIn(sentence) / 1e3);
+    };
+
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier); // to the second
+    QVERIFY2(playedInto(1.0), "the second sentence never played a second");
+    step(mediaControl(QStringLiteral("Next")), {openingTone}, QStringLiteral("Next, while playing"), lead(2));
+    QVERIFY2(drilling(2) && roundEnds(), "the third sentence's round never ended");
+    step(mediaControl(QStringLiteral("Previous")), {openingTone}, QStringLiteral("Previous, at the round's end"),
+         lead(1));
+    QVERIFY2(drilling(1) && playedInto(0.8), "the second sentence never played again");
+    step([&] { QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, row(4)); }, {openingTone},
+         QStringLiteral("the map's fifth row, while playing"), lead(4));
+    QVERIFY2(drilling(4) && playedInto(0.8), "the fifth sentence never played");
+    step([&] { QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, airport); }, {sentenceTones[0]},
+         QStringLiteral("a word of the first, while playing"), 0);
+    const int64_t wordAt = drilled->wordsOf(0).value(4).start;
+    QVERIFY2(QTest::qWaitFor([&] { return drilled->isHearingAlone() && !m->isPaused()
+                                          && m->currentPosition() >= wordAt + 100000; }, 5000),
+             "the word never played");
+    step([&] { QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, row(2)); }, {openingTone},
+         QStringLiteral("the map's third row, right after the word"), lead(2));
+    QVERIFY2(drilling(2) && playedInto(0.8), "the third sentence never played");
+    recorder.stop();
+
+    const StepTimes times = timeSteps(recorder, steps);
+    qInfo("%s", qPrintable(times.trace));
+    QVERIFY2(times.allHeard, qPrintable(times.trace));
+    QVERIFY2(times.worst < 100, qPrintable(times.trace));
 }
 
 void tst_PracticeFlow::homeThenNextIsTheFirstSentence_data()
@@ -415,7 +543,7 @@ void tst_PracticeFlow::theKeyboardStaysInTheText()
     // Check button: each by the mouse, and the learner's next keys still
     // go into the line being typed.
     LENMOSS_REQUIRE(testenvironment::missingSound());
-    const QString lesson = alignedLesson();
+    const QString lesson = alignedLesson(QStringLiteral("keyboard"));
     QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
     startProgram();
     QVERIFY(window->openFile(lesson));
@@ -660,7 +788,7 @@ void tst_PracticeFlow::hearTheWordOnlyWhereWordsHaveTimes()
     // The pane's button and the editor's menu offer Hear the Word where
     // the words have times, and nowhere else.
     QFETCH(bool, aligned);
-    const QString lesson = aligned ? alignedLesson() : speechLesson(QStringLiteral("mp3"));
+    const QString lesson = aligned ? alignedLesson(QStringLiteral("hear-words")) : speechLesson(QStringLiteral("mp3"));
     QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
     startProgram();
     QVERIFY(window->openFile(lesson));
