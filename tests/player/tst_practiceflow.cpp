@@ -88,6 +88,8 @@ private:
     // What the speech says, sentence by sentence.
     QStringList spokenTexts() const;
     void startProgram();
+    // The speech's MP3 opened at a first start, the editor shown beside it.
+    void openWithTheEditor();
 
     TestMedia media;
     QVector<SpokenLesson::Sentence> said;
@@ -283,6 +285,16 @@ void tst_PracticeFlow::startProgram()
     window = std::make_unique<PlayerWindow>();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void tst_PracticeFlow::openWithTheEditor()
+{
+    const QString lesson = speechLesson(QStringLiteral("mp3"));
+    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
+    QSettings().remove(QStringLiteral("editor/shown"));
+    startProgram();
+    QVERIFY(window->openFile(lesson));
+    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
 }
 
 void tst_PracticeFlow::cleanup()
@@ -814,12 +826,9 @@ void tst_PracticeFlow::theEditorShowsAPageOfText()
     // The editor as it first opens beside the player, the check pane shown
     // under the text: 25 lines of text or more on a screen 1000 pixels
     // high or more, beside the player, not over it.
-    const QString lesson = speechLesson(QStringLiteral("mp3"));
-    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
-    QSettings().remove(QStringLiteral("editor/shown"));
-    startProgram();
-    QVERIFY(window->openFile(lesson));
-    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
+    openWithTheEditor();
+    if (QTest::currentTestFailed())
+        return;
     const QRect screen = window->screen()->availableGeometry();
     QVERIFY2(screen.height() >= 1000, "the test's screen is too low to tell");
     auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
@@ -871,12 +880,9 @@ void tst_PracticeFlow::aMaximisedPlayerLeavesTheEditorRoom()
     // Maximised with its editor beside it, the player keeps its picture and
     // its strip clear of the editor, which stays in front; restored, they
     // fill the window again.
-    const QString lesson = speechLesson(QStringLiteral("mp3"));
-    QVERIFY2(!lesson.isEmpty(), qPrintable(speechProblem));
-    QSettings().remove(QStringLiteral("editor/shown"));
-    startProgram();
-    QVERIFY(window->openFile(lesson));
-    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
+    openWithTheEditor();
+    if (QTest::currentTestFailed())
+        return;
     const auto onScreen = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
     window->skin->toggleMaximized();
     const QRect screen = window->screen()->availableGeometry();
