@@ -123,8 +123,13 @@ void TextEdit::setDocumentFileName(const QString& path, const QString& media)
     textEdit->document()->setModified(false);
     if (journal)
         journal->documentReplaced(isGuide() ? QString() : fileName, recording);
-    const QString shown = fileName.isEmpty() ? QStringLiteral("untitled.html") : QFileInfo(fileName).fileName();
-    setWindowTitle(tr("%1[*] - %2").arg(shown, tr("Rich Text")));
+    // The recording's name for its transcript (the file it is kept in has
+    // a hashed name of no use to the learner), the document's own else;
+    // the program's last, for the task bar.
+    QString shown = fileName.isEmpty() ? tr("Untitled") : QFileInfo(fileName).fileName();
+    if (!recording.isEmpty() && !isGuide())
+        shown = tr("Transcript of %1").arg(QFileInfo(recording).fileName());
+    setWindowTitle(tr("%1[*] - Lenmoss").arg(shown));
     setWindowModified(false);
 }
 

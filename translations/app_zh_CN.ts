@@ -925,12 +925,16 @@ Nothing is lost: it is kept in a recovery file. Save it elsewhere with File &gt;
         <translation>文本比较(&amp;C)...</translation>
     </message>
     <message>
-        <source>%1[*] - %2</source>
-        <translation>%1[*] - %2</translation>
+        <source>Untitled</source>
+        <translation>未命名</translation>
     </message>
     <message>
-        <source>Rich Text</source>
-        <translation>富文本</translation>
+        <source>Transcript of %1</source>
+        <translation>%1 的听写稿</translation>
+    </message>
+    <message>
+        <source>%1[*] - Lenmoss</source>
+        <translation>%1[*] - Lenmoss复读机软件</translation>
     </message>
     <message>
         <source>Open File...</source>

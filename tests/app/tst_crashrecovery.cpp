@@ -116,7 +116,7 @@ void tst_CrashRecovery::typedTextSurvivesKills()
         QVERIFY2(!offer.isEmpty(), qPrintable(QStringLiteral("round %1: no offer").arg(round)));
         QVERIFY(LaunchedProgram::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), offer}));
         QVERIFY(LaunchedProgram::xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        const QString editor = waitForWindow(QStringLiteral("Rich Text$"), 20000);
+        const QString editor = waitForWindow(QStringLiteral(" - Lenmoss$"), 20000);
         QVERIFY2(!editor.isEmpty(), qPrintable(QStringLiteral("round %1: no editor").arg(round)));
         QVERIFY(LaunchedProgram::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor}));
 

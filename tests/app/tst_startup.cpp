@@ -424,10 +424,10 @@ void tst_Startup::nothingGoesToAnotherUser()
     if (singleAfter) {
         QVERIFY2(later->waitForFinished(20000), "a later start did not hand over");
         QCOMPARE(later->exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("notes")), QStringList{QStringLiteral("notes.txt - Rich Text")},
+        QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("notes")), QStringList{QStringLiteral("notes.txt - Lenmoss")},
                                   20000);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("notes")), QStringList{QStringLiteral("notes.txt - Rich Text")},
+        QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("notes")), QStringList{QStringLiteral("notes.txt - Lenmoss")},
                                   20000);
         QCOMPARE(later->state(), QProcess::Running); // on its own, as the learner's first
     }
@@ -641,7 +641,7 @@ void tst_Startup::opensFromTheCommandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("expected"); // titles of the windows that show
     const QString player = QStringLiteral("Lenmoss Dictation Player");
-    const QString notes = QStringLiteral("notes.txt - Rich Text");
+    const QString notes = QStringLiteral("notes.txt - Lenmoss");
     QTest::newRow("a recording") << QStringList{QStringLiteral("lesson.wav")}
                                  << QStringList{player + QStringLiteral(" — lesson.wav")};
     QTest::newRow("a document") << QStringList{QStringLiteral("notes.txt")} << QStringList{player, notes};
@@ -690,13 +690,13 @@ void tst_Startup::secondStartHandsOver()
     QCOMPARE(second->exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(windows(), QStringList{player + QStringLiteral(" — lesson.wav")}, 20000);
     // With its transcript beside it, without a click.
-    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("lesson.wav")),
-                              QStringList{QStringLiteral("lesson.wav.html - Rich Text")}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Transcript of lesson.wav")),
+                              QStringList{QStringLiteral("Transcript of lesson.wav - Lenmoss")}, 20000);
     // A document too, into the first one's editor.
     QProcess* third = launch(QStringLiteral("C"), {}, {QStringLiteral("notes.txt")});
     QVERIFY(third->waitForFinished(20000));
     QCOMPARE(third->exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("notes")), QStringList{QStringLiteral("notes.txt - Rich Text")},
+    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("notes")), QStringList{QStringLiteral("notes.txt - Lenmoss")},
                               20000);
     QCOMPARE(first->state(), QProcess::Running);
 }

@@ -191,7 +191,7 @@ void tst_TextEdit::startsWithTheGuide()
 {
     QVERIFY(text().startsWith(QStringLiteral("Welcome to Lenmoss")));
     QCOMPARE(editor->currentFileName(), QStringLiteral("./skin/default/quorvantel.txt"));
-    QCOMPARE(editor->windowTitle(), QStringLiteral("quorvantel.txt[*] - Rich Text"));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("quorvantel.txt[*] - Lenmoss"));
     QVERIFY(!editor->actionSave->isEnabled());
     QTest::keyClicks(editor->textEdit, QStringLiteral("x"));
     QVERIFY(editor->isWindowModified());
@@ -333,7 +333,7 @@ void tst_TextEdit::saveAsSuffixes()
     QVERIFY2(saved.readAll().startsWith(startsWith), qPrintable(written));
     QCOMPARE(editor->currentFileName(), dir.filePath(written));
     QVERIFY(!editor->isWindowModified());
-    QCOMPARE(editor->windowTitle(), written + QStringLiteral("[*] - Rich Text"));
+    QCOMPARE(editor->windowTitle(), written + QStringLiteral("[*] - Lenmoss"));
 }
 
 void tst_TextEdit::loadsRichOrPlainText_data()
@@ -433,7 +433,8 @@ void tst_TextEdit::eachRecordingHasItsOwnTranscript()
     // Back to lesson 1: its transcript, as it was left.
     QVERIFY(editor->fileSaveDefault(lesson1));
     QCOMPARE(text(), QStringLiteral("lesson one words"));
-    QCOMPARE(editor->windowTitle(), QStringLiteral("lesson1.mp3.html[*] - Rich Text"));
+    // Named for its recording, not for the file it is kept in.
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Transcript of lesson1.mp3[*] - Lenmoss"));
 }
 
 void tst_TextEdit::transcriptSavesItself()
