@@ -92,6 +92,7 @@ class MprisPlayer : public QDBusAbstractAdaptor
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
     Q_PROPERTY(double Rate READ rate WRITE setRate)
     Q_PROPERTY(double MinimumRate READ minimumRate)
     Q_PROPERTY(double MaximumRate READ maximumRate)
@@ -112,8 +113,24 @@ public:
     {
     }
     QString playbackStatus() const { return service->playbackStatus(); }
+    QString loopStatus() const { return service->loopStatus(); }
+    void setLoopStatus(const QString& status)
+    {
+        // No playlist: its loop is the recording's segment's, as Track.
+        if (status == QLatin1String("None"))
+            emit service->loopRequested(false);
+        else if (status == QLatin1String("Track") || status == QLatin1String("Playlist"))
+            emit service->loopRequested(true);
+    }
     double rate() const { return service->rate(); }
-    void setRate(double rate) { emit service->rateRequested(rate); }
+    void setRate(double rate)
+    {
+        // 0 is a pause (the specification says so); below it nothing.
+        if (rate == 0.0)
+            emit service->pauseRequested();
+        else if (rate > 0.0)
+            emit service->rateRequested(rate);
+    }
     double minimumRate() const { return service->slowest(); }
     double maximumRate() const { return service->fastest(); }
     QVariantMap metadata() const { return service->metadata(); }
@@ -197,6 +214,7 @@ void MprisService::setTrack(const QString& path, int64_t trackLength)
     track = path;
     length = trackLength;
     ++trackNumber;
+    stopped = false;
     const bool any = !track.isEmpty();
     changed("org.mpris.MediaPlayer2.Player",
             {{QStringLiteral("Metadata"), metadata()},
@@ -208,10 +226,34 @@ void MprisService::setTrack(const QString& path, int64_t trackLength)
 
 void MprisService::setPlaying(bool now)
 {
-    if (playing == now)
+    if (playing == now && !(now && stopped))
         return;
     playing = now;
+    if (now)
+        stopped = false;
     changed("org.mpris.MediaPlayer2.Player", {{QStringLiteral("PlaybackStatus"), playbackStatus()}});
+}
+
+void MprisService::setStopped()
+{
+    if (stopped || track.isEmpty())
+        return;
+    stopped = true;
+    playing = false;
+    changed("org.mpris.MediaPlayer2.Player", {{QStringLiteral("PlaybackStatus"), playbackStatus()}});
+}
+
+void MprisService::setLooping(bool now)
+{
+    if (looping == now)
+        return;
+    looping = now;
+    changed("org.mpris.MediaPlayer2.Player", {{QStringLiteral("LoopStatus"), loopStatus()}});
+}
+
+QString MprisService::loopStatus() const
+{
+    return looping ? QStringLiteral("Track") : QStringLiteral("None");
 }
 
 void MprisService::setRate(double rate)
@@ -253,7 +295,7 @@ void MprisService::jumped(int64_t at)
 
 QString MprisService::playbackStatus() const
 {
-    if (track.isEmpty())
+    if (track.isEmpty() || stopped)
         return QStringLiteral("Stopped");
     return playing ? QStringLiteral("Playing") : QStringLiteral("Paused");
 }

@@ -34,6 +34,11 @@ public:
     // The recording open (empty: none) and its length in microseconds.
     void setTrack(const QString& path, int64_t length);
     void setPlaying(bool playing);
+    // Stopped by the desktop's Stop: paused at the beginning, told as
+    // stopped until it plays again.
+    void setStopped();
+    // Whether the segment plays again at its end (LoopStatus Track) or not (None).
+    void setLooping(bool looping);
     void setRate(double rate);
     // The speeds the player offers.
     void setRateRange(double slowestRate, double fastestRate);
@@ -48,6 +53,7 @@ public:
 
     // What the desktop sees now (the properties of both interfaces).
     QString playbackStatus() const;
+    QString loopStatus() const;
     QVariantMap metadata() const;
     int64_t position() const;
     double rate() const { return currentRate; }
@@ -74,6 +80,7 @@ signals:
     void positionRequested(qint64 position);
     void openRequested(const QString& path);
     void rateRequested(double rate);
+    void loopRequested(bool loop);
     void volumeRequested(double volume);
 
 private:
@@ -89,6 +96,8 @@ private:
     int64_t length = 0;
     int trackNumber = 0; // each recording opened gets a track id of its own
     bool playing = false;
+    bool stopped = false; // by Stop, until played again
+    bool looping = false;
     double currentRate = 1.0;
     double minimumRate = 1.0;
     double maximumRate = 1.0;

@@ -318,6 +318,7 @@ void SentenceDrill::setSettings(const Settings& settings)
     chosen.pauseFactor = std::clamp(chosen.pauseFactor, 0.0, 5.0);
     if (media && index >= 0)
         transport().setLoop(chosen.repeats == 0);
+    emit settingsChanged();
 }
 
 void SentenceDrill::next()

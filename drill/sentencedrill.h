@@ -170,6 +170,8 @@ signals:
     // The drill went past the last sentence (its last repeat done, or the
     // next asked for on it).
     void ended();
+    // setSettings() was called.
+    void settingsChanged();
 
 private:
     void setSentences(const QVector<Sentence>& found, bool subtitles, const QString& from);

@@ -54,6 +54,9 @@ void PlayerWindow::setUpDesktopServices()
     mpris->setRateRange(practice::LessonController::slowestSpeed, practice::LessonController::fastestSpeed);
     mpris->setPositionSource([this] { return media ? lesson->position() - media->startPosition() : 0; });
     connect(this, &PlayerWindow::playingShown, mpris, &MprisService::setPlaying);
+    // The volume as heard, from the start (not the bus's 1.0 until the
+    // knob first moves).
+    mpris->setVolume(lesson->volume());
     connect(buttonStrip, &ButtonStrip::volumeChanged, mpris, [this](double left, double) { mpris->setVolume(left); });
     connect(mpris, &MprisService::raiseRequested, this, &PlayerWindow::bringToFront);
     connect(mpris, &MprisService::quitRequested, this, &PlayerWindow::quitApplication);
@@ -61,11 +64,29 @@ void PlayerWindow::setUpDesktopServices()
     connect(mpris, &MprisService::playPauseRequested, this, [this] { runCommand(Command::PlayPause); });
     connect(mpris, &MprisService::playRequested, this, [this] { runCommand(Command::Play); });
     connect(mpris, &MprisService::pauseRequested, this, [this] { runCommand(Command::Pause); });
-    // Stop holds the recording where it is, as pausing does: the strip's
-    // Close closes the recording, which a media key should never do.
-    connect(mpris, &MprisService::stopRequested, this, [this] { runCommand(Command::Pause); });
+    // Stop pauses at the beginning, told as stopped: play then starts from
+    // there, as the specification asks. The recording stays open (a media
+    // key should never close it).
+    connect(mpris, &MprisService::stopRequested, this, [this] {
+        if (!media)
+            return;
+        runCommand(Command::Pause);
+        runCommand(Command::FromBeginning);
+        mpris->setStopped();
+    });
     connect(mpris, &MprisService::nextRequested, this, [this] { runCommand(Command::NextSentence); });
-    connect(mpris, &MprisService::previousRequested, this, [this] { runCommand(Command::PreviousSentence); });
+    // Previous always does something, as a pedal's press should: on the
+    // first sentence that sentence again; before it, the drill starts.
+    connect(mpris, &MprisService::previousRequested, this, [this] {
+        const drill::SentenceDrill* drilled = lesson->drill();
+        if (drilled->current() == 0) {
+            runCommand(Command::SentenceAgain);
+            return;
+        }
+        runCommand(Command::PreviousSentence);
+        if (drilled->current() < 0)
+            runCommand(Command::NextSentence);
+    });
     connect(mpris, &MprisService::seekRequested, this, [this](qint64 offset) {
         if (!media)
             return;
@@ -80,12 +101,23 @@ void PlayerWindow::setUpDesktopServices()
     });
     connect(mpris, &MprisService::openRequested, this, [this](const QString& path) { openPaths({path}); });
     connect(mpris, &MprisService::rateRequested, this, &PlayerWindow::setSpeed);
+    // LoopStatus: the segment's loop; while a sentence is drilled, the
+    // drill's Repeat (Always or Once), kept as a choice from its menu is.
+    const auto tellLoop = [this] { mpris->setLooping(lesson->isLooping()); };
+    connect(mpris, &MprisService::loopRequested, this, [this, tellLoop](bool loop) {
+        lesson->setLooping(loop);
+        saveDrillSettings();
+        tellLoop();
+    });
+    connect(lesson->drill(), &drill::SentenceDrill::settingsChanged, mpris, tellLoop);
+    connect(lesson, &practice::LessonController::segmentChanged, mpris, tellLoop);
+    connect(lesson, &practice::LessonController::sentenceChanged, mpris, tellLoop);
     connect(mpris, &MprisService::volumeRequested, buttonStrip, &ButtonStrip::setVolume);
     // Whether there is a sentence to step to: known once the sentences are
-    // found, before any step.
+    // found, before any step (Previous, too, starts the drill).
     const auto canStep = [this] {
-        const int count = lesson->drill()->count();
-        mpris->setCanStep(count > 0, count > 0 && lesson->drill()->current() > 0);
+        const bool any = lesson->drill()->count() > 0;
+        mpris->setCanStep(any, any);
     };
     connect(lesson, &practice::LessonController::segmentChanged, mpris, canStep);
     connect(lesson, &practice::LessonController::sentenceChanged, mpris, canStep);

@@ -342,6 +342,27 @@ void LessonController::setMarks(int64_t in, int64_t out)
     onEngine.setMarks(in, out);
 }
 
+bool LessonController::isLooping() const
+{
+    if (sentences->current() >= 0)
+        return sentences->settings().repeats == 0;
+    return engine && engine->isLooping();
+}
+
+void LessonController::setLooping(bool loop)
+{
+    if (sentences->current() >= 0) {
+        drill::SentenceDrill::Settings chosen = sentences->settings();
+        if ((chosen.repeats == 0) == loop)
+            return;
+        chosen.repeats = loop ? 0 : 1;
+        sentences->setSettings(chosen);
+        return;
+    }
+    if (engine)
+        engine->setLoop(loop);
+}
+
 void LessonController::setLoop(bool loop)
 {
     onEngine.setLoop(loop);

@@ -106,6 +106,12 @@ public:
     double speed() const { return rate; }
     // The volume of each channel, 0 to 1, applied to every recording opened.
     void setVolume(double left, double right);
+    // As heard (muted: 0), of the left channel.
+    double volume() const { return leftVolume; }
+    // Whether the segment plays again at its end: while a sentence is
+    // drilled, the drill's "always" (off: once); else the engine's own loop.
+    bool isLooping() const;
+    void setLooping(bool loop);
 
     // Where the recording plays now (microseconds of file time); 0 with
     // none. positionChanged() says it every 30 ms while it plays.

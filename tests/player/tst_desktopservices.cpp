@@ -207,6 +207,9 @@ void tst_DesktopServices::mediaControls()
     QVERIFY2(std::abs(metadata.value(QStringLiteral("mpris:length")).toLongLong() - 3000000) < 100000,
              qPrintable(metadata.value(QStringLiteral("mpris:length")).toString()));
     QCOMPARE(property(QStringLiteral("CanGoNext")).toBool(), true);
+    QCOMPARE(property(QStringLiteral("CanGoPrevious")).toBool(), true); // before any step: it starts the drill
+    // The volume as heard, from the start.
+    QCOMPARE(property(QStringLiteral("Volume")).toDouble(), window->buttonStrip->volume());
 
     // PlayPause pauses and plays.
     QCOMPARE(call(playerInterface, QStringLiteral("PlayPause")).type(), QDBusMessage::ReplyMessage);
@@ -220,7 +223,8 @@ void tst_DesktopServices::mediaControls()
 
     // Next is the drill's sentence after the place played (paused and put
     // back at the start first: how far it played meanwhile does not count);
-    // Previous its previous.
+    // Previous its previous. Before the first sentence, Previous starts the
+    // drill; on the first, it plays it again.
     const QDBusObjectPath track = metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>();
     call(playerInterface, QStringLiteral("Pause"));
     QTRY_VERIFY(m->isStopped());
@@ -228,8 +232,14 @@ void tst_DesktopServices::mediaControls()
              QDBusMessage::ReplyMessage);
     QTRY_VERIFY2(m->currentPosition() - m->startPosition() < 100000, "SetPosition while paused did not move the place");
     auto* sentence = window->findChild<QLabel*>(QStringLiteral("sentenceLabel"));
-    call(playerInterface, QStringLiteral("Next"));
+    call(playerInterface, QStringLiteral("Previous"));
     QTRY_COMPARE(sentence->text(), QStringLiteral("1 / 2"));
+    QTRY_VERIFY(!m->isStopped());
+    call(playerInterface, QStringLiteral("Pause"));
+    QTRY_VERIFY(m->isStopped());
+    call(playerInterface, QStringLiteral("Previous"));
+    QTRY_VERIFY2(!m->isStopped(), "Previous on the first sentence did not play it again");
+    QCOMPARE(sentence->text(), QStringLiteral("1 / 2"));
     call(playerInterface, QStringLiteral("Next"));
     QTRY_COMPARE(sentence->text(), QStringLiteral("2 / 2"));
     QTRY_COMPARE(told.value(QStringLiteral("CanGoPrevious")).toBool(), true);
@@ -261,6 +271,30 @@ void tst_DesktopServices::mediaControls()
     QCOMPARE(property(QStringLiteral("MinimumRate")).toDouble(), practice::LessonController::slowestSpeed);
     QCOMPARE(property(QStringLiteral("MaximumRate")).toDouble(), practice::LessonController::fastestSpeed);
     QTRY_COMPARE(told.value(QStringLiteral("Rate")).toDouble(), 0.5);
+    // Rate 0 is a pause, the speed kept.
+    call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+         {playerInterface, QStringLiteral("Rate"), QVariant::fromValue(QDBusVariant(0.0))});
+    QTRY_VERIFY2(m->isStopped(), "Rate 0 did not pause");
+    QCOMPARE(property(QStringLiteral("Rate")).toDouble(), 0.5);
+    QCOMPARE(window->buttonStrip->shownSpeed(), 0.5);
+    call(playerInterface, QStringLiteral("Play"));
+    QTRY_VERIFY(!m->isStopped());
+
+    // LoopStatus is the drilled sentence's loop: Repeat Always (Track) or
+    // Once (None), set from the bus and kept as the drill's choice.
+    QCOMPARE(property(QStringLiteral("LoopStatus")).toString(), QStringLiteral("Track"));
+    call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+         {playerInterface, QStringLiteral("LoopStatus"), QVariant::fromValue(QDBusVariant(QStringLiteral("None")))});
+    QTRY_COMPARE(window->lesson->drill()->settings().repeats, 1);
+    QVERIFY(!m->isLooping());
+    QCOMPARE(property(QStringLiteral("LoopStatus")).toString(), QStringLiteral("None"));
+    QTRY_COMPARE(told.value(QStringLiteral("LoopStatus")).toString(), QStringLiteral("None"));
+    QCOMPARE(QSettings().value(QStringLiteral("drill/repeats")).toInt(), 1);
+    call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+         {playerInterface, QStringLiteral("LoopStatus"), QVariant::fromValue(QDBusVariant(QStringLiteral("Track")))});
+    QTRY_COMPARE(window->lesson->drill()->settings().repeats, 0);
+    QVERIFY(m->isLooping());
+    QTRY_COMPARE(told.value(QStringLiteral("LoopStatus")).toString(), QStringLiteral("Track"));
     call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
          {playerInterface, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.3))});
     QTRY_COMPARE(window->buttonStrip->volume(), 0.3);
@@ -283,12 +317,21 @@ void tst_DesktopServices::mediaControls()
              qPrintable(QString::number(m->currentPosition() - m->startPosition())));
     QTRY_COMPARE(jumps.seeks, QList<qlonglong>{2200000});
 
-    // Stop holds the recording; the file stays open.
+    // Stop: stopped at the beginning, the file still open; Play then
+    // starts from there.
     call(playerInterface, QStringLiteral("Play"));
     QTRY_VERIFY(!m->isStopped());
     call(playerInterface, QStringLiteral("Stop"));
     QTRY_VERIFY(m->isStopped());
     QCOMPARE(window->media, m);
+    QCOMPARE(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+    QTRY_COMPARE(told.value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+    QTRY_VERIFY2(m->currentPosition() - m->startPosition() < 100000,
+                 qPrintable(QString::number(m->currentPosition() - m->startPosition())));
+    call(playerInterface, QStringLiteral("Play"));
+    QTRY_COMPARE(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    QVERIFY2(m->currentPosition() - m->startPosition() < 1000000,
+             qPrintable(QString::number(m->currentPosition() - m->startPosition())));
 
     // Closed from the player: nothing to play, told.
     window->runCommand(practice::Command::CloseRecording);
@@ -410,7 +453,7 @@ void tst_DesktopServices::everyRouteRunsTheSameCommand_data()
     };
     row(C::PlayPause, 0, false, QStringLiteral("PlayPause"), "playing=yes");
     row(C::Play, 0, false, QStringLiteral("Play"), "playing=yes");
-    row(C::Pause, 0, true, QStringLiteral("Pause Stop"), "playing=no at=*");
+    row(C::Pause, 0, true, QStringLiteral("Pause"), "playing=no at=*"); // Stop goes back to the beginning: mediaControls
     row(C::CloseRecording, 0, false, {}, "open=no");
     row(C::Back30, 0, false, {}, "at=0.0");
     row(C::Forward30, 0, false, {}, "at=*");
