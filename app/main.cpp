@@ -2,6 +2,7 @@
 #include "instancechannel.h"
 #include "signalquitter.h"
 #include "startup.h"
+#include "namedfile.h"
 #include "playerwindow.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ int main(int argc, char* argv[])
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] != QLatin1String("--"))
-            files << QDir::current().absoluteFilePath(arguments[i]);
+            files << namedfile::toPath(arguments[i], QDir::current());
     }
     startup::enterProgramFolder();
     // The desktop entry the windows belong to and their icon: docks and

@@ -166,9 +166,10 @@ public slots:
                            QStringLiteral("An address of %1 characters is no file's address").arg(uri.size()));
             return;
         }
-        const QUrl url(uri);
-        if (url.isLocalFile())
-            emit service->openRequested(url.toLocalFile());
+        // Any address: one that is no file of this computer's is told why
+        // it does not open, not silently ignored.
+        if (!uri.isEmpty())
+            emit service->openRequested(uri);
     }
 
 signals:

@@ -2,6 +2,7 @@
 // the command line or by a second start, dropped on the window; and the
 // recordings opened last.
 
+#include "namedfile.h"
 #include "playerwindow.h"
 
 #include "recentlyused.h"
@@ -123,10 +124,15 @@ void PlayerWindow::openPaths(const QStringList& paths)
         else
             ++unsaid;
     };
-    for (const QString& path : paths) {
+    for (const QString& named : paths) {
+        const QString path = namedfile::toPath(named, QDir::current());
         const QFileInfo info(path);
         const QString shown = shownName(path);
-        if (!info.exists() && path.contains(QChar::ReplacementCharacter)) {
+        if (namedfile::isNetworkAddress(path)) {
+            problem(tr("\u201c%1\u201d is an address on the network: Lenmoss plays files on this computer. Save the "
+                       "recording first, then open the file.")
+                        .arg(shown));
+        } else if (!info.exists() && path.contains(QChar::ReplacementCharacter)) {
             problem(tr("The name \u201c%1\u201d is not valid text (UTF-8): rename the file to open it.").arg(shown));
         } else if (!info.exists()) {
             problem(tr("\u201c%1\u201d does not exist.").arg(shown));
@@ -172,18 +178,16 @@ void PlayerWindow::openPaths(const QStringList& paths)
 
 void PlayerWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile())
+    // Addresses of the network too: dropped, they are told why they do not open.
+    if (!event->mimeData()->urls().isEmpty())
         event->acceptProposedAction();
 }
 
 void PlayerWindow::dropEvent(QDropEvent* event)
 {
     QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    }
+    for (const QUrl& url : event->mimeData()->urls())
+        paths << url.toString(); // an address on the network is told why it does not open
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();

@@ -592,6 +592,10 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
         <translation>“%1”不存在。</translation>
     </message>
     <message>
+        <source>“%1” is an address on the network: Lenmoss plays files on this computer. Save the recording first, then open the file.</source>
+        <translation>“%1”是网络地址：Lenmoss 只播放本机上的文件。请先保存录音，再打开该文件。</translation>
+    </message>
+    <message>
         <source>“%1” is a folder. Open a recording or a document.</source>
         <translation>“%1”是一个文件夹。请打开录音或文档。</translation>
     </message>

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QTranslator>
 
 #include <csignal>
@@ -647,6 +648,12 @@ void tst_Startup::opensFromTheCommandLine_data()
     QTest::newRow("a document") << QStringList{QStringLiteral("notes.txt")} << QStringList{player, notes};
     QTest::newRow("both") << QStringList{QStringLiteral("./lesson.wav"), QStringLiteral("notes.txt")}
                           << QStringList{player + QStringLiteral(" — lesson.wav"), notes};
+    // As a desktop entry's %U and file managers give it.
+    QTest::newRow("a file: address")
+        << QStringList{QUrl::fromLocalFile(QDir(elsewhere.path()).filePath(QStringLiteral("lesson.wav"))).toString()}
+        << QStringList{player + QStringLiteral(" — lesson.wav")};
+    QTest::newRow("an address on the network") << QStringList{QStringLiteral("https://example.org/lesson.mp3")}
+                                               << QStringList{player, player};
     // A message over the window, titled as the window.
     QTest::newRow("missing") << QStringList{QStringLiteral("gone.mp4")} << QStringList{player, player};
     QTest::newRow("a folder") << QStringList{QStringLiteral("folder")} << QStringList{player, player};

@@ -29,6 +29,10 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QMessageBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTcpServer>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
@@ -84,6 +88,7 @@ private slots:
     void cleanup();
     void mediaControls();
     void stepsOnceTheSentencesAreFound();
+    void addressesOpenOrSayWhy();
     void everyRouteRunsTheSameCommand_data();
     void everyRouteRunsTheSameCommand();
     void screenSaverHeldWhileAVideoPlays();
@@ -367,6 +372,46 @@ void tst_DesktopServices::stepsOnceTheSentencesAreFound()
     call(playerInterface, QStringLiteral("Next"));
     QTRY_VERIFY2(window->lesson->drill()->current() >= 0 || window->lesson->drill()->isFinished(),
                  "Next from the media controls did not reach the drill");
+}
+
+void tst_DesktopServices::addressesOpenOrSayWhy()
+{
+    // OpenUri and a drop take a file: address as file managers write it (a
+    // space as %20) and play it; an address on the network is told why it
+    // does not open, never silently ignored, and nothing is asked of it (a
+    // server of the test's own listens there).
+    const QString spaced = media.path(QStringLiteral("a lesson.wav"));
+    QVERIFY(QFileInfo::exists(spaced) || QFile::copy(sound, spaced));
+    QTcpServer web;
+    QVERIFY(web.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("http://127.0.0.1:%1/lesson.mp3").arg(web.serverPort());
+    const QString fileAddress = QUrl::fromLocalFile(spaced).toString(QUrl::FullyEncoded);
+    QVERIFY(fileAddress.contains(QStringLiteral("%20")));
+
+    QCOMPARE(call(playerInterface, QStringLiteral("OpenUri"), {fileAddress}).type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE(window->lesson->recording(), QFileInfo(spaced).absoluteFilePath());
+    const auto toldWhy = [this] {
+        return window->errorBox && window->errorBox->isVisible()
+               && window->errorBox->text().contains(QStringLiteral("an address on the network"));
+    };
+    QCOMPARE(call(playerInterface, QStringLiteral("OpenUri"), {address}).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY2(toldWhy(), "OpenUri with an http address said nothing");
+    QCOMPARE(window->lesson->recording(), QFileInfo(spaced).absoluteFilePath()); // what played plays on
+    window->errorBox->close();
+
+    const auto drop = [this](const QUrl& url) {
+        QMimeData data;
+        data.setUrls({url});
+        QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        window->dropEvent(&event); // as the drag's end hands it over
+        QVERIFY(event.isAccepted());
+    };
+    drop(QUrl(address));
+    QTRY_VERIFY2(toldWhy(), "a dropped http address said nothing");
+    window->errorBox->close();
+    drop(QUrl::fromLocalFile(sound));
+    QTRY_COMPARE(window->lesson->recording(), QFileInfo(sound).absoluteFilePath());
+    QVERIFY2(!web.hasPendingConnections(), "the address on the network was asked for");
 }
 
 void tst_DesktopServices::screenSaverHeldWhileAVideoPlays()
