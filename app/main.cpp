@@ -64,6 +64,7 @@ int main(int argc, char* argv[])
             files << namedfile::toPath(arguments[i], QDir::current());
     }
     startup::enterProgramFolder();
+    startup::nameSoundClient();
     // The desktop entry the windows belong to and their icon: docks and
     // task switchers group and show them by these.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.lenmoss.Lenmoss"));

@@ -153,4 +153,17 @@ Instance acquireInstanceLock(QLockFile& lock)
     return Instance::Unknown;
 }
 
+void nameSoundClient()
+{
+    // PULSE_PROP only adds what the client did not name: Qt names its
+    // client "QtPulseAudio:<pid>", so the name goes in the overriding
+    // variable, unless the learner named the program there or in
+    // PULSE_PROP. Later pairs win: the learner's own come after ours.
+    QByteArray ours = "application.icon_name=org.lenmoss.Lenmoss";
+    const QByteArray theirs = qgetenv("PULSE_PROP_OVERRIDE");
+    if (!qgetenv("PULSE_PROP").contains("application.name"))
+        ours = "application.name=Lenmoss " + ours;
+    qputenv("PULSE_PROP_OVERRIDE", theirs.isEmpty() ? ours : ours + ' ' + theirs);
+}
+
 } // namespace startup

@@ -20,6 +20,12 @@ QString instancePath(const QString& suffix);
 
 // True when dir holds the folders the program opens by relative path.
 bool isProgramFolder(const QString& dir);
+// The program's name and icon for the sound server's clients (what the
+// sound mixer shows beside its volume, instead of "QtPulseAudio:<pid>"):
+// PulseAudio's client library reads them from the environment as a client
+// connects, so this comes before anything plays. What the learner set
+// there (PULSE_PROP, PULSE_PROP_OVERRIDE) stays theirs.
+void nameSoundClient();
 // Makes the program's own folder (beside the executable, or share/lenmoss)
 // the working directory, whatever the folder it was started from holds;
 // says where the data was looked for when neither place has it.

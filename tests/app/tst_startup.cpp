@@ -66,6 +66,7 @@ private slots:
     void startsWhenTheLockCannotBeTaken();
     void dataBesideTheProgramNotTheFolderStartedIn();
     void windowBelongsToItsDesktopEntry();
+    void theSoundMixerNamesTheProgram();
     void quitsFromTheTrayMenu();
     void startsInEnglishForUnknownLocale();
     void refusesToRunWithoutOpenGL();
@@ -499,6 +500,29 @@ void tst_Startup::windowBelongsToItsDesktopEntry()
     QVERIFY2(said.contains(QStringLiteral("WM_CLASS(STRING) = ")) && said.contains(QStringLiteral("\"%1\"").arg(windowClass)),
              qPrintable(said));
     QVERIFY2(said.contains(QStringLiteral("_NET_WM_ICON(CARDINAL) = ")), qPrintable(said));
+}
+
+void tst_Startup::theSoundMixerNamesTheProgram()
+{
+    // The sound mixer lists the playing program by its name and icon, not
+    // as "QtPulseAudio:<pid>"; what the learner gave in PULSE_PROP stays.
+    LENMOSS_REQUIRE(testenvironment::missingDisplay());
+    LENMOSS_REQUIRE(testenvironment::missingSound());
+    LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("pactl")));
+    const QString made = media.make(QStringLiteral("long.wav"), TestMedia::sineAudio(30.0, 44100), {});
+    QVERIFY2(!made.isEmpty(), qPrintable(media.lastError()));
+    const auto listed = [] {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+        pactl.waitForFinished(5000);
+        return QString::fromUtf8(pactl.readAllStandardOutput());
+    };
+    launch(QStringLiteral("C"), {QStringLiteral("PULSE_PROP=media.role=music")}, {made});
+    QTRY_VERIFY2_WITH_TIMEOUT(listed().contains(QStringLiteral("application.name = \"Lenmoss\"")), qPrintable(listed()),
+                              20000);
+    const QString said = listed();
+    QVERIFY2(said.contains(QStringLiteral("application.icon_name = \"org.lenmoss.Lenmoss\"")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("media.role = \"music\"")), qPrintable(said));
 }
 
 void tst_Startup::quitsFromTheTrayMenu()
