@@ -90,6 +90,9 @@ private:
     void startProgram();
     // The speech's MP3 opened at a first start, the editor shown beside it.
     void openWithTheEditor();
+    // The editor shown and worked in: the first sentence drilled, `line`
+    // typed and checked. Its text; null where the editor did not come.
+    QTextEdit* checkFirstSentence(const QString& line);
 
     TestMedia media;
     QVector<SpokenLesson::Sentence> said;
@@ -297,6 +300,22 @@ void tst_PracticeFlow::openWithTheEditor()
     QVERIFY(QTest::qWaitForWindowExposed(window->editor));
 }
 
+QTextEdit* tst_PracticeFlow::checkFirstSentence(const QString& line)
+{
+    window->toggleEditor();
+    if (!QTest::qWaitForWindowExposed(window->editor))
+        return nullptr;
+    window->editor->activateWindow();
+    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    if (!text)
+        return nullptr;
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClicks(text, line);
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    return text;
+}
+
 void tst_PracticeFlow::cleanup()
 {
     window.reset();
@@ -416,15 +435,8 @@ void tst_PracticeFlow::everyRouteIsHeardAtOnce()
     QSignalSpy ended(m, &Media::segmentEnded);
 
     // The first sentence typed and checked: its words are links in the results.
-    window->toggleEditor();
-    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
-    window->editor->activateWindow();
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QTextEdit* text = checkFirstSentence(said[0].text);
     QVERIFY(text);
-    text->setFocus();
-    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
-    QTest::keyClicks(text, said[0].text);
-    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
     auto* results = window->editor->findChild<QTextBrowser*>(QStringLiteral("outcome"));
     QVERIFY(results);
     QTRY_VERIFY(results->isVisible());
@@ -561,15 +573,8 @@ void tst_PracticeFlow::theKeyboardStaysInTheText()
     QVERIFY(window->openFile(lesson));
     QVERIFY2(QTest::qWaitFor([this] { return window->lesson->drill()->count() == 5; }, 60000),
              "the transcript was not aligned in 60 s");
-    window->toggleEditor();
-    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
-    window->editor->activateWindow();
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    QTextEdit* text = checkFirstSentence(QStringLiteral("The train to the airport leaves every minutes"));
     QVERIFY(text);
-    text->setFocus();
-    QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
-    QTest::keyClicks(text, QStringLiteral("The train to the airport leaves every minutes"));
-    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
     auto* pane = window->editor->findChild<checking::CheckPane*>();
     QVERIFY(pane);
     QTRY_VERIFY(pane->isVisible());
