@@ -173,11 +173,14 @@ void tst_Install::debianPackage()
     left.removeIf([](const QString& file) { return file.startsWith(QLatin1String("var/lib/dpkg/")); });
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 
-    // And apt, on this Debian, finds everything it depends on.
+    // And apt, on this Debian, finds everything it depends on, whether or
+    // not this version is installed here already (then it would only say
+    // so: asked to install it again, it resolves it all the same).
     if (QStandardPaths::findExecutable(QStringLiteral("apt-get")).isEmpty())
         return;
     QCOMPARE(run(QStringLiteral("apt-get"), {QStringLiteral("install"), QStringLiteral("--simulate"),
-                                             QStringLiteral("--no-install-recommends"), deb},
+                                             QStringLiteral("--reinstall"), QStringLiteral("--no-install-recommends"),
+                                             deb},
                  &output),
              0);
     QVERIFY2(output.contains("Inst lenmoss"), output.constData());
