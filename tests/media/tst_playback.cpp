@@ -1317,7 +1317,10 @@ void tst_Playback::soundThreadIsRealTimeWhereAllowed()
     const qint64 before = m->currentPosition();
     QTRY_VERIFY2_WITH_TIMEOUT(m->currentPosition() > before, "plays on", 5000);
     m->stop();
-    QVERIFY(policiesOfThreads(QStringLiteral("AudioDecodeThread")).isEmpty());
+    // Gone: stop() waits for the thread's work to end; the thread itself
+    // leaves the process's list a moment after.
+    QTRY_VERIFY2_WITH_TIMEOUT(policiesOfThreads(QStringLiteral("AudioDecodeThread")).isEmpty(),
+                              "the sound thread outlived stop()", 2000);
 #endif
 }
 
