@@ -125,7 +125,7 @@ public:
     double rate() const { return service->rate(); }
     void setRate(double rate)
     {
-        // 0 is a pause (the specification says so); below it nothing.
+        // 0 is a pause (as MPRIS has it); below it nothing.
         if (rate == 0.0)
             emit service->pauseRequested();
         else if (rate > 0.0)

@@ -65,7 +65,7 @@ void PlayerWindow::setUpDesktopServices()
     connect(mpris, &MprisService::playRequested, this, [this] { runCommand(Command::Play); });
     connect(mpris, &MprisService::pauseRequested, this, [this] { runCommand(Command::Pause); });
     // Stop pauses at the beginning, told as stopped: play then starts from
-    // there, as the specification asks. The recording stays open (a media
+    // there, as MPRIS clients expect. The recording stays open (a media
     // key should never close it).
     connect(mpris, &MprisService::stopRequested, this, [this] {
         if (!media)
