@@ -3,6 +3,7 @@
 #include "accessiblecombobox.h"
 #include "checkpane.h"
 #include "hints.h"
+#include "noticearea.h"
 #include "spellcheckedtextedit.h"
 #include "dictionarychoice.h"
 #include "diffdialog.h"
@@ -33,6 +34,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -88,7 +90,16 @@ TextEdit::TextEdit(QWidget* parent)
     connect(textEdit, &QTextEdit::currentCharFormatChanged, this, &TextEdit::currentCharFormatChanged);
     connect(textEdit, &QTextEdit::cursorPositionChanged, this, &TextEdit::cursorPositionChanged);
     connect(textEdit, &QTextEdit::textChanged, this, &TextEdit::typing);
-    setCentralWidget(textEdit);
+    // Notices (where the transcript is kept, a copy that cannot be made)
+    // above the text, in the window.
+    auto* page = new QWidget(this);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    notices = new NoticeArea(page);
+    pageLayout->addWidget(notices);
+    pageLayout->addWidget(textEdit, 1);
+    setCentralWidget(page);
     textEdit->setAccessibleName(tr("Transcript"));
     setupChecking();
     setupMenus();

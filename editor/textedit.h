@@ -18,6 +18,8 @@ class QDockWidget;
 class QKeyEvent;
 class QMenu;
 class QTimer;
+class QTextEdit;
+class NoticeArea;
 namespace checking {
 class CheckPane;
 class DictationChecker;
@@ -60,6 +62,8 @@ public:
     // modified.
     int offerRecovery();
     QString currentFileName() const { return fileName; }
+    // The area the learner types in.
+    QTextEdit* textArea() const;
     // The recording whose transcript is shown; empty for any other document.
     QString currentRecording() const { return recording; }
     // A file dropped on the text or named on the command line: a text
@@ -105,6 +109,7 @@ public:
     // Where a recording's transcript is kept when its folder cannot be
     // written: in the learner's data folder, one file for each recording.
     static QString keptElsewherePathFor(const QString& mediaPath);
+    static QString keptElsewhereFolder();
     static bool isOurTranscript(const QString& path);
     // Whether a file is text the editor can show (HTML or plain text).
     static bool isTextDocument(const QString& path);
@@ -201,8 +206,12 @@ private:
     std::unique_ptr<QTextDocument> printableCopy() const;
     void tellSaveFailed(const QString& path, const QString& reason);
     void tellJournalFailed(const QString& reason);
-    // A warning beside the text (the keyboard stays there), named `name`.
+    // A notice above the text (the keyboard stays there), named `name`.
     void tellAside(const QString& name, const QString& text);
+    // The transcripts of the recordings in `folder` are kept in the
+    // learner's own folder: said the first time only (`elsewhere`: where
+    // this one is kept).
+    void tellKeptElsewhere(const QString& folder, const QString& elsewhere, const QString& reason);
     // A recording's transcript is written a few seconds after a change
     // (the journal keeps every keystroke before that).
     void autoSave();
@@ -244,6 +253,7 @@ private:
     recovery::RecoveryJournal* journal = nullptr; // every change, on the disk within a second
     QTimer* autoSaveTimer = nullptr;
     QString autoSaveFailedFor; // the file an automatic save could not write, told once
+    NoticeArea* notices = nullptr;
     SkinFrame* skin = nullptr; // the frame; owned
 };
 

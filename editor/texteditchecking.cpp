@@ -175,6 +175,11 @@ QSet<int> TextEdit::typedSentences() const
     return typed;
 }
 
+QTextEdit* TextEdit::textArea() const
+{
+    return textEdit;
+}
+
 QTextDocument* TextEdit::textDocument() const
 {
     return textEdit->document();

@@ -6,6 +6,7 @@
 #include "spellcheckedtextedit.h"
 #include "checkpane.h"
 #include "htmlguard.h"
+#include "noticearea.h"
 #include "journalwriter.h"
 #include "recoveryjournal.h"
 #include "safefile.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStringDecoder>
@@ -96,13 +98,17 @@ QString TextEdit::transcriptPathFor(const QString& mediaPath, bool* besideAnothe
     return mediaPath + QStringLiteral(".lenmoss.html");
 }
 
+QString TextEdit::keptElsewhereFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/transcripts");
+}
+
 QString TextEdit::keptElsewherePathFor(const QString& mediaPath)
 {
     // One file for each recording, whatever folders share its name.
     const QString absolute = QFileInfo(mediaPath).absoluteFilePath();
     const QByteArray id = QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha1).toHex().left(10);
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/transcripts/")
-           + QFileInfo(mediaPath).fileName() + QLatin1Char('.') + QString::fromLatin1(id) + QStringLiteral(".html");
+    return keptElsewhereFolder() + QLatin1Char('/') + QFileInfo(mediaPath).fileName() + QLatin1Char('.') + QString::fromLatin1(id) + QStringLiteral(".html");
 }
 
 QString TextEdit::withSaveSuffix(const QString& name)
@@ -121,6 +127,10 @@ void TextEdit::setDocumentFileName(const QString& path, const QString& media)
     fileName = path;
     recording = media;
     textEdit->document()->setModified(false);
+    autoSaveFailedFor.clear();
+    notices->takeBack(QStringLiteral("autoSaveFailed"));
+    if (media.isEmpty() || path != keptElsewherePathFor(media))
+        notices->takeBack(QStringLiteral("keptElsewhere"));
     if (journal)
         journal->documentReplaced(isGuide() ? QString() : fileName, recording);
     // The recording's name for its transcript (the file it is kept in has
@@ -348,6 +358,8 @@ bool TextEdit::writeDocument(QTextDocument* document, const QString& path, QStri
     // the file it points to is written.
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    if (info.absolutePath() == keptElsewhereFolder())
+        QDir().mkpath(keptElsewhereFolder()); // made with the first transcript kept there
     return storage::writeWhole(target, buffer.data(), reason, true);
 }
 
@@ -430,10 +442,19 @@ bool TextEdit::fileSaveDefault(const QString& path)
     if (QFileInfo::exists(elsewhere))
         return loadDocument(elsewhere, path);
     // A new, empty transcript: written beside the recording as soon as
-    // there is something in it (a folder that cannot be written, a disc,
-    // is no trouble until then).
+    // there is something in it; where its folder cannot be written (a
+    // disc, a share, another user's) it goes to the learner's own folder
+    // from the start, and they are told so before they type.
     textEdit->clear();
-    setDocumentFileName(target, path);
+    const QString folder = QFileInfo(target).absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.isDir() && folderInfo.isWritable()) {
+        setDocumentFileName(target, path);
+        return true;
+    }
+    setDocumentFileName(elsewhere, path);
+    tellKeptElsewhere(folder, elsewhere,
+                      folderInfo.isDir() ? tr("The folder cannot be written.") : tr("The folder does not exist."));
     return true;
 }
 
@@ -511,6 +532,7 @@ void TextEdit::autoSave()
     if (writeDocument(fileName, &reason)) {
         document->setModified(false);
         autoSaveFailedFor.clear();
+        notices->takeBack(QStringLiteral("autoSaveFailed"));
         return;
     }
     // Never written beside the recording (its folder is read-only, a disc,
@@ -520,15 +542,10 @@ void TextEdit::autoSave()
         const QString elsewhere = keptElsewherePathFor(recording);
         QString elsewhereReason;
         if (QDir().mkpath(QFileInfo(elsewhere).absolutePath()) && writeDocument(elsewhere, &elsewhereReason)) {
-            const QString besideName = fileName;
+            const QString folder = QFileInfo(fileName).absolutePath();
             setDocumentFileName(elsewhere, recording);
             autoSaveFailedFor.clear();
-            tellAside(QStringLiteral("keptElsewhere"),
-                      tr("Your transcript cannot be saved beside the recording, in\n%1\n\n%2\n\nIt is kept in your "
-                         "own folder instead:\n%3\n\nLenmoss finds it there when you open the recording again; "
-                         "File > Save As puts it where you like.")
-                          .arg(QDir::toNativeSeparators(QFileInfo(besideName).absolutePath()), reason,
-                               QDir::toNativeSeparators(elsewhere)));
+            tellKeptElsewhere(folder, elsewhere, reason);
             return;
         }
     }
@@ -551,13 +568,32 @@ void TextEdit::tellJournalFailed(const QString& reason)
 
 void TextEdit::tellAside(const QString& name, const QString& text)
 {
-    // Told without taking the keyboard from the text.
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Lenmoss"), text, QMessageBox::Ok, this);
-    box->setObjectName(name);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setAttribute(Qt::WA_ShowWithoutActivating);
-    box->setModal(false);
-    box->show();
+    // Told without taking the keyboard from the text, in the window.
+    notices->tell(name, text);
+}
+
+void TextEdit::tellKeptElsewhere(const QString& folder, const QString& elsewhere, const QString& reason)
+{
+    // Once for each folder, over restarts: a course on a disc is not
+    // announced at every lesson. The status bar says it each time.
+    statusBar()->showMessage(tr("Your transcript is kept in your own folder: %1")
+                                 .arg(QDir::toNativeSeparators(elsewhere)));
+    QSettings settings;
+    const QString key = QStringLiteral("editor/foldersKeptElsewhere");
+    QStringList told = settings.value(key).toStringList();
+    if (told.contains(folder))
+        return;
+    told.append(folder);
+    constexpr int remembered = 200;
+    if (told.size() > remembered)
+        told.erase(told.begin(), told.end() - remembered);
+    settings.setValue(key, told);
+    tellAside(QStringLiteral("keptElsewhere"),
+              tr("Your transcripts of the recordings in %1 cannot be saved beside them: %2\nThey are kept "
+                 "in your own folder instead, %3, where Lenmoss finds them when you open the recordings again; "
+                 "File > Save As puts one where you like.")
+                  .arg(QDir::toNativeSeparators(folder), reason,
+                       QDir::toNativeSeparators(QFileInfo(elsewhere).absolutePath())));
 }
 
 int TextEdit::offerRecovery()

@@ -292,6 +292,13 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
     </message>
 </context>
 <context>
+    <name>NoticeArea</name>
+    <message>
+        <source>Close this notice</source>
+        <translation>关闭此提示</translation>
+    </message>
+</context>
+<context>
     <name>PhoneticDialog</name>
     <message>
         <source>quorvantel Look-up by Sound V1.2</source>
@@ -698,26 +705,6 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
 </context>
 <context>
     <name>TextEdit</name>
-    <message>
-        <source>Your transcript cannot be saved beside the recording, in
-%1
-
-%2
-
-It is kept in your own folder instead:
-%3
-
-Lenmoss finds it there when you open the recording again; File &gt; Save As puts it where you like.</source>
-        <translation>听写稿无法保存在录音旁边：
-%1
-
-%2
-
-它改为保存在你自己的文件夹中：
-%3
-
-再次打开这个录音时 Lenmoss 会在那里找到它；用“文件 &gt; 另存为”可以把它放到你想要的地方。</translation>
-    </message>
     <message>
         <source>Lenmoss cannot save your transcript in
 %1
@@ -1193,6 +1180,24 @@ Last change: %3
     <message>
         <source>Ordered List (Roman upper)</source>
         <translation>编号列表（大写罗马数字）</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>该文件夹不可写入。</translation>
+    </message>
+    <message>
+        <source>The folder does not exist.</source>
+        <translation>该文件夹不存在。</translation>
+    </message>
+    <message>
+        <source>Your transcript is kept in your own folder: %1</source>
+        <translation>你的听写稿保存在你自己的文件夹中：%1</translation>
+    </message>
+    <message>
+        <source>Your transcripts of the recordings in %1 cannot be saved beside them: %2
+They are kept in your own folder instead, %3, where Lenmoss finds them when you open the recordings again; File &gt; Save As puts one where you like.</source>
+        <translation>%1 中录音的听写稿无法保存在录音旁边：%2
+它们改为保存在你自己的文件夹 %3 中，再次打开这些录音时 Lenmoss 会在那里找到它们；“文件 &gt; 另存为”可以把它放到你想要的地方。</translation>
     </message>
 </context>
 <context>

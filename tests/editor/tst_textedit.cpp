@@ -9,6 +9,7 @@
 #include "textedit.h"
 #include "journalfile.h"
 #include "recoveryjournal.h"
+#include "noticearea.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,10 +31,12 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
 #include <QTimer>
+#include <QToolButton>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -130,7 +133,8 @@ void tst_TextEdit::init()
     QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
     seenMessage.clear();
     seenMessages.clear();
-    // No journal of another test is offered here.
+    // No journal of another test is offered here, no folder told about.
+    QSettings().remove(QStringLiteral("editor/foldersKeptElsewhere"));
     QDir(editor->journal->folder()).removeRecursively();
     QFile::remove(editor->journal->folder());
 }
@@ -585,49 +589,72 @@ void tst_TextEdit::transcriptKeptElsewhere()
 {
     // A recording in a folder that cannot be written (a disc, a read-only
     // share, another user's): opening it asks nothing; the transcript is
-    // kept in the learner's own folder from the first keystroke on, and
-    // they are told where, without losing the keyboard.
+    // kept in the learner's own folder from the start, and they are told
+    // so once for the folder, above the text, without losing the keyboard.
     QFETCH(QString, kind);
     editor->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(editor.get()));
     std::unique_ptr<SmallFileSystem> small;
     QTemporaryDir shared;
-    QString recording;
+    QString folder;
     if (kind == QLatin1String("gone")) {
-        recording = dir.filePath(QStringLiteral("no such folder/lesson.mp3"));
+        folder = dir.filePath(QStringLiteral("no such folder"));
     } else if (kind == QLatin1String("read-only")) {
         small = std::make_unique<SmallFileSystem>(QStringLiteral("64k"));
         if (!small->isMounted() || !small->makeReadOnly())
             QSKIP("cannot mount a file system here (needs root)");
-        recording = QDir(small->path()).filePath(QStringLiteral("lesson.mp3"));
+        folder = small->path();
     } else {
         QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         QFile probe(QDir(shared.path()).filePath(QStringLiteral("probe")));
         if (probe.open(QIODevice::WriteOnly))
             QSKIP("this user may write in any folder (root): the read-only file system stands for it");
-        recording = QDir(shared.path()).filePath(QStringLiteral("lesson.mp3"));
+        folder = shared.path();
     }
+    const QString recording = QDir(folder).filePath(QStringLiteral("lesson.mp3"));
+    const QString next = QDir(folder).filePath(QStringLiteral("lesson 2.mp3"));
     const QString elsewhere = TextEdit::keptElsewherePathFor(recording);
     QFile::remove(elsewhere);
+    QFile::remove(TextEdit::keptElsewherePathFor(next));
 
+    editor->textEdit->setFocus();
     QVERIFY(editor->fileSaveDefault(recording));
     QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(editor->findChildren<QMessageBox*>().isEmpty());
     QCOMPARE(text(), QString());
-    editor->textEdit->setFocus();
-    QTest::keyClicks(editor->textEdit, QStringLiteral("first words"));
-    QTRY_VERIFY(QFileInfo::exists(elsewhere));
     QCOMPARE(editor->currentFileName(), elsewhere);
     QCOMPARE(editor->currentRecording(), recording);
-    auto* told = editor->findChild<QMessageBox*>(QStringLiteral("keptElsewhere"));
-    QTRY_VERIFY(told && told->isVisible());
-    QVERIFY2(told->text().contains(QDir::toNativeSeparators(elsewhere)), qPrintable(told->text()));
-    // Told beside the text: not modal, and shown without taking the
-    // keyboard (which this test's platform does not honour).
-    QVERIFY(!told->isModal());
-    QVERIFY(told->testAttribute(Qt::WA_ShowWithoutActivating));
+    QWidget* told = editor->notices->notice(QStringLiteral("keptElsewhere"));
+    QVERIFY(told);
+    QTRY_VERIFY(told->isVisible());
+    QCOMPARE(told->window(), editor.get()); // in the window, not one of its own
+    const QString said = told->findChild<QLabel*>(QStringLiteral("text"))->text();
+    QVERIFY2(said.contains(QDir::toNativeSeparators(folder)), qPrintable(said));
+    QVERIFY2(said.contains(QDir::toNativeSeparators(QFileInfo(elsewhere).absolutePath())), qPrintable(said));
+    QCOMPARE(QApplication::focusWidget(), editor->textEdit);
+
+    QTest::keyClicks(editor->textEdit, QStringLiteral("first words"));
+    QCOMPARE(QApplication::focusWidget(), editor->textEdit);
+    QVERIFY(editor->findChildren<QMessageBox*>().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(contentOf(elsewhere).contains(QStringLiteral("first words")),
                              TextEdit::autoSaveDelayMs + 5000);
     QVERIFY(!QFileInfo::exists(recording + QStringLiteral(".html")));
+
+    // Closed, it stays closed for the folder's next recording, and after a
+    // restart; the status bar still says where the transcript goes.
+    QTest::mouseClick(told->findChild<QToolButton*>(), Qt::LeftButton);
+    QTRY_VERIFY(!editor->notices->notice(QStringLiteral("keptElsewhere")));
+    QVERIFY(editor->fileSaveDefault(next));
+    QCOMPARE(editor->currentFileName(), TextEdit::keptElsewherePathFor(next));
+    QVERIFY(!editor->notices->notice(QStringLiteral("keptElsewhere")));
+    QVERIFY2(editor->statusBar()->currentMessage().contains(
+                 QDir::toNativeSeparators(TextEdit::keptElsewherePathFor(next))),
+             qPrintable(editor->statusBar()->currentMessage()));
+    editor = std::make_unique<TextEdit>();
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    QVERIFY(editor->fileSaveDefault(next));
+    QVERIFY(!editor->notices->notice(QStringLiteral("keptElsewhere")));
 
     // Another recording, then this one again: its transcript is found there.
     QVERIFY(editor->fileSaveDefault(dir.filePath(QStringLiteral("other.mp3"))));
@@ -958,15 +985,17 @@ void tst_TextEdit::journalFailureIsToldOnce()
     editor->fileNew();
     QTest::keyClicks(editor->textEdit, QStringLiteral("first"));
     editor->journal->flush();
-    QTRY_VERIFY(editor->findChild<QMessageBox*>(QStringLiteral("journalFailed")));
-    auto* box = editor->findChild<QMessageBox*>(QStringLiteral("journalFailed"));
-    QVERIFY(box->isVisible());
-    QVERIFY(!box->isModal());
-    QVERIFY2(box->text().contains(QDir::toNativeSeparators(folder)), qPrintable(box->text()));
+    QTRY_VERIFY(editor->notices->notice(QStringLiteral("journalFailed")));
+    QWidget* told = editor->notices->notice(QStringLiteral("journalFailed"));
+    QTRY_VERIFY(told->isVisible());
+    QCOMPARE(told->window(), editor.get());
+    QVERIFY(editor->findChildren<QMessageBox*>().isEmpty());
+    const QString said = told->findChild<QLabel*>(QStringLiteral("text"))->text();
+    QVERIFY2(said.contains(QDir::toNativeSeparators(folder)), qPrintable(said));
     QTest::keyClicks(editor->textEdit, QStringLiteral(" second"));
     editor->journal->flush();
     QCoreApplication::processEvents();
-    QCOMPARE(editor->findChildren<QMessageBox*>(QStringLiteral("journalFailed")).size(), 1);
+    QCOMPARE(editor->findChildren<QWidget*>(QStringLiteral("journalFailed")).size(), 1);
     QCOMPARE(text(), QStringLiteral("first second"));
 }
 

@@ -457,7 +457,7 @@ void tst_PlayerWindow::functionKeysFromTheEditor()
     m->setMarkInAt(fileTime(1.0));
     window->toggleEditor();
     QVERIFY(window->editor->isVisible());
-    QWidget* text = window->editor->centralWidget();
+    QWidget* text = window->editor->textArea();
     text->setFocus();
     QTest::keyClick(text, Qt::Key_F2);
     QCOMPARE(m->markIn(), fileTime(1.1));
@@ -770,7 +770,7 @@ void tst_PlayerWindow::speedControl()
 
     // While typing: the speed changes, the text does not.
     window->toggleEditor();
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    auto* text = window->editor->textArea();
     QVERIFY(text);
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("heard"));
@@ -845,7 +845,7 @@ void tst_PlayerWindow::sentenceDrill()
 
     // While typing: the drill steps, the text keeps what was typed.
     window->toggleEditor();
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    auto* text = window->editor->textArea();
     QVERIFY(text);
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("one"));
@@ -1203,7 +1203,7 @@ void tst_PlayerWindow::checkDictation()
                                                     "2\n00:00:01,500 --> 00:00:02,500\nWe walked home.\n\n");
     QVERIFY(window->openFile(lesson));
     window->toggleEditor();
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    auto* text = window->editor->textArea();
     QVERIFY(text);
     text->setFocus();
     auto* pane = window->editor->findChild<checking::CheckPane*>();
@@ -1265,7 +1265,7 @@ void tst_PlayerWindow::checkDictation()
     startProgram();
     QVERIFY(window->openFile(lesson));
     window->toggleEditor();
-    text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    text = window->editor->textArea();
     text->setFocus();
     pane = window->editor->findChild<checking::CheckPane*>();
     QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
@@ -1287,7 +1287,7 @@ void tst_PlayerWindow::typedLinesBelongToTheirSentences()
     QVERIFY(window->openFile(lesson));
     QTRY_COMPARE(window->lesson->drill()->count(), 4);
     window->toggleEditor();
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    auto* text = window->editor->textArea();
     text->setFocus();
     auto* pane = window->editor->findChild<checking::CheckPane*>();
     QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
@@ -1319,7 +1319,7 @@ void tst_PlayerWindow::typedLinesBelongToTheirSentences()
     QTRY_COMPARE(window->lesson->drill()->count(), 4);
     window->lesson->drill()->go(0);
     window->toggleEditor();
-    text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    text = window->editor->textArea();
     text->setFocus();
     pane = window->editor->findChild<checking::CheckPane*>();
     QVERIFY2(text->toPlainText().startsWith(QStringLiteral("two\ntwo")), qPrintable(text->toPlainText()));
@@ -1352,7 +1352,7 @@ void tst_PlayerWindow::wholeTextCheckCountsWhatWasTyped()
     QVERIFY2(!lesson.isEmpty(), qPrintable(media.lastError()));
     QVERIFY(window->openFile(lesson));
     window->toggleEditor();
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    auto* text = window->editor->textArea();
     text->setFocus();
     auto* pane = window->editor->findChild<checking::CheckPane*>();
     window->editor->dictationChecker()->setReference(
@@ -1487,7 +1487,7 @@ void tst_PlayerWindow::alignedTranscriptDrilledAndChecked()
              "the transcript was not aligned in 30 s");
     drill::SentenceDrill* drilled = window->lesson->drill();
     window->toggleEditor();
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    auto* text = window->editor->textArea();
     QVERIFY(text);
     text->setFocus();
     drilled->go(1);
@@ -1647,7 +1647,7 @@ void tst_PlayerWindow::editorBesideItsRecording()
     // Twenty lines, the last one checked: the pane opens without pushing
     // the editor off the screen or the line out of sight.
     QTRY_COMPARE(window->lesson->drill()->count(), 4);
-    auto* text = qobject_cast<QTextEdit*>(editor->centralWidget());
+    auto* text = editor->textArea();
     text->setFocus();
     for (int i = 0; i < 20; ++i) {
         QTest::keyClicks(text, QStringLiteral("line %1").arg(i));

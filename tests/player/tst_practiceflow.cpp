@@ -306,7 +306,7 @@ QTextEdit* tst_PracticeFlow::checkFirstSentence(const QString& line)
     if (!QTest::qWaitForWindowExposed(window->editor))
         return nullptr;
     window->editor->activateWindow();
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    auto* text = window->editor->textArea();
     if (!text)
         return nullptr;
     text->setFocus();
@@ -629,7 +629,7 @@ void tst_PracticeFlow::theLessonKeepsItsTexts()
     QVERIFY2(QTest::qWaitFor([this] { return window->lesson->drill()->count() == 5
                                              && window->lesson->drill()->hasAnswers(); }, 60000),
              "the chosen transcript was not aligned in 60 s");
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    auto* text = window->editor->textArea();
     QVERIFY(text);
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("The train to the airport"));
@@ -653,7 +653,7 @@ void tst_PracticeFlow::theLessonKeepsItsTexts()
     QCOMPARE(drilled->drilledTranscript(), chosen);
     QVERIFY2(!drilled->wordsOf(0).isEmpty(), "the sentences lost their words' times");
     QCOMPARE(window->editor->dictationChecker()->reference(), texts.join(QLatin1Char(' ')));
-    text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    text = window->editor->textArea();
     QVERIFY(text->toPlainText().startsWith(QStringLiteral("The train to the airport")));
     QCOMPARE(text->textCursor().position(), 9);
 }
@@ -676,7 +676,7 @@ void tst_PracticeFlow::aTranscriptChosenMidLessonKeepsTheSentence()
              "no sentences found in the pauses in 30 s");
     QVERIFY(!drilled->hasAnswers());
     window->toggleEditor();
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    auto* text = window->editor->textArea();
     QVERIFY(text);
     text->setFocus();
     QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
@@ -836,7 +836,7 @@ void tst_PracticeFlow::theEditorShowsAPageOfText()
         return;
     const QRect screen = window->screen()->availableGeometry();
     QVERIFY2(screen.height() >= 1000, "the test's screen is too low to tell");
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    auto* text = window->editor->textArea();
     QVERIFY(text);
     text->setFocus();
     QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
@@ -864,7 +864,7 @@ void tst_PracticeFlow::aPutAwayEditorComesBackWithItsText()
     QVERIFY(window->editor->isHidden());
     QTest::keyClick(window.get(), Qt::Key_F12);
     QVERIFY(QTest::qWaitForWindowExposed(window->editor));
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    auto* text = window->editor->textArea();
     QVERIFY(text);
     QTRY_VERIFY(text->hasFocus());
     QTest::keyClicks(text, QStringLiteral("The train to the airport"));
@@ -876,7 +876,7 @@ void tst_PracticeFlow::aPutAwayEditorComesBackWithItsText()
     startProgram();
     QVERIFY(window->openFile(lesson));
     QVERIFY(QTest::qWaitForWindowExposed(window->editor));
-    text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    text = window->editor->textArea();
     QCOMPARE(text->toPlainText(), QStringLiteral("The train to the airport"));
 }
 
@@ -988,7 +988,7 @@ void tst_PracticeFlow::theLessonMap()
 
     // The drill's first sentence: marked, heard; typed and checked: its
     // score, then its text.
-    auto* text = qobject_cast<QTextEdit*>(window->editor->centralWidget());
+    auto* text = window->editor->textArea();
     QVERIFY(text);
     text->setFocus();
     QTest::keyClick(text, Qt::Key_Down, Qt::AltModifier);
