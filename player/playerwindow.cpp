@@ -176,20 +176,22 @@ void PlayerWindow::buildLayout()
     // the button strip across the whole width below it.
     auto* bar = new QGridLayout(controlBar);
     bar->setContentsMargins(5, 8, 5, 5);
+    bar->setVerticalSpacing(2);
     elapsedLabel = new QLabel(controlBar);
     segmentSlider = new SegmentSlider(controlBar);
     segmentSlider->setEnabled(false);
     connect(segmentSlider, &SegmentSlider::valueChanged, this, &PlayerWindow::sliderMoved);
     durationLabel = new QLabel(controlBar);
     buttonStrip = new ButtonStrip(controlBar);
-    bar->addWidget(elapsedLabel, 0, 0, -1, 1, Qt::AlignLeft | Qt::AlignTop);
-    bar->addWidget(segmentSlider, 0, 1, -1, 20, Qt::AlignTop);
-    bar->addWidget(durationLabel, 0, 21, -1, 1, Qt::AlignRight | Qt::AlignTop);
+    bar->addWidget(elapsedLabel, 0, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    bar->addWidget(segmentSlider, 0, 1, 1, 20, Qt::AlignVCenter);
+    bar->addWidget(durationLabel, 0, 21, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
     sentenceLabel = new QLabel(controlBar);
     sentenceLabel->setObjectName(QStringLiteral("sentenceLabel"));
     sentenceLabel->hide();
-    bar->addWidget(sentenceLabel, 0, 22, -1, 1, Qt::AlignRight | Qt::AlignTop);
+    bar->addWidget(sentenceLabel, 0, 22, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
     bar->addWidget(buttonStrip, 1, 0, 1, -1, Qt::AlignTop);
+    controlBar->fitText(); // the times' line as high as the font, whichever the theme gives
     setCentralWidget(central);
 
     connect(buttonStrip, &ButtonStrip::commanded, this, &PlayerWindow::runCommand);

@@ -38,6 +38,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -100,6 +101,8 @@ private slots:
     void openPathsSaysWhatItCannotOpen_data();
     void openPathsSaysWhatItCannotOpen();
     void waveformStrip();
+    void theTimesFitTheFont_data();
+    void theTimesFitTheFont();
 
 private:
     void startProgram();
@@ -1827,6 +1830,56 @@ void tst_PlayerWindow::openPathsSaysWhatItCannotOpen()
     }
     QTRY_VERIFY(window->errorBox && window->errorBox->isVisible());
     QCOMPARE(window->errorBox->text().split(QLatin1Char('\n')), message);
+}
+
+void tst_PlayerWindow::theTimesFitTheFont_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("points");
+    QTest::newRow("the usual size") << QStringLiteral("DejaVu Sans") << 9;
+    QTest::newRow("a desktop's larger default") << QStringLiteral("DejaVu Sans") << 11;
+    QTest::newRow("large print") << QStringLiteral("DejaVu Sans") << 16;
+    QTest::newRow("a serif font") << QStringLiteral("DejaVu Serif") << 12;
+    QTest::newRow("a small font") << QStringLiteral("DejaVu Sans") << 6;
+}
+
+void tst_PlayerWindow::theTimesFitTheFont()
+{
+    // Whatever font the desktop's theme gives, the times and the sentence
+    // beside the slider are whole, above the strip, inside the bar; the
+    // bar keeps its 50 pixels where the font fits in them.
+    QFETCH(QString, family);
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([before] { QApplication::setFont(before); });
+    QApplication::setFont(QFont(family, points));
+    startProgram();
+    QVERIFY(window->openFile(video));
+    window->sentenceLabel->setText(QStringLiteral("12 / 40"));
+    window->sentenceLabel->show();
+    QTRY_VERIFY(window->elapsedLabel->isVisible());
+    QTRY_COMPARE(window->controlBar->layout()->geometry().height(), window->controlBar->height());
+    const QRect bar = window->controlBar->rect();
+    const QRect strip = window->buttonStrip->geometry();
+    QVERIFY(bar.contains(strip));
+    for (QLabel* label : {window->elapsedLabel, window->durationLabel, window->sentenceLabel}) {
+        const QRect at = label->geometry();
+        const int needed = label->fontMetrics().height();
+        QVERIFY2(at.height() >= needed && bar.contains(at) && at.bottom() < strip.top(),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 needs %6 above the strip at %7")
+                                .arg(label->text())
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(at.width())
+                                .arg(at.height())
+                                .arg(needed)
+                                .arg(strip.top())));
+        QVERIFY(at.width() >= label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    const QRect slider = window->segmentSlider->geometry();
+    QVERIFY(bar.contains(slider) && slider.bottom() < strip.top());
+    if (window->elapsedLabel->fontMetrics().height() <= 16)
+        QCOMPARE(window->controlBar->height(), ControlBar::designHeight);
 }
 
 void tst_PlayerWindow::waveformStrip()
