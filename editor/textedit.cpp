@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QTextList>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -79,6 +80,9 @@ TextEdit::TextEdit(QWidget* parent)
 {
     accessiblecombobox::install(); // the bar's lists read by their names
     setToolButtonStyle(Qt::ToolButtonFollowStyle);
+    flowTimer = new QTimer(this);
+    flowTimer->setSingleShot(true);
+    connect(flowTimer, &QTimer::timeout, this, &TextEdit::flowToolBars);
     setupFileActions();
     setupEditActions();
     setupTextActions();
@@ -304,6 +308,7 @@ void TextEdit::setupTextActions()
 
     addToolBarBreak(Qt::TopToolBarArea);
     bar = addToolBar(tr("Format Actions"));
+    comboBar = bar;
     bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     comboStyle = new QComboBox(bar);
     comboStyle->addItems({tr("Standard"), tr("Bullet List (Disc)"), tr("Bullet List (Circle)"),
@@ -314,6 +319,12 @@ void TextEdit::setupTextActions()
     connect(comboStyle, &QComboBox::activated, this, &TextEdit::textStyle);
 
     comboFont = new QFontComboBox(bar);
+    // As wide as a usual font's name, not the longest: the bar fits a
+    // narrow window (the list opens as wide as its names).
+    for (QComboBox* combo : {static_cast<QComboBox*>(comboStyle), static_cast<QComboBox*>(comboFont)}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(12);
+    }
     bar->addWidget(comboFont);
     connect(comboFont, &QComboBox::textActivated, this, &TextEdit::textFamily);
 
@@ -352,6 +363,20 @@ void TextEdit::setupToolActions()
                                     &TextEdit::diffText);
     actionCheck = bar->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton), tr("Check the Sentence"), this,
                                  &TextEdit::checkDictation);
+    // Short words on the buttons where a style shows text (the menus keep
+    // the whole names); with text beside the icons, only the checks'.
+    // A screen reader reads the whole names.
+    const std::pair<QAction*, QString> shortened[] = {
+        {actionPhoneticLookup, tr("Pronunciation")}, {actionDiffText, tr("Compare")}, {actionCheck, tr("Check")}};
+    for (const auto& [action, word] : shortened) {
+        const QString whole = action->iconText();
+        action->setIconText(word);
+        if (action->toolTip() == word)
+            action->setToolTip(whole);
+        bar->widgetForAction(action)->setAccessibleName(whole);
+    }
+    actionPhoneticLookup->setPriority(QAction::LowPriority);
+    actionDiffText->setPriority(QAction::LowPriority);
     actionCheck->setToolTip(tr("Check the sentence you are typing against its answer (Ctrl+Return)"));
     actionCheck->setObjectName(QStringLiteral("actionCheck"));
 
@@ -383,7 +408,47 @@ void TextEdit::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange && !glyphs.isEmpty())
         paintGlyphs();
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        flowTimer->start();
     QMainWindow::changeEvent(event);
+}
+
+void TextEdit::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (event->oldSize().width() != width())
+        flowTimer->start();
+}
+
+void TextEdit::flowToolBars()
+{
+    // The bars at the top in their order, on as many lines as their whole
+    // width needs: with text beside or under the icons (as a desktop's
+    // style may ask) a line holds fewer of them, and none is cut short or
+    // hidden behind its overflow arrow while the window has room for it
+    // on a line of its own. The combo boxes' bar always starts a line.
+    QList<QToolBar*> bars;
+    for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (toolBarArea(bar) == Qt::TopToolBarArea && !bar->isHidden())
+            bars.append(bar);
+    }
+    std::stable_sort(bars.begin(), bars.end(), [](const QToolBar* a, const QToolBar* b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    const int room = width();
+    const int spacing = style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, this);
+    int line = 0;
+    for (QToolBar* bar : std::as_const(bars)) {
+        if (toolBarBreak(bar))
+            removeToolBarBreak(bar);
+        const int wide = bar->sizeHint().width();
+        const bool fresh = line > 0 && (bar == comboBar || line + spacing + wide > room);
+        if (fresh) {
+            insertToolBarBreak(bar);
+            line = 0;
+        }
+        line += (line > 0 ? spacing : 0) + wide;
+    }
 }
 
 void TextEdit::setupMenus()

@@ -18,6 +18,8 @@ class QDockWidget;
 class QKeyEvent;
 class QMenu;
 class QTimer;
+class QToolBar;
+class QResizeEvent;
 class QTextEdit;
 class NoticeArea;
 namespace checking {
@@ -163,6 +165,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -176,6 +179,8 @@ private:
     void setupMenus();
     // The formatting glyphs in the palette's text colour (again when it changes).
     void paintGlyphs();
+    // The tool bars on as many lines as they need to show every button whole.
+    void flowToolBars();
     void giveHint(int kind);
     // A key typed in the text: its paragraph takes the sentence drilled
     // now when it belongs to none yet.
@@ -254,6 +259,8 @@ private:
     QTimer* autoSaveTimer = nullptr;
     QString autoSaveFailedFor; // the file an automatic save could not write, told once
     NoticeArea* notices = nullptr;
+    QToolBar* comboBar = nullptr; // the paragraph style and the font: a line of its own
+    QTimer* flowTimer = nullptr;  // the bars flowed once a resize or a change of style has settled
     SkinFrame* skin = nullptr; // the frame; owned
 };
 

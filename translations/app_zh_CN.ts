@@ -1199,6 +1199,14 @@ They are kept in your own folder instead, %3, where Lenmoss finds them when you 
         <translation>%1 中录音的听写稿无法保存在录音旁边：%2
 它们改为保存在你自己的文件夹 %3 中，再次打开这些录音时 Lenmoss 会在那里找到它们；“文件 &gt; 另存为”可以把它放到你想要的地方。</translation>
     </message>
+    <message>
+        <source>Pronunciation</source>
+        <translation>发音</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>比较</translation>
+    </message>
 </context>
 <context>
     <name>VideoDecodeThread</name>

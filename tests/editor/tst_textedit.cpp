@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolBar>
+#include <QProxyStyle>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -86,6 +88,8 @@ private slots:
     void recoveryOffersOneByOne();
     void typedTextReachesTheJournal();
     void journalFailureIsToldOnce();
+    void everyButtonIsWhole_data();
+    void everyButtonIsWhole();
     void paragraphsKeepTheirSentences();
     void spellCheckWalk_data();
     void spellCheckWalk();
@@ -121,6 +125,11 @@ void tst_TextEdit::initTestCase()
     for (const char* file : {"spell/dict/en_US.aff", "spell/dict/en_US.dic", "spell/dict/en_GB.aff",
                              "spell/dict/en_GB.dic", "skin/default/quorvantel.txt"})
         QVERIFY(QFile::copy(QStringLiteral(LENMOSS_PROGRAM_DIR "/") + QLatin1String(file), dir.filePath(QLatin1String(file))));
+    // The bars' pictures, as the program has them.
+    const QDir icons(QStringLiteral(LENMOSS_PROGRAM_DIR "/skin/default/images/win"));
+    QVERIFY(home.mkpath(QStringLiteral("skin/default/images/win")));
+    for (const QString& icon : icons.entryList(QDir::Files))
+        QVERIFY(QFile::copy(icons.filePath(icon), dir.filePath(QStringLiteral("skin/default/images/win/") + icon)));
     QVERIFY(QDir::setCurrent(dir.path()));
     QStandardPaths::setTestModeEnabled(true); // the learner's settings are not this test's
     QFile::remove(dictionarychoice::userWordList()); // no words learnt in an earlier run
@@ -997,6 +1006,78 @@ void tst_TextEdit::journalFailureIsToldOnce()
     QCoreApplication::processEvents();
     QCOMPARE(editor->findChildren<QWidget*>(QStringLiteral("journalFailed")).size(), 1);
     QCOMPARE(text(), QStringLiteral("first second"));
+}
+
+namespace {
+
+// A desktop's style that asks tool buttons for text beside or under their
+// icons (as the GNOME and KDE platform themes may).
+class ToolButtonStyle : public QProxyStyle
+{
+public:
+    explicit ToolButtonStyle(Qt::ToolButtonStyle asked)
+        : QProxyStyle(QStringLiteral("Fusion"))
+        , chosen(asked)
+    {
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_ToolButtonStyle)
+            return chosen;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
+private:
+    Qt::ToolButtonStyle chosen;
+};
+
+} // namespace
+
+void tst_TextEdit::everyButtonIsWhole_data()
+{
+    QTest::addColumn<int>("buttonStyle");
+    QTest::addColumn<int>("width");
+    for (int width : {440, 700, 900}) {
+        QTest::addRow("icons only, %d px", width) << int(Qt::ToolButtonIconOnly) << width;
+        QTest::addRow("text beside the icons, %d px", width) << int(Qt::ToolButtonTextBesideIcon) << width;
+        QTest::addRow("text under the icons, %d px", width) << int(Qt::ToolButtonTextUnderIcon) << width;
+    }
+}
+
+void tst_TextEdit::everyButtonIsWhole()
+{
+    // Whichever way the desktop's style shows tool buttons, at any width
+    // the editor opens with, every button of its bars is shown whole: none
+    // behind a bar's overflow arrow, none with its text cut.
+    QFETCH(int, buttonStyle);
+    QFETCH(int, width);
+    const QString before = QApplication::style()->name();
+    const auto restore = qScopeGuard([before] { QApplication::setStyle(before); });
+    QApplication::setStyle(new ToolButtonStyle(Qt::ToolButtonStyle(buttonStyle)));
+    editor = std::make_unique<TextEdit>();
+    editor->resize(width, 600);
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    const auto cut = [this] {
+        QStringList found;
+        for (QToolBar* bar : editor->findChildren<QToolBar*>()) {
+            for (QAction* action : bar->actions()) {
+                QWidget* shown = bar->widgetForAction(action);
+                if (!shown || action->isSeparator())
+                    continue;
+                if (!shown->isVisible() || shown->width() < shown->sizeHint().width()
+                    || !bar->rect().contains(shown->geometry()))
+                    found << action->iconText();
+            }
+            if (auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")); more && more->isVisible())
+                found << bar->windowTitle() + QStringLiteral(" overflows");
+        }
+        return found;
+    };
+    QTRY_COMPARE(cut(), QStringList());
+    // The text still has most of the window.
+    QVERIFY2(editor->textEdit->height() > 300, qPrintable(QString::number(editor->textEdit->height())));
 }
 
 void tst_TextEdit::droppedFiles_data()
