@@ -8,6 +8,7 @@
 #include "dictationchecker.h"
 #include "lessonresults.h"
 #include "paragraphsentence.h"
+#include "windowsystem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,6 +84,8 @@ void TextEdit::keepOnScreen()
     const QSize margins = frame.size() - size();
     const QSize fits = frame.size().boundedTo(room.size());
     resize(fits - margins);
+    if (windowsystem::placesWindows())
+        return; // the window system keeps it on the screen
     move(std::clamp(frame.left(), room.left(), room.right() + 1 - fits.width()),
          std::clamp(frame.top(), room.top(), room.bottom() + 1 - fits.height()));
 }

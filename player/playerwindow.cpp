@@ -20,6 +20,7 @@
 #include "waveformview.h"
 #include "textedit.h"
 #include "windowplacement.h"
+#include "windowsystem.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -63,7 +64,8 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     setPalette(pal);
 
     resize(640, 480);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && !windowsystem::placesWindows()) {
         const QRect desktop = screen->availableGeometry();
         move(desktop.x() + desktop.width() / 2 - width() / 2,
              desktop.y() + desktop.height() / 2 - height() / 2);
@@ -484,7 +486,7 @@ void PlayerWindow::leaveRoomForEditor()
     QMargins room;
     const bool maximised = isMaximized() || (skin && skin->isSkinMaximized());
     if (maximised && !isFullScreen() && editor && editor->isVisible() && !editor->isMinimized()
-        && QGuiApplication::platformName() != QLatin1String("wayland")) {
+        && !windowsystem::placesWindows()) {
         const QWidget* contents = centralWidget();
         room = roomForEditor(QRect(contents->mapToGlobal(QPoint(0, 0)), contents->size()), editor->frameGeometry());
     }
@@ -548,12 +550,19 @@ void PlayerWindow::placeEditor()
     const int belowTop = room.bottom() + 1 - std::max(room.top(), frameGeometry().top());
     const QSize first(std::clamp(room.width() - frameGeometry().width(), narrowestEditor, 900),
                       belowTop >= room.height() * 2 / 3 ? belowTop : room.height());
-    const PairPlacement placed = pairPlacement(frameGeometry(), first, room);
     const auto put = [](QWidget* window, const QRect& frame) {
         const QSize margins = window->frameGeometry().size() - window->size();
         window->resize(frame.size() - margins);
         window->move(frame.topLeft());
     };
+    // Where the window system places windows (and the player's place is
+    // not known), the editor asks its first size only, the whole height.
+    if (windowsystem::placesWindows()) {
+        editor->resize(QSize(first.width(), room.height()) - (editor->frameGeometry().size() - editor->size()));
+        editorPlaced = true;
+        return;
+    }
+    const PairPlacement placed = pairPlacement(frameGeometry(), first, room);
     if (placed.player != frameGeometry() && !isFullScreen() && !isMaximized())
         put(this, placed.player);
     put(editor, placed.editor);

@@ -65,6 +65,7 @@ class PlayerWindow : public QMainWindow
     friend class tst_DesktopServices;
     friend class tst_HostileClients;
     friend class tst_PracticeFlow;
+    friend class tst_Wayland;
 
 public:
     explicit PlayerWindow(QWidget* parent = nullptr);

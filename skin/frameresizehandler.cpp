@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 using namespace resizezones;
 
@@ -62,10 +63,19 @@ bool FrameResizeHandler::mousePress(QMouseEvent* event)
         return false;
     if (event->button() != Qt::LeftButton)
         return false;
-    skin->mousePressHandler(event);
     leftButtonDown = false;
-    emit activate();
     detectZone(pos);
+    // The window system moves and sizes the window where it can (Wayland,
+    // where a window cannot place itself; an X11 window manager that
+    // offers it): it knows the screens' edges, snapping, other windows.
+    // The title bar's buttons stay the skin's, and where it cannot, the
+    // drag below does it.
+    if (!skin->hasButtonAt(pos) && startSystemDrag()) {
+        emit activate();
+        return true;
+    }
+    skin->mousePressHandler(event);
+    emit activate();
     leftButtonDown = true;
     grabOffset = pos;
     grabOffsetToCorner = QPoint(window->width() - 1, window->height() - 1) - grabOffset;
@@ -112,6 +122,25 @@ void FrameResizeHandler::detectZone(QPoint pos)
             widget->setCursor(Qt::ArrowCursor);
     }
     window->setCursor(cursorFor(found));
+}
+
+bool FrameResizeHandler::startSystemDrag()
+{
+    QWindow* handle = window->windowHandle();
+    if (!handle || zone == Nowhere)
+        return false;
+    if (zone == Inside)
+        return handle->startSystemMove();
+    Qt::Edges edges;
+    if (zone == TopLeft || zone == TopRight || zone == Top)
+        edges |= Qt::TopEdge;
+    if (zone == BottomLeft || zone == BottomRight || zone == Bottom)
+        edges |= Qt::BottomEdge;
+    if (zone == TopLeft || zone == BottomLeft || zone == Left)
+        edges |= Qt::LeftEdge;
+    if (zone == TopRight || zone == BottomRight || zone == Right)
+        edges |= Qt::RightEdge;
+    return handle->startSystemResize(edges);
 }
 
 void FrameResizeHandler::drag(QPoint global)

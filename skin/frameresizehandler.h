@@ -33,6 +33,8 @@ private:
     bool mouseRelease(QMouseEvent* event);
     bool mouseMove(QMouseEvent* event);
     void detectZone(QPoint pos);
+    // Hands the drag in `zone` to the window system; false where it cannot take it.
+    bool startSystemDrag();
     void drag(QPoint global);
 
     SkinFrame* skin;

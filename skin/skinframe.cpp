@@ -1,7 +1,8 @@
 #include "skinframe.h"
 
-#include "programfolder.h"
 #include "frameresizehandler.h"
+#include "programfolder.h"
+#include "windowsystem.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -180,7 +181,8 @@ void SkinFrame::startSkinning()
     window->setWindowOpacity(alpha);
     updateButtonRegions();
     window->show();
-    window->move(position);
+    if (!windowsystem::placesWindows())
+        window->move(position); // where it was before the frame changed
     window->update();
 }
 
@@ -210,6 +212,15 @@ void SkinFrame::setAlphaValue(double a)
 
 void SkinFrame::toggleMaximized()
 {
+    if (windowsystem::placesWindows()) {
+        // The window system sizes it to the screen (and back); the state's
+        // change is told when it has.
+        if (window->isMaximized())
+            window->showNormal();
+        else
+            window->showMaximized();
+        return;
+    }
     if (skinMaximized) {
         window->move(restorePos);
         window->resize(restoreSize);
@@ -259,6 +270,14 @@ bool SkinFrame::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Resize:
         updateButtonRegions();
+        break;
+    case QEvent::WindowStateChange:
+        // Maximised or restored by the window system (its own request, or
+        // the compositor's: a drag off the top, a key of the desktop's).
+        if (windowsystem::placesWindows() && window->isMaximized() != skinMaximized) {
+            skinMaximized = window->isMaximized();
+            emit maximizedChanged(skinMaximized);
+        }
         break;
     case QEvent::Enter:
         hoverAt(static_cast<QEnterEvent*>(event)->position().toPoint());

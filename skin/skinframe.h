@@ -36,6 +36,10 @@ public:
     void loadSkinSettings();
     int borderWidth() const;
     bool isSkinMaximized() const { return skinMaximized; }
+    // Whether one of the title bar's buttons lies at `pos` (in the window).
+    bool hasButtonAt(QPoint pos) const { return buttonAt(pos) != skingeometry::SkinButton::None; }
+    // Where a title bar's button lies in the window.
+    QRegion regionOf(skingeometry::SkinButton button) const;
     void toggleMaximized();
     void updateButtonRegions();
 
@@ -51,7 +55,8 @@ public:
     static constexpr double visibleAlpha = 0.25;
 
 signals:
-    // After toggleMaximized(), the window moved and sized.
+    // After toggleMaximized(), the window moved and sized (under Wayland,
+    // when the window system has maximised or restored it).
     void maximizedChanged(bool maximized);
 
 public slots:
@@ -72,7 +77,6 @@ private:
     void drawTitle(QPainter& painter, QSize size, const QString& title) const;
     void setMaskFrom(const QPixmap& frame);
     skingeometry::SkinButton buttonAt(QPoint pos) const;
-    QRegion regionOf(skingeometry::SkinButton button) const;
     void repaintButton(skingeometry::SkinButton button);
 
     QPointer<QWidget> window;

@@ -34,6 +34,9 @@ packages=(
   espeak-ng
   # a system tray for the tests of the tray icon (Xvfb has none)
   trayer
+  # a Wayland compositor and Qt's Wayland platform, for the tests of the
+  # window under Wayland
+  weston qt6-wayland
   # checking the desktop entry, the AppStream metadata and the package
   desktop-file-utils appstream dpkg-dev fakeroot man-db lintian
 )
