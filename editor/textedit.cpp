@@ -769,27 +769,12 @@ void TextEdit::showAlignment(Qt::Alignment a)
 
 void TextEdit::keyPressEvent(QKeyEvent* event)
 {
-    // Keys the text area left alone: unmodified ones go to the player, and
-    // the speed keys (Ctrl+[, Ctrl+], Ctrl+\\), the drill's (Alt+Down,
-    // Alt+Up, Alt+Left), the program's help (Shift+F1) and end (Ctrl+Q)
-    // with their modifier.
+    // Keys the text area left alone go to the player, whose key table says
+    // which of them are its commands from here (F5, the speed's, the
+    // drill's, the help, the end, and any key the learner chose).
     const int key = event->key();
-    if ((event->modifiers() == Qt::ShiftModifier && key == Qt::Key_F1)
-        || (event->modifiers() == Qt::ControlModifier && key == Qt::Key_Q)) {
-        emit keyDelegate(key | int(event->modifiers()));
+    if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt
+        || key == Qt::Key_Meta || key == Qt::Key_AltGr)
         return;
-    }
-    if (event->modifiers() == Qt::ControlModifier
-        && (key == Qt::Key_BracketLeft || key == Qt::Key_BracketRight || key == Qt::Key_Backslash)) {
-        emit keyDelegate(key | int(Qt::ControlModifier));
-        return;
-    }
-    // The sentence drill's: Alt+Down, Alt+Up, Alt+Left.
-    if (event->modifiers() == Qt::AltModifier && (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Left)) {
-        emit keyDelegate(key | int(Qt::AltModifier));
-        return;
-    }
-    if (event->modifiers() != Qt::NoModifier)
-        return;
-    emit keyDelegate(key);
+    emit keyDelegate(key | int(event->modifiers()));
 }

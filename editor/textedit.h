@@ -6,6 +6,7 @@
 #include <QVector>
 #include <QTextCharFormat>
 
+#include <functional>
 #include <memory>
 
 class SpellCheckedTextEdit;
@@ -79,6 +80,10 @@ public:
     void addProgramActions(QAction* help, QAction* quit);
     // The text given the keyboard.
     void focusText();
+    // Which keys pressed in the text are the player's (its key table from
+    // the editor): they go to it through keyDelegate() before the text
+    // sees them.
+    void setPlayerKeys(std::function<bool(int)> taken) { playerKeys = std::move(taken); }
     // Where the text cursor is, when the document shown is the transcript
     // of `recording`; -1 otherwise.
     int cursorInTranscriptOf(const QString& recording) const;
@@ -259,6 +264,7 @@ private:
     QTimer* autoSaveTimer = nullptr;
     QString autoSaveFailedFor; // the file an automatic save could not write, told once
     NoticeArea* notices = nullptr;
+    std::function<bool(int)> playerKeys; // see setPlayerKeys()
     QToolBar* comboBar = nullptr; // the paragraph style and the font: a line of its own
     QTimer* flowTimer = nullptr;  // the bars flowed once a resize or a change of style has settled
     SkinFrame* skin = nullptr; // the frame; owned

@@ -289,6 +289,18 @@ bool TextEdit::eventFilter(QObject* watched, QEvent* event)
     if (watched == textEdit && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)
         && checkingKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress))
         return true;
+    if (watched == textEdit && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && playerKeys) {
+        // The player's keys from here, before the text takes them (it types
+        // a comma for Ctrl+,): the keys the learner chose work as its own.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int combined = key->key() | int(key->modifiers());
+        if (playerKeys(combined)) {
+            event->accept();
+            if (type == QEvent::KeyPress)
+                emit keyDelegate(combined);
+            return true;
+        }
+    }
     if (watched == textEdit && type == QEvent::KeyPress) {
         // Tab types a tab; Ctrl+Tab and Ctrl+Shift+Tab leave the text for
         // the editor's other controls, as in other editors.

@@ -1,13 +1,17 @@
 #include "buttonstrip.h"
 
+#include "keytable.h"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -67,8 +71,8 @@ QString ButtonStrip::controlName(Control control) const
     switch (control) {
     case Control::PlayPause: return playing ? tr("Pause") : tr("Play");
     case Control::CloseRecording: return tr("Close the Recording");
-    case Control::Forward30: return tr("Forward 30 Seconds");
-    case Control::Back30: return tr("Back 30 Seconds");
+    case Control::Forward30: return jump == 1 ? tr("Forward 1 Second") : tr("Forward %1 Seconds").arg(jump);
+    case Control::Back30: return jump == 1 ? tr("Back 1 Second") : tr("Back %1 Seconds").arg(jump);
     case Control::MarkInEarlier: return tr("Start a Little Earlier");
     case Control::MarkInHere: return tr("Start of the Loop Here");
     case Control::MarkInLater: return tr("Start a Little Later");
@@ -93,6 +97,37 @@ QString ButtonStrip::controlDescription(Control control)
             return QCoreApplication::translate("ButtonStrip", zone.toolTip);
     }
     return {};
+}
+
+QString ButtonStrip::toolTipOf(const controlzones::Zone& zone) const
+{
+    // The tip names the key that does the same: the program's own in its
+    // words, or the keys the learner chose instead (and the jump theirs).
+    QString tip = QCoreApplication::translate("ButtonStrip", zone.toolTip);
+    const std::optional<practice::Command> command = controlzones::commandOf(zone.control);
+    if (!command)
+        return tip;
+    QStringList chosen;
+    QStringList own;
+    for (const keytable::Scope scope : {keytable::Scope::Player, keytable::Scope::PlayerAndEditor}) {
+        for (const keytable::Binding& binding : keytable::bindings()) {
+            if (binding.command == *command && binding.scope == scope)
+                chosen << QKeySequence(binding.key).toString(QKeySequence::NativeText);
+        }
+        for (const keytable::Binding& binding : keytable::defaults()) {
+            if (binding.command == *command && binding.scope == scope)
+                own << QKeySequence(binding.key).toString(QKeySequence::NativeText);
+        }
+    }
+    const bool jumpTip = zone.control == Control::Back30 || zone.control == Control::Forward30;
+    if (chosen == own && (!jumpTip || jump == 30))
+        return tip;
+    static const QRegularExpression keys(QStringLiteral("\\s*[(\\x{FF08}][^()\\x{FF08}\\x{FF09}]*[)\\x{FF09}]$"));
+    if (jumpTip)
+        tip = controlName(zone.control);
+    else
+        tip.remove(keys);
+    return chosen.isEmpty() ? tip : tip + QStringLiteral(" (%1)").arg(chosen.join(QStringLiteral(", ")));
 }
 
 void ButtonStrip::pressControl(Control control)
@@ -220,7 +255,11 @@ void ButtonStrip::stepVolume(int steps)
 
 void ButtonStrip::setVolume(double v)
 {
-    setVolumeAt(5 * width() / 6 + std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0) * controlzones::volumeBarLength);
+    // Before its first layout the knob counts from a width of 0, as the
+    // first resize takes it (its old width is -1 then).
+    const int counted = laidOut ? width() : 0;
+    const double volume = std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0);
+    setVolumeAt(5 * counted / 6 + volume * controlzones::volumeBarLength, volume);
 }
 
 void ButtonStrip::toggleMute()
@@ -314,6 +353,7 @@ void ButtonStrip::wheelEvent(QWheelEvent* event)
 void ButtonStrip::resizeEvent(QResizeEvent* event)
 {
     volumePos = controlzones::volumeKnobAfterResize(volumePos, event->oldSize().width(), event->size().width());
+    laidOut = true;
     update();
 }
 
@@ -334,9 +374,11 @@ void ButtonStrip::mousePressEvent(QMouseEvent* event)
 void ButtonStrip::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF point = event->position();
-    if (const char* tip = controlzones::toolTipAt(point, width(), height())) {
-        setToolTip(QCoreApplication::translate("ButtonStrip", tip));
-        update();
+    for (const controlzones::Zone& zone : controlzones::zones(width(), height())) {
+        if (zone.hoverX.contains(point.x()) && zone.hoverY.contains(point.y())) {
+            setToolTip(toolTipOf(zone));
+            update();
+        }
     }
     if (event->buttons() == Qt::LeftButton) {
         const QVector<Control> pressed = controlzones::pressedAt(point, width(), height());
@@ -345,7 +387,7 @@ void ButtonStrip::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void ButtonStrip::setVolumeAt(double x)
+void ButtonStrip::setVolumeAt(double x, std::optional<double> volume)
 {
     volumePos = x;
     if (muted) {
@@ -354,7 +396,7 @@ void ButtonStrip::setVolumeAt(double x)
     }
     update();
     announce(Control::Volume, QAccessible::ValueChanged);
-    const double v = controlzones::volumeAt(x, width());
+    const double v = volume ? *volume : controlzones::volumeAt(x, width());
     emit volumeChanged(v, v);
 }
 

@@ -34,6 +34,10 @@ public:
     // does (its tool tip).
     QString controlName(controlzones::Control control) const;
     static QString controlDescription(controlzones::Control control);
+    // A control's tip: what it does and its keys (the learner's).
+    QString toolTipOf(const controlzones::Zone& zone) const;
+    // How far the arrows jump, in seconds, as their names say.
+    void setJumpSeconds(int seconds) { jump = seconds; }
     // The control pressed, as by a click or by Space (the speed's menu
     // opens, the volume is silenced or heard again).
     void pressControl(controlzones::Control control);
@@ -73,7 +77,9 @@ private:
     // Tells assistive technology what changed on a control.
     void announce(controlzones::Control control, int change) const;
     void trigger(controlzones::Control control, double x);
-    void setVolumeAt(double x);
+    // The knob at `x`; its volume, where the caller knows it (else read
+    // from where the knob is).
+    void setVolumeAt(double x, std::optional<double> volume = std::nullopt);
 
     double speed = 1.0;
     QPixmap playImage;
@@ -90,6 +96,8 @@ private:
     QPixmap volumeImage;
     QPixmap editorImage;
     double volumePos = 25.0;
+    int jump = 30; // seconds
+    bool laidOut = false; // resized once: width() is the strip's own
     bool muted = false;
     bool playing = false;
     int focused = -1; // in controlzones::tabOrder(); -1: none yet

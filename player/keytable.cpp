@@ -1,10 +1,66 @@
 #include "keytable.h"
 
-#include <Qt>
+#include <QKeySequence>
+#include <QSettings>
 
 namespace keytable {
 
-const QVector<Binding>& bindings()
+namespace {
+
+const QString group = QStringLiteral("keys");
+
+// The settings' name of binding `index` of defaults(): its command's
+// name and which of that command's bindings it is ("PlayPause.2").
+QString nameOf(int index)
+{
+    const QVector<Binding>& table = defaults();
+    int nth = 1;
+    for (int i = 0; i < index; ++i)
+        nth += table[i].command == table[index].command;
+    return QString::fromLatin1(practice::commandName(table[index].command)) + QLatin1Char('.')
+           + QString::number(nth);
+}
+
+// The keys the editor's text takes for itself: a binding that works from
+// the editor cannot have them (typing would give the command instead).
+bool editorNeeds(int key)
+{
+    const int modifiers = key & int(Qt::KeyboardModifierMask);
+    const int bare = key & ~int(Qt::KeyboardModifierMask);
+    const int ctrl = int(Qt::ControlModifier);
+    const bool typing = (modifiers & ~int(Qt::ShiftModifier)) == 0;
+    if (typing && ((bare >= Qt::Key_Space && bare <= Qt::Key_ydiaeresis) || bare == Qt::Key_Tab
+                   || bare == Qt::Key_Backtab || bare == Qt::Key_Return || bare == Qt::Key_Enter
+                   || bare == Qt::Key_Backspace || bare == Qt::Key_Delete || bare == Qt::Key_Insert
+                   || (bare >= Qt::Key_Home && bare <= Qt::Key_PageDown) || bare == Qt::Key_Escape))
+        return true;
+    if (modifiers == ctrl || modifiers == (ctrl | int(Qt::ShiftModifier))) {
+        // Formatting, files, editing, the checks and hints, moving by words.
+        static const int taken[] = {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_E, Qt::Key_I, Qt::Key_J,
+                                    Qt::Key_L, Qt::Key_N, Qt::Key_O, Qt::Key_P, Qt::Key_R, Qt::Key_S, Qt::Key_U,
+                                    Qt::Key_V, Qt::Key_X, Qt::Key_Y, Qt::Key_Z, Qt::Key_1, Qt::Key_2, Qt::Key_3,
+                                    Qt::Key_4, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Backtab,
+                                    Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home,
+                                    Qt::Key_End, Qt::Key_Backspace, Qt::Key_Delete};
+        for (int k : taken) {
+            if (bare == k)
+                return true;
+        }
+    }
+    return false;
+}
+
+QVector<Binding>& inUse()
+{
+    static QVector<Binding> table;
+    return table;
+}
+
+bool loaded = false;
+
+} // namespace
+
+const QVector<Binding>& defaults()
 {
     using S = Scope;
     using C = Command;
@@ -34,6 +90,7 @@ const QVector<Binding>& bindings()
         {alt | Qt::Key_Left, S::PlayerAndEditor, C::SentenceAgain},
         {ctrl | Qt::Key_O, S::Player, C::Open},
         {ctrl | Qt::Key_Q, S::PlayerAndEditor, C::Quit},
+        {ctrl | Qt::Key_Comma, S::PlayerAndEditor, C::Preferences},
         // F1 is the learners' fine-tuning key: the help takes Shift+F1.
         {shift | Qt::Key_F1, S::PlayerAndEditor, C::Help},
         {Qt::Key_F11, S::Player, C::FullScreen},
@@ -46,6 +103,85 @@ const QVector<Binding>& bindings()
         {ctrl | Qt::Key_M, S::Player, C::Mute},
     };
     return table;
+}
+
+QVector<int> chosenKeys()
+{
+    QSettings settings;
+    settings.beginGroup(group);
+    const QVector<Binding>& table = defaults();
+    QVector<int> keys;
+    for (int i = 0; i < table.size(); ++i) {
+        int key = table[i].key;
+        const QString name = nameOf(i);
+        if (settings.contains(name)) {
+            // A value that does not read as one key leaves the default.
+            const QString text = settings.value(name).toString();
+            const QKeySequence read = QKeySequence::fromString(text, QKeySequence::PortableText);
+            if (text.isEmpty())
+                key = 0;
+            else if (read.count() == 1 && read[0].key() != Qt::Key_unknown)
+                key = read[0].toCombined();
+        }
+        keys.append(key);
+    }
+    // Settings edited by hand: a key an earlier binding has, or one the
+    // editor needs, goes back to its binding's default (or none).
+    const auto refused = [&](int i, int key) {
+        return refusal(keys.mid(0, i) + QVector<int>(keys.size() - i, 0), i, key).has_value();
+    };
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys[i] != 0 && refused(i, keys[i]))
+            keys[i] = refused(i, table[i].key) ? 0 : table[i].key;
+    }
+    return keys;
+}
+
+std::optional<Refusal> refusal(const QVector<int>& keys, int index, int key)
+{
+    if (key == 0)
+        return std::nullopt;
+    for (int i = 0; i < keys.size(); ++i) {
+        if (i != index && keys[i] == key)
+            return Refusal{i};
+    }
+    if (defaults().value(index).scope == Scope::PlayerAndEditor && editorNeeds(key))
+        return Refusal{-1};
+    return std::nullopt;
+}
+
+void save(const QVector<int>& keys)
+{
+    QSettings settings;
+    settings.remove(group);
+    settings.beginGroup(group);
+    const QVector<Binding>& table = defaults();
+    for (int i = 0; i < table.size() && i < keys.size(); ++i) {
+        if (keys[i] != table[i].key)
+            settings.setValue(nameOf(i), keys[i] == 0 ? QString()
+                                                      : QKeySequence(keys[i]).toString(QKeySequence::PortableText));
+    }
+    settings.endGroup();
+    reload();
+}
+
+void reload()
+{
+    const QVector<int> keys = chosenKeys();
+    QVector<Binding>& table = inUse();
+    table.clear();
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys[i] != 0)
+            table.append({keys[i], defaults()[i].scope, defaults()[i].command});
+    }
+    loaded = true;
+}
+
+const QVector<Binding>& bindings()
+{
+    if (!loaded)
+        reload();
+    return inUse();
 }
 
 std::optional<Command> commandFor(int key, bool fromEditor)

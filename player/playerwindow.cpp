@@ -21,6 +21,7 @@
 #include "textedit.h"
 #include "windowplacement.h"
 #include "windowsystem.h"
+#include "preferencesdialog.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -51,6 +52,8 @@ const QString playerGeometryKey = QStringLiteral("player/geometry");
 const QString editorGeometryKey = QStringLiteral("editor/geometry");
 const QString editorShownKey = QStringLiteral("editor/shown");
 const QString speedSetting = QStringLiteral("player/speed");
+const QString volumeSetting = QStringLiteral("player/volume");
+const QString jumpSetting = QStringLiteral("player/jumpSeconds");
 
 } // namespace
 
@@ -80,6 +83,7 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     editor->installEventFilter(this); // where it lies, for a maximised player to leave it room
     connect(this, &PlayerWindow::recordingOpened, editor, &TextEdit::fileSaveDefault);
     connect(editor, &TextEdit::keyDelegate, this, &PlayerWindow::keyFromEditor);
+    editor->setPlayerKeys([](int key) { return keytable::commandFor(key, true).has_value(); });
     lesson = new practice::LessonController({}, this);
     // The lesson keeps where the learner was typing in its transcript.
     lesson->setCursorSource([this] { return editor->cursorInTranscriptOf(lesson->recording()); });
@@ -89,8 +93,16 @@ PlayerWindow::PlayerWindow(QWidget* parent)
         if (mpris)
             mpris->setRate(shown);
     });
-    // The volume as the strip's knob gives it, for every recording opened.
+    // The volume as the strip's knob gives it, for every recording opened,
+    // and for the next start.
     connect(buttonStrip, &ButtonStrip::volumeChanged, lesson, &practice::LessonController::setVolume);
+    connect(buttonStrip, &ButtonStrip::volumeChanged, this, [this] {
+        QSettings().setValue(volumeSetting, buttonStrip->volume()); // the knob's: silence is not kept
+    });
+    if (const QVariant kept = QSettings().value(volumeSetting); kept.isValid())
+        buttonStrip->setVolume(std::clamp(kept.toDouble(), 0.0, 1.0));
+    lesson->setJumpSeconds(QSettings().value(jumpSetting, 30).toInt());
+    buttonStrip->setJumpSeconds(lesson->jumpSeconds());
     connect(lesson, &practice::LessonController::segmentChanged, this, &PlayerWindow::showSegment);
     connect(lesson, &practice::LessonController::playingChanged, this, &PlayerWindow::playingShown);
     connect(lesson, &practice::LessonController::noticed, this, &PlayerWindow::showNotice);
@@ -208,22 +220,23 @@ void PlayerWindow::createActions()
 {
     actionOpen = new QAction(tr("Open…"), this);
     connect(actionOpen, &QAction::triggered, this, [this] { runCommand(practice::Command::Open); });
-    showKey(actionOpen, practice::Command::Open, false);
     actionFullscreen = new QAction(tr("Full Screen"), this);
     actionFullscreen->setCheckable(true);
     connect(actionFullscreen, &QAction::toggled, this, &PlayerWindow::setFullScreen);
     connect(glWidget, &GLRenderWidget::windowClosed, actionFullscreen, &QAction::toggle);
-    showKey(actionFullscreen, practice::Command::FullScreen, false);
     actionKeepAspectRatio = new QAction(tr("Keep Aspect Ratio"), this);
     actionKeepAspectRatio->setCheckable(true);
     actionKeepAspectRatio->setChecked(true);
     connect(actionKeepAspectRatio, &QAction::toggled, glWidget, &GLRenderWidget::setVideoAspectRatio);
     actionHelp = new QAction(tr("Help"), this);
     connect(actionHelp, &QAction::triggered, this, [this] { runCommand(practice::Command::Help); });
-    showKey(actionHelp, practice::Command::Help, false);
     actionQuit = new QAction(tr("Quit"), this);
     connect(actionQuit, &QAction::triggered, this, [this] { runCommand(practice::Command::Quit); });
-    showKey(actionQuit, practice::Command::Quit, false);
+    actionPreferences = new QAction(tr("Preferences…"), this);
+    actionPreferences->setObjectName(QStringLiteral("actionPreferences"));
+    actionPreferences->setMenuRole(QAction::PreferencesRole);
+    connect(actionPreferences, &QAction::triggered, this, [this] { runCommand(practice::Command::Preferences); });
+    showActionKeys();
     // The editor's menus: the player's commands from there, the help, the end.
     editor->addProgramActions(actionHelp, actionQuit);
     connect(editor->playerMenu(), &QMenu::aboutToShow, this, [this] { fillEditorPlayerMenu(*editor->playerMenu()); });
@@ -596,10 +609,54 @@ void PlayerWindow::runCommand(practice::Command command)
     case C::FullScreen: actionFullscreen->toggle(); return;
     case C::ShowMenu: showMenuFromKeyboard(); return;
     case C::ToggleEditor: toggleEditor(); return;
+    case C::Preferences: showPreferences(); return;
     case C::OtherWindow: showEditorForTyping(); return;
     default: break;
     }
     lesson->run(command);
+}
+
+void PlayerWindow::showActionKeys()
+{
+    for (auto [action, command] : {std::pair{actionOpen, practice::Command::Open},
+                                   {actionFullscreen, practice::Command::FullScreen},
+                                   {actionHelp, practice::Command::Help}, {actionQuit, practice::Command::Quit},
+                                   {actionPreferences, practice::Command::Preferences}}) {
+        action->setShortcut(QKeySequence());
+        showKey(action, command, false);
+    }
+}
+
+void PlayerWindow::showPreferences()
+{
+    if (auto* open = findChild<PreferencesDialog*>(QStringLiteral("preferences"))) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    PreferencesDialog::Choices current;
+    current.jumpSeconds = lesson->jumpSeconds();
+    current.speed = lesson->speed();
+    current.drill = lesson->drill()->settings();
+    current.volume = buttonStrip->volume();
+    current.keys = keytable::chosenKeys();
+    auto* dialog = new PreferencesDialog(current, [this](practice::Command command) { return commandText(command); },
+                                         this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const PreferencesDialog::Choices chosen = dialog->chosen();
+        lesson->setJumpSeconds(chosen.jumpSeconds);
+        buttonStrip->setJumpSeconds(lesson->jumpSeconds());
+        QSettings().setValue(jumpSetting, lesson->jumpSeconds());
+        setSpeed(chosen.speed);
+        lesson->drill()->setSettings(chosen.drill);
+        saveDrillSettings();
+        if (std::abs(chosen.volume - buttonStrip->volume()) > 0.004)
+            buttonStrip->setVolume(chosen.volume);
+        keytable::save(chosen.keys);
+        showActionKeys();
+    });
+    dialog->open();
 }
 
 void PlayerWindow::keyFromEditor(int key)

@@ -66,6 +66,7 @@ class PlayerWindow : public QMainWindow
     friend class tst_HostileClients;
     friend class tst_PracticeFlow;
     friend class tst_Wayland;
+    friend class tst_Preferences;
 
 public:
     explicit PlayerWindow(QWidget* parent = nullptr);
@@ -115,6 +116,9 @@ public slots:
     void closeRecording();
     // The editor shown, or hidden when it is shown (the strip's editor button).
     void toggleEditor();
+    // The preferences dialog (Ctrl+,): what is chosen there applies when
+    // it is accepted.
+    void showPreferences();
     // The playing speed, 0.5-1.5 in steps of 0.1. Remembered for the next start.
     void setSpeed(double speed);
     // The slider and the times where the lesson's clock says it plays.
@@ -180,6 +184,9 @@ private:
     void fillPlaybackMenu(QMenu& menu, bool fromEditor);
     void fillMarksMenu(QMenu& menu, bool fromEditor);
     void fillEditorPlayerMenu(QMenu& menu);
+    // The keys shown beside the window's own actions, after the learner
+    // changed them.
+    void showActionKeys();
     // A menu entry for `command`: its text (commandText), the key that
     // does the same from where the menu is shown, and runCommand().
     QAction* addCommand(QMenu& menu, practice::Command command, bool fromEditor);
@@ -229,6 +236,7 @@ private:
     QAction* actionFullscreen = nullptr;
     QAction* actionKeepAspectRatio = nullptr;
     QAction* actionHelp = nullptr;
+    QAction* actionPreferences = nullptr;
     QAction* actionQuit = nullptr;
     QAction* trayMinimize = nullptr;
     QAction* trayRestore = nullptr;

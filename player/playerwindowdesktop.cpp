@@ -11,6 +11,7 @@
 #include "sentencedrill.h"
 #include "skinframe.h"
 #include "textedit.h"
+#include "helppage.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -170,7 +171,8 @@ QString PlayerWindow::helpFile()
     // The page in the session's language: its name is translated.
     const QString page = tr("help_lenmoss.html");
     const QFileInfo html(QFileInfo::exists(page) ? page : QStringLiteral("help_lenmoss.html"));
-    return (chm.exists() ? chm : html).absoluteFilePath();
+    // With the learner's own keys, a copy that shows them.
+    return chm.exists() ? chm.absoluteFilePath() : helppage::pageFor(html.absoluteFilePath());
 }
 
 void PlayerWindow::loadHelp()

@@ -119,6 +119,7 @@ void PlayerWindow::fillMenu(QMenu& menu)
     addWaveformAction(menu);
     addCommand(menu, Command::OtherWindow, false);
     menu.addSeparator();
+    menu.addAction(actionPreferences);
     menu.addAction(actionHelp);
     menu.addSeparator();
     menu.addAction(actionQuit);
@@ -135,6 +136,8 @@ void PlayerWindow::fillEditorPlayerMenu(QMenu& menu)
     QAction* back = menu.addAction(tr("Show the Player"), this, &PlayerWindow::bringToFront);
     showKey(back, Command::OtherWindow, true);
     menu.addAction(mapDock->toggleViewAction());
+    menu.addSeparator();
+    addCommand(menu, Command::Preferences, true)->setText(tr("Preferences…"));
 }
 
 void PlayerWindow::contextMenuEvent(QContextMenuEvent* event)

@@ -39,6 +39,7 @@ const char* commandName(Command command)
     case C::LeaveFullScreen: return "LeaveFullScreen";
     case C::ShowMenu: return "ShowMenu";
     case C::ToggleEditor: return "ToggleEditor";
+    case C::Preferences: return "Preferences";
     case C::OtherWindow: return "OtherWindow";
     }
     return "?";

@@ -48,6 +48,7 @@ enum class Command {
     LeaveFullScreen,
     ShowMenu,
     ToggleEditor,
+    Preferences,
     // The editor shown and given the keyboard from the player; the player
     // given it back from the editor.
     OtherWindow,
@@ -63,7 +64,7 @@ constexpr Command allCommands[] = {
     Command::PreviousSentence, Command::SentenceAgain, Command::ShowAnswer,    Command::VolumeUp,
     Command::VolumeDown,     Command::Mute,          Command::Open,            Command::Quit,
     Command::Help,           Command::FullScreen,    Command::LeaveFullScreen, Command::ShowMenu,
-    Command::ToggleEditor,   Command::OtherWindow,
+    Command::ToggleEditor,   Command::Preferences,   Command::OtherWindow,
 };
 
 // The command's name in the code ("NextSentence"), for logs and tests.

@@ -20,8 +20,6 @@ namespace {
 // One press of F1 to F4 moves a mark by a tenth of a second of media time,
 // whatever the file's time base.
 constexpr int64_t nudgeMs = 100;
-// Left and Right, and the strip's arrows.
-constexpr double jumpSeconds = 30.0;
 
 } // namespace
 
@@ -285,8 +283,8 @@ bool LessonController::run(Command command)
         if (isPlaying())
             playOrPause();
         return true;
-    case C::Back30: engine->seekSeconds(-jumpSeconds); showMove(); return true;
-    case C::Forward30: engine->seekSeconds(jumpSeconds); showMove(); return true;
+    case C::Back30: engine->seekSeconds(-jump); showMove(); return true;
+    case C::Forward30: engine->seekSeconds(jump); showMove(); return true;
     case C::FromBeginning: fromBeginning(); showMove(); return true;
     case C::MarkInEarlier: nudgeMarkIn(-nudgeMs); return true;
     case C::MarkInLater: nudgeMarkIn(nudgeMs); return true;
@@ -392,6 +390,11 @@ void LessonController::setSpeed(double wanted)
     if (engine)
         engine->setSpeed(rate);
     emit speedChanged(rate);
+}
+
+void LessonController::setJumpSeconds(int seconds)
+{
+    jump = std::clamp(seconds, 1, 600);
 }
 
 void LessonController::setVolume(double left, double right)

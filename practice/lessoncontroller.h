@@ -104,6 +104,10 @@ public:
     // tenths: other values are held to that).
     void setSpeed(double speed);
     double speed() const { return rate; }
+    // How far Back and Forward jump (Left and Right, the strip's arrows):
+    // 1 to 600 seconds.
+    void setJumpSeconds(int seconds);
+    int jumpSeconds() const { return int(jump); }
     // The volume of each channel, 0 to 1, applied to every recording opened.
     void setVolume(double left, double right);
     // As heard (muted: 0), of the left channel.
@@ -189,6 +193,7 @@ private:
     int cursor = -1; // the recording's, as kept
     bool playingSaid = false; // as playingChanged() last said
     double rate = 1.0;
+    double jump = 30.0; // seconds
     double leftVolume = 0.5; // as the strip's knob starts
     double rightVolume = 0.5;
     QTimer ticking;     // positionChanged() while playing

@@ -44,14 +44,6 @@
         <translation>关闭录音</translation>
     </message>
     <message>
-        <source>Forward 30 Seconds</source>
-        <translation>前进 30 秒</translation>
-    </message>
-    <message>
-        <source>Back 30 Seconds</source>
-        <translation>后退 30 秒</translation>
-    </message>
-    <message>
         <source>Start a Little Earlier</source>
         <translation>起点稍稍提前</translation>
     </message>
@@ -162,6 +154,22 @@
     <message>
         <source>Speed: click to choose, or Ctrl+[ slower, Ctrl+] faster, Ctrl+\ normal</source>
         <translation>播放速度：单击选择，或按 Ctrl+[ 减慢、Ctrl+] 加快、Ctrl+\ 恢复正常</translation>
+    </message>
+    <message>
+        <source>Forward 1 Second</source>
+        <translation>前进 1 秒</translation>
+    </message>
+    <message>
+        <source>Forward %1 Seconds</source>
+        <translation>前进 %1 秒</translation>
+    </message>
+    <message>
+        <source>Back 1 Second</source>
+        <translation>后退 1 秒</translation>
+    </message>
+    <message>
+        <source>Back %1 Seconds</source>
+        <translation>后退 %1 秒</translation>
     </message>
 </context>
 <context>
@@ -635,6 +643,165 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
     <message>
         <source>Lesson &amp;Map</source>
         <translation>课程地图(&amp;M)</translation>
+    </message>
+    <message>
+        <source>Preferences…</source>
+        <translation>偏好设置…</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesDialog</name>
+    <message>
+        <source>Preferences - Lenmoss</source>
+        <translation>偏好设置 - Lenmoss复读机软件</translation>
+    </message>
+    <message>
+        <source>Practice</source>
+        <translation>练习</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>按键</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> 秒</translation>
+    </message>
+    <message>
+        <source>Back and forward jump by:</source>
+        <translation>后退和前进的跳转长度：</translation>
+    </message>
+    <message>
+        <source>Speed (the pitch is kept):</source>
+        <translation>速度（音高不变）：</translation>
+    </message>
+    <message>
+        <source>Always</source>
+        <translation>一直重复</translation>
+    </message>
+    <message>
+        <source>Once</source>
+        <translation>一遍</translation>
+    </message>
+    <message>
+        <source>%1 Times</source>
+        <translation>%1 遍</translation>
+    </message>
+    <message>
+        <source>Each sentence plays:</source>
+        <translation>每句播放：</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>不停顿</translation>
+    </message>
+    <message>
+        <source>A Fixed Time</source>
+        <translation>固定时间</translation>
+    </message>
+    <message>
+        <source>As Long as the Sentence, Times</source>
+        <translation>按句子长度的倍数</translation>
+    </message>
+    <message>
+        <source>Pause to write after each repeat:</source>
+        <translation>每遍之后留出书写的停顿：</translation>
+    </message>
+    <message>
+        <source>Pause to write after each repeat</source>
+        <translation>每遍之后留出书写的停顿</translation>
+    </message>
+    <message>
+        <source>Seconds of the pause</source>
+        <translation>停顿的秒数</translation>
+    </message>
+    <message>
+        <source>The pause, times the sentence&apos;s length</source>
+        <translation>停顿为句子长度的倍数</translation>
+    </message>
+    <message>
+        <source>Stay on the Sentence</source>
+        <translation>停在本句</translation>
+    </message>
+    <message>
+        <source>Go On to the Next</source>
+        <translation>进入下一句</translation>
+    </message>
+    <message>
+        <source>After the last repeat:</source>
+        <translation>最后一遍之后：</translation>
+    </message>
+    <message>
+        <source>Volume (kept for the next start):</source>
+        <translation>音量（下次启动时保留）：</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Select a row and press Change Key (or Return), then the key: any key of the keyboard, or of a foot pedal that sends keys. A key for the editor too works while you type, so it cannot be one the text needs (a letter, Tab, Ctrl+B …).</source>
+        <translation>选择一行，按“更改按键”（或回车），再按下新的键：键盘上的任何键，或发送按键的脚踏板上的键。在编辑器中也起作用的键会在你输入时生效，所以不能是输入文字需要的键（字母、Tab、Ctrl+B …）。</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>命令</translation>
+    </message>
+    <message>
+        <source>Works in</source>
+        <translation>适用于</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>按键</translation>
+    </message>
+    <message>
+        <source>Change Key</source>
+        <translation>更改按键</translation>
+    </message>
+    <message>
+        <source>No Key</source>
+        <translation>不设按键</translation>
+    </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>恢复默认</translation>
+    </message>
+    <message>
+        <source>Player and editor</source>
+        <translation>播放器和编辑器</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>播放器</translation>
+    </message>
+    <message>
+        <source>Press a key…</source>
+        <translation>请按键…</translation>
+    </message>
+    <message>
+        <source>Press the new key for “%1” (Escape: keep the one it has).</source>
+        <translation>请为“%1”按下新的键（Esc：保留原来的键）。</translation>
+    </message>
+    <message>
+        <source>%1 is the key of “%2” already: choose another, or give that one another key first.</source>
+        <translation>%1 已经是“%2”的按键：请选择别的键，或先给那个命令换一个键。</translation>
+    </message>
+    <message>
+        <source>%1 is needed for typing in the editor, where “%2” works too: choose a key with Ctrl or Alt, or a function key.</source>
+        <translation>%1 是在编辑器中输入文字需要的键，而“%2”在编辑器中也起作用：请选择带 Ctrl 或 Alt 的键，或功能键。</translation>
+    </message>
+    <message>
+        <source>“%1” has no key now.</source>
+        <translation>“%1”现在没有按键。</translation>
+    </message>
+    <message>
+        <source>“%1” is now %2.</source>
+        <translation>“%1”现在是 %2。</translation>
+    </message>
+    <message>
+        <source>Every key is the program&apos;s own again.</source>
+        <translation>所有按键已恢复为程序的默认设置。</translation>
     </message>
 </context>
 <context>
@@ -1681,6 +1848,13 @@ They are kept in your own folder instead, %3, where Lenmoss finds them when you 
     <message>
         <source>The subtitles in %1 cannot be read. %2</source>
         <translation>无法读取 %1 中的字幕。%2</translation>
+    </message>
+</context>
+<context>
+    <name>helppage</name>
+    <message>
+        <source>(no key)</source>
+        <translation>（无按键）</translation>
     </message>
 </context>
 <context>

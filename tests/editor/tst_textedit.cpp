@@ -219,8 +219,10 @@ void tst_TextEdit::keyDelegation_data()
     QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << true;
     QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier) << true;
     QTest::newRow("F9") << int(Qt::Key_F9) << int(Qt::NoModifier) << true;
-    QTest::newRow("Shift+F5") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << false;
-    QTest::newRow("Ctrl+F5") << int(Qt::Key_F5) << int(Qt::ControlModifier) << false;
+    // With their modifiers: whether they are the player's is its key
+    // table's to say (the learner may have chosen them).
+    QTest::newRow("Shift+F5") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("Ctrl+F5") << int(Qt::Key_F5) << int(Qt::ControlModifier) << true;
     QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
     QTest::newRow("a digit") << int(Qt::Key_7) << int(Qt::NoModifier) << false;
     QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
@@ -237,7 +239,7 @@ void tst_TextEdit::keyDelegation()
     QTest::keyClick(editor->textEdit, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(spy.count(), delegated ? 1 : 0);
     if (delegated)
-        QCOMPARE(spy.first().first().toInt(), key);
+        QCOMPARE(spy.first().first().toInt(), key | modifiers);
 }
 
 void tst_TextEdit::boldOnTheWordUnderTheCursor()

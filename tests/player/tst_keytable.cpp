@@ -82,7 +82,7 @@ int keyOf(const QStringList& names)
         {QStringLiteral("↑"), Qt::Key_Up},                  {QStringLiteral("↓"), Qt::Key_Down},
         {QStringLiteral("Esc"), Qt::Key_Escape},            {QStringLiteral("Home"), Qt::Key_Home},
         {QStringLiteral("["), Qt::Key_BracketLeft},         {QStringLiteral("]"), Qt::Key_BracketRight},
-        {QStringLiteral("\\"), Qt::Key_Backslash},
+        {QStringLiteral("\\"), Qt::Key_Backslash},         {QStringLiteral(","), Qt::Key_Comma},
     };
     int key = 0;
     for (const QString& name : names) {
@@ -120,7 +120,7 @@ void tst_KeyTable::helpTellsTheTable()
 
     // Every row the player has a word in: its keys, and whether the
     // editor's column shares it (one cell over both).
-    static const QRegularExpression row(QStringLiteral("<tr><td>(.*?)</td><td( colspan=\"2\")?>(.*?)</td>"));
+    static const QRegularExpression row(QStringLiteral("<tr(?: data-keys=\"[^\"]*\")?><td>(.*?)</td><td( colspan=\"2\")?>(.*?)</td>"));
     static const QRegularExpression kbd(QStringLiteral("<kbd>(.*?)</kbd>"));
     QSet<QPair<int, bool>> told;
     for (auto rows = row.globalMatch(table); rows.hasNext();) {

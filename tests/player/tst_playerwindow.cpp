@@ -248,6 +248,7 @@ void tst_PlayerWindow::init()
 {
     QSettings().remove(QStringLiteral("player/geometry")); // each test starts with the window at its first place
     QSettings().remove(QStringLiteral("player/speed"));    // at normal speed
+    QSettings().remove(QStringLiteral("player/volume"));   // at the strip's first volume
     QSettings().remove(QStringLiteral("drill"));           // the drill as it first is
     QSettings().remove(QStringLiteral("player/recent"));   // nothing opened yet
     QSettings().remove(QStringLiteral("player/waveform")); // the strip shown
