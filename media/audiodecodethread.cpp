@@ -52,6 +52,11 @@ void AudioDecodeThread::setDecoder(av::CodecContextPtr codec, const AVStream* of
     mainTimeBase = mainBase;
 }
 
+void AudioDecodeThread::setTitle(const QString& title)
+{
+    audio->setTitle(title);
+}
+
 void AudioDecodeThread::setOutput(const QAudioDevice& device, int rate, int channels)
 {
     outputDevice = device;

@@ -75,6 +75,8 @@ public:
     AVCodecContext* codec() const { return decoder.get(); }
     // The device and format it opens when it starts.
     void setOutput(const QAudioDevice& device, int rate, int channels);
+    // What the sound mixer calls the stream; before the thread starts.
+    void setTitle(const QString& title);
     // Any thread: the output applies it under its own lock.
     void setVolume(double left, double right);
     // The file's second of the last sound decoded: the position where no

@@ -55,6 +55,11 @@ public:
     virtual QAudioFormat format() const = 0;
     virtual bool isOpen() const = 0;
 
+    // What the sound mixer calls the stream (the recording's name), taken
+    // at the next open(); before the owner starts. Qt's sink names its
+    // stream itself and leaves this unused.
+    void setTitle(const QString& title) { streamTitle = title; }
+
     void setVolume(double left, double right);
     float leftGain() const { return leftVolume.load(); }
     float rightGain() const { return rightVolume.load(); }
@@ -63,6 +68,9 @@ public:
     static void applyVolume(char* data, int len, const QAudioFormat& format, float left, float right);
     // Interleaved signed 16-bit at this rate and channel count.
     static QAudioFormat pcmFormat(int sampleRate, int channels);
+
+protected:
+    QString streamTitle;
 
 private:
     std::atomic<float> leftVolume{0.5f};

@@ -142,6 +142,7 @@ bool Media::open(const QString& file, int64_t markInArg, int64_t markOutArg)
     demuxer->setStreams(mainStreamIndex, audioStreamIndex, pictures);
     videoThread->setDecoder(std::move(opened.video), std::move(scaler), mainStream, scaleFlags, audioStreamIndex >= 0);
     audioThread->setDecoder(std::move(opened.audio), audioStream, mainStream->time_base);
+    audioThread->setTitle(QFileInfo(fileName).fileName());
 
     const int64_t start = startPosition();
     const int64_t end = endPosition();

@@ -106,7 +106,13 @@ bool PulseAudioOutput::connectLocked(const QByteArray& sink, int sampleRate, int
     sampleFormat.format = PA_SAMPLE_S16LE;
     sampleFormat.rate = static_cast<uint32_t>(sampleRate);
     sampleFormat.channels = static_cast<uint8_t>(channels);
-    stream = pa_stream_new(context, "Lenmoss", &sampleFormat, nullptr);
+    // The mixer shows the recording's name beside the program's.
+    pa_proplist* named = pa_proplist_new();
+    const QByteArray title = (streamTitle.isEmpty() ? QStringLiteral("Lenmoss") : streamTitle).toUtf8();
+    pa_proplist_sets(named, PA_PROP_MEDIA_NAME, title.constData());
+    pa_proplist_sets(named, PA_PROP_MEDIA_ICON_NAME, "org.lenmoss.Lenmoss");
+    stream = pa_stream_new_with_proplist(context, title.constData(), &sampleFormat, nullptr, named);
+    pa_proplist_free(named);
     if (!stream)
         return false;
     pa_stream_set_state_callback(stream, streamStateChanged, this);

@@ -66,6 +66,7 @@ private slots:
     void startsWhenTheLockCannotBeTaken();
     void dataBesideTheProgramNotTheFolderStartedIn();
     void windowBelongsToItsDesktopEntry();
+    void theSoundMixerNamesTheProgram_data();
     void theSoundMixerNamesTheProgram();
     void quitsFromTheTrayMenu();
     void startsInEnglishForUnknownLocale();
@@ -502,10 +503,19 @@ void tst_Startup::windowBelongsToItsDesktopEntry()
     QVERIFY2(said.contains(QStringLiteral("_NET_WM_ICON(CARDINAL) = ")), qPrintable(said));
 }
 
+void tst_Startup::theSoundMixerNamesTheProgram_data()
+{
+    QTest::addColumn<QString>("output"); // LENMOSS_SOUND_OUTPUT
+    QTest::newRow("Qt's sink") << QString();
+    QTest::newRow("its own PulseAudio stream") << QStringLiteral("pulse");
+}
+
 void tst_Startup::theSoundMixerNamesTheProgram()
 {
     // The sound mixer lists the playing program by its name and icon, not
     // as "QtPulseAudio:<pid>"; what the learner gave in PULSE_PROP stays.
+    // Its own stream is named for the recording (Qt's sink names its own).
+    QFETCH(QString, output);
     LENMOSS_REQUIRE(testenvironment::missingDisplay());
     LENMOSS_REQUIRE(testenvironment::missingSound());
     LENMOSS_REQUIRE(testenvironment::missingProgram(QStringLiteral("pactl")));
@@ -517,12 +527,17 @@ void tst_Startup::theSoundMixerNamesTheProgram()
         pactl.waitForFinished(5000);
         return QString::fromUtf8(pactl.readAllStandardOutput());
     };
-    launch(QStringLiteral("C"), {QStringLiteral("PULSE_PROP=media.role=music")}, {made});
+    QStringList environment{QStringLiteral("PULSE_PROP=media.role=music")};
+    if (!output.isEmpty())
+        environment << QStringLiteral("LENMOSS_SOUND_OUTPUT=") + output;
+    launch(QStringLiteral("C"), environment, {made});
     QTRY_VERIFY2_WITH_TIMEOUT(listed().contains(QStringLiteral("application.name = \"Lenmoss\"")), qPrintable(listed()),
                               20000);
     const QString said = listed();
     QVERIFY2(said.contains(QStringLiteral("application.icon_name = \"org.lenmoss.Lenmoss\"")), qPrintable(said));
     QVERIFY2(said.contains(QStringLiteral("media.role = \"music\"")), qPrintable(said));
+    if (!output.isEmpty())
+        QVERIFY2(said.contains(QStringLiteral("media.name = \"long.wav\"")), qPrintable(said));
 }
 
 void tst_Startup::quitsFromTheTrayMenu()
