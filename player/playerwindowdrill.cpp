@@ -11,6 +11,7 @@
 #include "sentencedrill.h"
 #include "safefile.h"
 #include "textedit.h"
+#include "drillchoices.h"
 
 #include <QActionGroup>
 #include <QFileDialog>
@@ -175,8 +176,7 @@ void PlayerWindow::addDrillMenu(QMenu& menu, bool fromEditor)
     QMenu* repeats = drillMenu->addMenu(tr("Repeat"));
     auto* repeatGroup = new QActionGroup(repeats);
     for (int n = 0; n <= 9; ++n) {
-        QAction* action =
-            repeats->addAction(n == 0 ? tr("Always") : n == 1 ? tr("Once") : tr("%1 Times").arg(n));
+        QAction* action = repeats->addAction(drillchoices::repeatsName(n));
         action->setCheckable(true);
         action->setChecked(chosen.repeats == n);
         repeatGroup->addAction(action);
@@ -193,7 +193,7 @@ void PlayerWindow::addDrillMenu(QMenu& menu, bool fromEditor)
         Pause kind;
         double value;
     };
-    const Choice choices[] = {{tr("None"), Pause::None, 0.0},
+    const Choice choices[] = {{drillchoices::noPauseName(), Pause::None, 0.0},
                               {tr("2 Seconds"), Pause::Fixed, 2.0},
                               {tr("5 Seconds"), Pause::Fixed, 5.0},
                               {tr("10 Seconds"), Pause::Fixed, 10.0},
@@ -220,8 +220,8 @@ void PlayerWindow::addDrillMenu(QMenu& menu, bool fromEditor)
 
     QMenu* after = drillMenu->addMenu(tr("After the Last Repeat"));
     auto* afterGroup = new QActionGroup(after);
-    QAction* stay = after->addAction(tr("Stay on the Sentence"));
-    QAction* advance = after->addAction(tr("Go On to the Next"));
+    QAction* stay = after->addAction(drillchoices::afterName(false));
+    QAction* advance = after->addAction(drillchoices::afterName(true));
     for (QAction* action : {stay, advance}) {
         action->setCheckable(true);
         afterGroup->addAction(action);

@@ -1,5 +1,6 @@
 #include "preferencesdialog.h"
 
+#include "drillchoices.h"
 #include "keytable.h"
 
 #include <QComboBox>
@@ -83,12 +84,12 @@ QWidget* PreferencesDialog::practicePage()
 
     repeats = new QComboBox(page);
     for (int n = 0; n <= 9; ++n)
-        repeats->addItem(n == 0 ? tr("Always") : n == 1 ? tr("Once") : tr("%1 Times").arg(n), n);
+        repeats->addItem(drillchoices::repeatsName(n), n);
     repeats->setCurrentIndex(repeats->findData(choices.drill.repeats));
     form->addRow(tr("Each sentence plays:"), repeats);
 
     pause = new QComboBox(page);
-    pause->addItem(tr("None"), int(Pause::None));
+    pause->addItem(drillchoices::noPauseName(), int(Pause::None));
     pause->addItem(tr("A Fixed Time"), int(Pause::Fixed));
     pause->addItem(tr("As Long as the Sentence, Times"), int(Pause::Proportional));
     pause->setCurrentIndex(pause->findData(int(choices.drill.pause)));
@@ -118,8 +119,8 @@ QWidget* PreferencesDialog::practicePage()
     pauseFactor->setAccessibleName(tr("The pause, times the sentence's length"));
 
     advance = new QComboBox(page);
-    advance->addItem(tr("Stay on the Sentence"), false);
-    advance->addItem(tr("Go On to the Next"), true);
+    advance->addItem(drillchoices::afterName(false), false);
+    advance->addItem(drillchoices::afterName(true), true);
     advance->setCurrentIndex(choices.drill.advance ? 1 : 0);
     form->addRow(tr("After the last repeat:"), advance);
 

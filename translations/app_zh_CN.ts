@@ -539,24 +539,8 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
         <translation>重复</translation>
     </message>
     <message>
-        <source>Always</source>
-        <translation>一直重复</translation>
-    </message>
-    <message>
-        <source>Once</source>
-        <translation>一遍</translation>
-    </message>
-    <message>
-        <source>%1 Times</source>
-        <translation>%1 遍</translation>
-    </message>
-    <message>
         <source>Pause to Write</source>
         <translation>听写停顿</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>不停顿</translation>
     </message>
     <message>
         <source>2 Seconds</source>
@@ -581,14 +565,6 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
     <message>
         <source>After the Last Repeat</source>
         <translation>最后一遍之后</translation>
-    </message>
-    <message>
-        <source>Stay on the Sentence</source>
-        <translation>停在本句</translation>
-    </message>
-    <message>
-        <source>Go On to the Next</source>
-        <translation>进入下一句</translation>
     </message>
     <message>
         <source>Media (%1);;All files (*)</source>
@@ -676,24 +652,8 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
         <translation>速度（音高不变）：</translation>
     </message>
     <message>
-        <source>Always</source>
-        <translation>一直重复</translation>
-    </message>
-    <message>
-        <source>Once</source>
-        <translation>一遍</translation>
-    </message>
-    <message>
-        <source>%1 Times</source>
-        <translation>%1 遍</translation>
-    </message>
-    <message>
         <source>Each sentence plays:</source>
         <translation>每句播放：</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>不停顿</translation>
     </message>
     <message>
         <source>A Fixed Time</source>
@@ -718,14 +678,6 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
     <message>
         <source>The pause, times the sentence&apos;s length</source>
         <translation>停顿为句子长度的倍数</translation>
-    </message>
-    <message>
-        <source>Stay on the Sentence</source>
-        <translation>停在本句</translation>
-    </message>
-    <message>
-        <source>Go On to the Next</source>
-        <translation>进入下一句</translation>
     </message>
     <message>
         <source>After the last repeat:</source>
@@ -1848,6 +1800,33 @@ They are kept in your own folder instead, %3, where Lenmoss finds them when you 
     <message>
         <source>The subtitles in %1 cannot be read. %2</source>
         <translation>无法读取 %1 中的字幕。%2</translation>
+    </message>
+</context>
+<context>
+    <name>drillchoices</name>
+    <message>
+        <source>Always</source>
+        <translation>一直重复</translation>
+    </message>
+    <message>
+        <source>Once</source>
+        <translation>一遍</translation>
+    </message>
+    <message>
+        <source>%1 Times</source>
+        <translation>%1 遍</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>不停顿</translation>
+    </message>
+    <message>
+        <source>Go On to the Next</source>
+        <translation>进入下一句</translation>
+    </message>
+    <message>
+        <source>Stay on the Sentence</source>
+        <translation>停在本句</translation>
     </message>
 </context>
 <context>
