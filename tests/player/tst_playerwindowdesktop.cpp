@@ -336,7 +336,8 @@ void tst_PlayerWindowDesktop::contextMenu()
                                 QStringLiteral("-"), QStringLiteral("Full Screen [ ] (F11)"),
                                 QStringLiteral("Keep Aspect Ratio [ ]"), QStringLiteral("Show the Waveform [x]"),
                                 QStringLiteral("Type in the Editor (F12)"), QStringLiteral("-"),
-                                QStringLiteral("Help (Shift+F1)"), QStringLiteral("-"), QStringLiteral("Quit (Ctrl+Q)")}));
+                                QStringLiteral("Preferences… (Ctrl+,)"), QStringLiteral("Help (Shift+F1)"),
+                                QStringLiteral("-"), QStringLiteral("Quit (Ctrl+Q)")}));
     QVERIFY(!QApplication::activePopupWidget());
 }
 
