@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QKeySequence>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -17,20 +18,14 @@ namespace helppage {
 
 namespace {
 
-// The keys of the binding named `name` ("NextSentence.1"), 0: none.
-int keyNamed(const QString& name)
+// The learner's key of each binding by its name ("NextSentence.1"; 0: none).
+QHash<QString, int> keysByName()
 {
-    const QVector<keytable::Binding>& table = keytable::defaults();
     const QVector<int> keys = keytable::chosenKeys();
-    for (int i = 0, nth = 0; i < table.size(); ++i) {
-        const QString command = QString::fromLatin1(practice::commandName(table[i].command));
-        if (!name.startsWith(command + QLatin1Char('.')))
-            continue;
-        ++nth;
-        if (name.mid(command.size() + 1).toInt() == nth)
-            return keys.value(i);
-    }
-    return -1; // a name the table has not (an older page)
+    QHash<QString, int> named;
+    for (int i = 0; i < keys.size(); ++i)
+        named.insert(keytable::bindingName(i), keys[i]);
+    return named;
 }
 
 } // namespace
@@ -61,6 +56,7 @@ QString keyHtml(int key)
 QString withLearnersKeys(const QString& html, const QString& folder)
 {
     static const QRegularExpression row(QStringLiteral("<tr data-keys=\"([^\"]*)\"><td>(.*?)</td>"));
+    const QHash<QString, int> keys = keysByName();
     QString out;
     qsizetype at = 0;
     for (auto rows = row.globalMatch(html); rows.hasNext();) {
@@ -68,7 +64,7 @@ QString withLearnersKeys(const QString& html, const QString& folder)
         QStringList cell;
         bool known = true;
         for (const QString& name : match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const int key = keyNamed(name);
+            const int key = keys.value(name, -1); // -1: a name the table has not (an older page)
             known = known && key >= 0;
             if (key > 0)
                 cell << keyHtml(key);

@@ -50,6 +50,14 @@ bool editorNeeds(int key)
     return false;
 }
 
+// The keys in use, read from the settings by reload(): binding for
+// binding of defaults(), and as the table bindings() gives.
+QVector<int>& chosen()
+{
+    static QVector<int> keys;
+    return keys;
+}
+
 QVector<Binding>& inUse()
 {
     static QVector<Binding> table;
@@ -58,7 +66,14 @@ QVector<Binding>& inUse()
 
 bool loaded = false;
 
+QVector<int> readChosenKeys();
+
 } // namespace
+
+QString bindingName(int index)
+{
+    return nameOf(index);
+}
 
 const QVector<Binding>& defaults()
 {
@@ -105,7 +120,9 @@ const QVector<Binding>& defaults()
     return table;
 }
 
-QVector<int> chosenKeys()
+namespace {
+
+QVector<int> readChosenKeys()
 {
     QSettings settings;
     settings.beginGroup(group);
@@ -137,6 +154,8 @@ QVector<int> chosenKeys()
     return keys;
 }
 
+} // namespace
+
 std::optional<Refusal> refusal(const QVector<int>& keys, int index, int key)
 {
     if (key == 0)
@@ -165,9 +184,17 @@ void save(const QVector<int>& keys)
     reload();
 }
 
+QVector<int> chosenKeys()
+{
+    if (!loaded)
+        reload();
+    return chosen();
+}
+
 void reload()
 {
-    const QVector<int> keys = chosenKeys();
+    const QVector<int> keys = readChosenKeys();
+    chosen() = keys;
     QVector<Binding>& table = inUse();
     table.clear();
     for (int i = 0; i < keys.size(); ++i) {

@@ -37,8 +37,12 @@ const QVector<Binding>& bindings();
 void reload();
 
 // The learner's keys, binding for binding of defaults() (0: none): what
-// a preferences dialog edits before it saves them.
+// a preferences dialog edits before it saves them. Read with bindings().
 QVector<int> chosenKeys();
+// The settings' name of binding `index` of defaults(): its command's name
+// and which of that command's bindings it is ("PlayPause.2"); the help's
+// table names its rows' bindings so.
+QString bindingName(int index);
 // Why `key` cannot be binding `index` of defaults() among `keys` (as
 // chosenKeys() gives them): `clash` is the binding that has it already, or
 // -1 where the key is one the editor's text needs (a letter, Tab, Ctrl+B …)
