@@ -252,8 +252,20 @@ bool DictationChecker::check(const QString& paragraph, int typedFor, const QStri
         attempt.hints = outcome.hints;
         attempt.missed = outcome.result.missed();
         LessonStore* lessonStore = store();
-        if (!lessonStore->addAttempt(answer.recording, attempt))
+        if (!lessonStore->addAttempt(answer.recording, attempt)) {
             outcome.notKept = tr("The check is not kept in your progress: %1").arg(lessonStore->errorString());
+        } else if (!whole) {
+            review::Checked reviewed;
+            reviewed.recording = answer.recording;
+            reviewed.sentence = answer.sentence;
+            const std::pair<int64_t, int64_t> span = answer.spans.value(answer.sentence);
+            reviewed.start = span.first;
+            reviewed.end = span.second;
+            reviewed.answer = answer.text;
+            reviewed.score = attempt.score;
+            reviewed.hints = attempt.hints;
+            outcome.review = review::afterCheck(*lessonStore, reviewed, QDate::currentDate());
+        }
     }
     emit checked(outcome);
     return true;

@@ -2,6 +2,7 @@
 #define DICTATIONCHECKER_H
 
 #include "hints.h"
+#include "reviewbook.h"
 #include "sentencecheck.h"
 
 #include <QObject>
@@ -24,6 +25,8 @@ struct Answer {
     int sentence = -1; // in the drill; -1 for none
     QString recording; // the media file, for the learner's history
     QStringList sentences; // every sentence's subtitle, in the drill's order; empty without subtitles
+    // Where each sentence is (microseconds of file time), in the same order.
+    QVector<std::pair<int64_t, int64_t>> spans;
 };
 
 // A word of an answer where the recording says it, in microseconds of
@@ -61,6 +64,8 @@ struct Outcome {
     // Where each of the answer's words is said (result.answer's order):
     // known for a recording aligned to its transcript.
     QVector<WordSpan> answerTimes;
+    // What the check did to the learner's review of the sentence.
+    review::Effect review = review::Effect::None;
 };
 
 // A reference text's sentences: its lines, cut after a full stop, a

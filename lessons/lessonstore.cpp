@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 #include <sqlite3.h>
@@ -65,6 +66,26 @@ const char* const migrations[] = {
     "ALTER TABLE lesson ADD COLUMN transcript TEXT NOT NULL DEFAULT '';"
     "ALTER TABLE lesson ADD COLUMN reference TEXT NOT NULL DEFAULT '';"
     "ALTER TABLE lesson ADD COLUMN cursor INTEGER NOT NULL DEFAULT -1;",
+    // 7: the review of the sentences missed, one card for each answer of a
+    // recording, and the checks by day for the learner's progress.
+    "CREATE TABLE card ("
+    " id INTEGER PRIMARY KEY,"
+    " path TEXT NOT NULL,"
+    " size INTEGER NOT NULL,"
+    " modified INTEGER NOT NULL," // milliseconds since 1970, UTC
+    " sentence INTEGER NOT NULL,"
+    " start_us INTEGER NOT NULL,"
+    " end_us INTEGER NOT NULL,"
+    " answer TEXT NOT NULL,"
+    " repetitions INTEGER NOT NULL DEFAULT 0,"
+    " ease REAL NOT NULL DEFAULT 2.5,"
+    " interval INTEGER NOT NULL DEFAULT 0," // days
+    " due INTEGER NOT NULL," // the Julian day
+    " last_score INTEGER NOT NULL DEFAULT 0,"
+    " UNIQUE (path, answer)"
+    ");"
+    "CREATE INDEX card_due ON card (due);"
+    "CREATE INDEX attempt_at ON attempt (at);",
 };
 static_assert(sizeof(migrations) / sizeof(migrations[0]) == LessonStore::schemaVersion,
               "one migration per schema version");
@@ -110,7 +131,35 @@ private:
     sqlite3_stmt* statement = nullptr;
 };
 
+ReviewCard cardFrom(const Statement& row)
+{
+    ReviewCard card;
+    card.id = row.integer(0);
+    card.path = row.text(1);
+    card.size = row.integer(2);
+    card.modified = row.integer(3);
+    card.sentence = int(std::clamp<qint64>(row.integer(4), -1, std::numeric_limits<int>::max()));
+    card.start = row.integer(5);
+    card.end = row.integer(6);
+    card.answer = row.text(7);
+    card.repetitions = int(std::clamp<qint64>(row.integer(8), 0, std::numeric_limits<int>::max()));
+    card.ease = row.real(9);
+    card.interval = int(std::clamp<qint64>(row.integer(10), 0, std::numeric_limits<int>::max()));
+    card.due = QDate::fromJulianDay(row.integer(11));
+    card.lastScore = int(std::clamp<qint64>(row.integer(12), 0, 100));
+    return card;
+}
+
+const char* const cardColumns =
+    "SELECT id, path, size, modified, sentence, start_us, end_us, answer, repetitions, ease, interval, due, "
+    "last_score FROM card ";
+
 } // namespace
+
+const char* LessonStore::migrationTo(int version)
+{
+    return version >= 1 && version <= schemaVersion ? migrations[version - 1] : nullptr;
+}
 
 QString LessonStore::defaultPath()
 {
@@ -327,4 +376,204 @@ QVector<Attempt> LessonStore::attempts(const QString& mediaPath)
         found.append(attempt);
     }
     return found;
+}
+
+std::optional<ReviewCard> LessonStore::card(const QString& mediaPath, const QString& answer)
+{
+    if (!db)
+        return std::nullopt;
+    Statement query(db, (QByteArray(cardColumns) + "WHERE path = ?1 AND answer = ?2;").constData());
+    if (!query.ok())
+        return std::nullopt;
+    query.bind(1, QFileInfo(mediaPath).absoluteFilePath());
+    query.bind(2, answer);
+    if (query.step() != SQLITE_ROW)
+        return std::nullopt;
+    return cardFrom(query);
+}
+
+bool LessonStore::saveCard(ReviewCard& card)
+{
+    if (!db)
+        return false;
+    Statement write(db, card.id > 0
+                            ? "UPDATE card SET path = ?1, size = ?2, modified = ?3, sentence = ?4, start_us = ?5, "
+                              "end_us = ?6, answer = ?7, repetitions = ?8, ease = ?9, interval = ?10, due = ?11, "
+                              "last_score = ?12 WHERE id = ?13;"
+                            : "INSERT OR REPLACE INTO card (path, size, modified, sentence, start_us, end_us, answer, "
+                              "repetitions, ease, interval, due, last_score) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12);");
+    if (!write.ok()) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    write.bind(1, QFileInfo(card.path).absoluteFilePath());
+    write.bind(2, card.size);
+    write.bind(3, card.modified);
+    write.bind(4, qint64(card.sentence));
+    write.bind(5, qint64(card.start));
+    write.bind(6, qint64(card.end));
+    write.bind(7, card.answer);
+    write.bind(8, qint64(card.repetitions));
+    write.bind(9, card.ease);
+    write.bind(10, qint64(card.interval));
+    write.bind(11, card.due.toJulianDay());
+    write.bind(12, qint64(card.lastScore));
+    if (card.id > 0)
+        write.bind(13, card.id);
+    if (write.step() != SQLITE_DONE) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    if (card.id <= 0)
+        card.id = sqlite3_last_insert_rowid(db);
+    card.path = QFileInfo(card.path).absoluteFilePath();
+    return true;
+}
+
+QVector<ReviewCard> LessonStore::dueCards(const QDate& today, int limit)
+{
+    QVector<ReviewCard> found;
+    if (!db)
+        return found;
+    Statement query(db, (QByteArray(cardColumns) + "WHERE due <= ?1 ORDER BY due, id LIMIT ?2;").constData());
+    if (!query.ok())
+        return found;
+    query.bind(1, today.toJulianDay());
+    query.bind(2, qint64(limit));
+    while (query.step() == SQLITE_ROW)
+        found.append(cardFrom(query));
+    return found;
+}
+
+int LessonStore::dueCount(const QDate& today)
+{
+    if (!db)
+        return 0;
+    Statement query(db, "SELECT count(*) FROM card WHERE due <= ?1;");
+    if (!query.ok())
+        return 0;
+    query.bind(1, today.toJulianDay());
+    return query.step() == SQLITE_ROW ? int(query.integer(0)) : 0;
+}
+
+QVector<int> LessonStore::dueByDay(const QDate& today, int days)
+{
+    QVector<int> counts(std::max(0, days), 0);
+    if (!db || days <= 0)
+        return counts;
+    Statement query(db, "SELECT max(due, ?1) - ?1, count(*) FROM card WHERE due < ?1 + ?2 GROUP BY 1;");
+    if (!query.ok())
+        return counts;
+    query.bind(1, today.toJulianDay());
+    query.bind(2, qint64(days));
+    while (query.step() == SQLITE_ROW) {
+        const qint64 day = query.integer(0);
+        if (day >= 0 && day < days)
+            counts[int(day)] = int(query.integer(1));
+    }
+    return counts;
+}
+
+int LessonStore::relocateCards(const QString& mediaPath)
+{
+    if (!db)
+        return 0;
+    const FileKey key = keyOf(mediaPath);
+    if (key.size < 0)
+        return 0;
+    Statement query(db, "SELECT DISTINCT path FROM card WHERE size = ?1 AND modified = ?2 AND path <> ?3;");
+    if (!query.ok())
+        return 0;
+    query.bind(1, key.size);
+    query.bind(2, key.modified);
+    query.bind(3, key.path);
+    QStringList gone;
+    while (query.step() == SQLITE_ROW) {
+        const QString was = query.text(0);
+        if (!QFileInfo::exists(was))
+            gone << was;
+    }
+    int moved = 0;
+    for (const QString& was : gone) {
+        // A card whose answer the recording has at its new path already
+        // stays where it was: the one found there is the learner's now.
+        Statement update(db, "UPDATE OR IGNORE card SET path = ?1 WHERE path = ?2;");
+        if (!update.ok())
+            break;
+        update.bind(1, key.path);
+        update.bind(2, was);
+        if (update.step() == SQLITE_DONE)
+            moved += sqlite3_changes(db);
+    }
+    return moved;
+}
+
+QVector<DayTotals> LessonStore::dailyTotals(const QDate& from, const QDate& to)
+{
+    QVector<DayTotals> days;
+    if (!db)
+        return days;
+    // Local days: a check at 23:30 is that evening's practice.
+    Statement query(db, "SELECT date(at / 1000, 'unixepoch', 'localtime') AS day, count(*), "
+                        "sum(max(answer_words - missing, 0) + extra), avg(score), sum(missing), sum(extra), "
+                        "sum(misspelt), sum(sounds_alike), sum(wrong_form), sum(wrong_word), sum(out_of_order), "
+                        "sum(hints) FROM attempt WHERE at >= ?1 AND at < ?2 GROUP BY day ORDER BY day;");
+    if (!query.ok())
+        return days;
+    // A day either side: the days are local, the times UTC.
+    query.bind(1, QDateTime(from.addDays(-1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+    query.bind(2, QDateTime(to.addDays(2), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+    while (query.step() == SQLITE_ROW) {
+        DayTotals day;
+        day.day = QDate::fromString(query.text(0), Qt::ISODate);
+        if (!day.day.isValid() || day.day < from || day.day > to)
+            continue;
+        day.checks = int(query.integer(1));
+        day.words = int(query.integer(2));
+        day.meanScore = query.real(3);
+        day.missing = int(query.integer(4));
+        day.extra = int(query.integer(5));
+        day.misspelt = int(query.integer(6));
+        day.soundsAlike = int(query.integer(7));
+        day.wrongForm = int(query.integer(8));
+        day.wrongWord = int(query.integer(9));
+        day.order = int(query.integer(10));
+        day.hints = int(query.integer(11));
+        days.append(day);
+    }
+    return days;
+}
+
+QVector<MissedWord> LessonStore::mostMissed(int limit)
+{
+    QVector<MissedWord> words;
+    if (!db || limit <= 0)
+        return words;
+    Statement query(db, "SELECT path, sentence, missed FROM attempt WHERE missed <> '' ORDER BY at, id;");
+    if (!query.ok())
+        return words;
+    QHash<QString, int> indexOf;
+    while (query.step() == SQLITE_ROW) {
+        const QString path = query.text(0);
+        const int sentence = int(query.integer(1));
+        const QStringList missed = query.text(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& each : missed) {
+            const QString word = each.toLower();
+            auto at = indexOf.find(word);
+            if (at == indexOf.end()) {
+                at = indexOf.insert(word, int(words.size()));
+                words.append({word, 0, {}, -1});
+            }
+            MissedWord& counted = words[*at];
+            ++counted.times;
+            counted.path = path; // the last check it was missed in
+            counted.sentence = sentence;
+        }
+    }
+    std::stable_sort(words.begin(), words.end(),
+                     [](const MissedWord& a, const MissedWord& b) { return a.times > b.times; });
+    if (words.size() > limit)
+        words.resize(limit);
+    return words;
 }

@@ -70,8 +70,10 @@ void PlayerWindow::setUpDrill()
         answer.sentence = current;
         if (drilled->hasAnswers()) {
             answer.text = drilled->answer(current);
-            for (int i = 0; i < drilled->count(); ++i)
+            for (int i = 0; i < drilled->count(); ++i) {
                 answer.sentences << drilled->answer(i);
+                answer.spans.append({drilled->sentenceIn(i), drilled->sentenceOut(i)});
+            }
         }
         return answer;
     });

@@ -112,7 +112,8 @@ void tst_DictationChecker::sentenceThenWholeTranscript()
     const QString recording = file(QStringLiteral("lesson.mp3"), "x");
     checking::DictationChecker checker;
     checker.setDatabase(database);
-    checking::Answer answer{QStringLiteral("Put it there."), 4, recording, {}};
+    checking::Answer answer{QStringLiteral("Put it there."), 4, recording, {}, {}};
+    answer.spans = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4'000'000, 5'500'000}};
     checker.setAnswerSource([&answer] { return answer; });
     QSignalSpy checked(&checker, &checking::DictationChecker::checked);
     QVERIFY(checker.check(QStringLiteral("put it their"), QStringLiteral("whatever else")));
@@ -120,8 +121,18 @@ void tst_DictationChecker::sentenceThenWholeTranscript()
     QCOMPARE(outcome.sentence, 4);
     QCOMPARE(outcome.result.score(), 67);
     QVERIFY(outcome.notKept.isEmpty());
+    // Missed: the sentence goes to the review, where it is in the recording.
+    QCOMPARE(outcome.review, review::Effect::Added);
+    {
+        LessonStore kept(database);
+        const std::optional<ReviewCard> card = kept.card(recording, QStringLiteral("Put it there."));
+        QVERIFY(card);
+        QCOMPARE(card->sentence, 4);
+        QCOMPARE(card->start, int64_t(4'000'000));
+        QCOMPARE(card->end, int64_t(5'500'000));
+    }
 
-    answer = {QString(), -1, recording, {}}; // phrases without subtitles
+    answer = {QString(), -1, recording, {}, {}}; // phrases without subtitles
     checker.setReference(QStringLiteral("One sentence.\nAnd another one."));
     QVERIFY(checker.check(QStringLiteral("and another one"), QStringLiteral("One sentence.\nAnd another one")));
     outcome = checked.last().at(0).value<checking::Outcome>();
@@ -141,7 +152,7 @@ void tst_DictationChecker::hintsCountWithTheNextCheck()
     const QString recording = file(QStringLiteral("hinted.mp3"), "x");
     checking::DictationChecker checker;
     checker.setDatabase(dir.filePath(QStringLiteral("hints.sqlite")));
-    checking::Answer answer{QStringLiteral("The weather is fine today."), 0, recording, {}};
+    checking::Answer answer{QStringLiteral("The weather is fine today."), 0, recording, {}, {}};
     checker.setAnswerSource([&answer] { return answer; });
     QSignalSpy checked(&checker, &checking::DictationChecker::checked);
     QCOMPARE(checker.hint(checking::Hint::FirstLetters, QStringLiteral("the"), QString()), QStringLiteral("wea…"));
@@ -191,7 +202,7 @@ void tst_DictationChecker::paragraphsAreCheckedAgainstTheirOwnSentence()
                                 QStringLiteral("Bring your coat."),
                                 QStringLiteral("The bus was late."),
                                 QStringLiteral("We met at noon.")};
-    checker.setAnswerSource([&] { return checking::Answer{sentences[5], 5, recording, sentences}; });
+    checker.setAnswerSource([&] { return checking::Answer{sentences[5], 5, recording, sentences, {}}; });
     QSignalSpy checked(&checker, &checking::DictationChecker::checked);
     QSignalSpy problem(&checker, &checking::DictationChecker::problem);
     int checkedAgainst = -3;
@@ -245,7 +256,7 @@ void tst_DictationChecker::wholeTextCountsOnlyWhatWasTyped()
     const QString recording = file(QStringLiteral("typed.mp3"), "x");
     checking::DictationChecker checker;
     checker.setDatabase(database);
-    checker.setAnswerSource([recording] { return checking::Answer{QString(), -1, recording, {}}; });
+    checker.setAnswerSource([recording] { return checking::Answer{QString(), -1, recording, {}, {}}; });
     checker.setReference(QStringLiteral("The river was high. Boats stayed in the harbour. Nobody went out.\n"
                                         "The next day the sun came. Fishermen mended nets. Children ran along the "
                                         "shore. A dog barked at the gulls. The baker opened early. Bread smelled "
@@ -273,7 +284,7 @@ void tst_DictationChecker::aBrokenDatabaseDoesNotStopTheCheck()
     const QString recording = file(QStringLiteral("broken.mp3"), "x");
     checking::DictationChecker checker;
     checker.setDatabase(file(QStringLiteral("broken.sqlite"), QByteArray(4096, 'z')));
-    checker.setAnswerSource([recording] { return checking::Answer{QStringLiteral("Hello."), 0, recording, {}}; });
+    checker.setAnswerSource([recording] { return checking::Answer{QStringLiteral("Hello."), 0, recording, {}, {}}; });
     QSignalSpy checked(&checker, &checking::DictationChecker::checked);
     QVERIFY(checker.check(QStringLiteral("hello"), QString()));
     const auto outcome = checked.last().at(0).value<checking::Outcome>();
@@ -291,7 +302,7 @@ void tst_DictationChecker::extraWordsAreMistakes()
     checking::DictationChecker checker;
     checker.setDatabase(database);
     checker.setAnswerSource(
-        [recording] { return checking::Answer{QStringLiteral("Please close the door."), 0, recording, {}}; });
+        [recording] { return checking::Answer{QStringLiteral("Please close the door."), 0, recording, {}, {}}; });
     QSignalSpy checked(&checker, &checking::DictationChecker::checked);
     QVERIFY(checker.check(QStringLiteral("Please shut the the door."), QString()));
     const auto outcome = checked.last().at(0).value<checking::Outcome>();
@@ -425,7 +436,7 @@ void tst_DictationChecker::wordsHeardAlone()
     checking::DictationChecker checker;
     checker.setDatabase(dir.filePath(QStringLiteral("heard.sqlite")));
     checker.setAnswerSource([recording] {
-        return checking::Answer{QStringLiteral("The weather is fine today."), 0, recording, {}};
+        return checking::Answer{QStringLiteral("The weather is fine today."), 0, recording, {}, {}};
     });
     bool timesKnown = true;
     checker.setWordTimes([&timesKnown](int sentence) {

@@ -2,6 +2,7 @@
 #include "smallfilesystem.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,11 @@ private slots:
     void attemptsKeptOverDays();
     void attemptsWithoutAWritableDatabase();
     void aLockedDatabaseDoesNotHoldTheWindow();
+    void migratedFromEveryVersion_data();
+    void migratedFromEveryVersion();
+    void reviewCards();
+    void cardsFollowAMovedRecording();
+    void checksByDayAndWordsMissed();
 
 private:
     QString media(const QString& name, const QByteArray& bytes);
@@ -323,6 +329,227 @@ void tst_LessonStore::aLockedDatabaseDoesNotHoldTheWindow()
     sqlite3_close(other);
     QVERIFY(store.save(lesson, state));
     QCOMPARE(store.find(lesson)->position, 42);
+}
+
+void tst_LessonStore::migratedFromEveryVersion_data()
+{
+    QTest::addColumn<int>("from");
+    for (int version = 0; version < LessonStore::schemaVersion; ++version)
+        QTest::addRow("version %d", version) << version;
+}
+
+void tst_LessonStore::migratedFromEveryVersion()
+{
+    // A database as each earlier version left it, with a lesson and a check
+    // where it had them: migrated to this one, nothing lost, the review's
+    // cards kept from then on.
+    QFETCH(int, from);
+    const QString database = dir.filePath(QStringLiteral("from%1.sqlite").arg(from));
+    const QString lesson = media(QStringLiteral("from%1.mp3").arg(from), QByteArray(100 + from, 'm'));
+    const QFileInfo info(lesson);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+    for (int step = 1; step <= from; ++step) {
+        QVERIFY(LessonStore::migrationTo(step));
+        QCOMPARE(sqlite3_exec(db, LessonStore::migrationTo(step), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    QCOMPARE(sqlite3_exec(db, QByteArray("PRAGMA user_version = " + QByteArray::number(from) + ';').constData(),
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    if (from >= 1) {
+        const QByteArray row = "INSERT INTO lesson (path, size, modified, mark_in, mark_out, position, updated) "
+                               "VALUES ('" + info.absoluteFilePath().toUtf8() + "', " + QByteArray::number(info.size())
+                               + ", " + QByteArray::number(info.lastModified().toUTC().toMSecsSinceEpoch())
+                               + ", 1000, 2000, 1500, 0);";
+        QCOMPARE(sqlite3_exec(db, row.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    if (from >= 2) {
+        const QByteArray row = "INSERT INTO attempt (path, at, sentence, score, answer_words, correct, missing, extra, "
+                               "misspelt, sounds_alike, wrong_form, hints, missed) VALUES ('"
+                               + info.absoluteFilePath().toUtf8() + "', 1765000000000, 2, 60, 5, 3, 2, 0, 0, 0, 0, 1, "
+                               "'cat\nsat');";
+        QCOMPARE(sqlite3_exec(db, row.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    sqlite3_close(db);
+
+    LessonStore store(database);
+    QVERIFY2(store.isOpen(), qPrintable(store.errorString()));
+    QCOMPARE(store.version(), LessonStore::schemaVersion);
+    if (from >= 1) {
+        const std::optional<LessonState> kept = store.find(lesson);
+        QVERIFY(kept);
+        QCOMPARE(kept->markOut, qint64(2000));
+    }
+    const QVector<Attempt> checks = store.attempts(lesson);
+    QCOMPARE(checks.size(), from >= 2 ? 1 : 0);
+    if (from >= 2) {
+        QCOMPARE(checks[0].score, 60);
+        QCOMPARE(checks[0].missed, (QStringList{QStringLiteral("cat"), QStringLiteral("sat")}));
+        QCOMPARE(store.mostMissed(5).size(), 2);
+    }
+    QCOMPARE(store.dueCount(QDate(2030, 1, 1)), 0);
+    ReviewCard card;
+    card.path = lesson;
+    card.answer = QStringLiteral("The cat sat.");
+    card.due = QDate(2026, 12, 20);
+    QVERIFY2(store.saveCard(card), qPrintable(store.errorString()));
+    QCOMPARE(store.dueCount(QDate(2026, 12, 20)), 1);
+}
+
+void tst_LessonStore::reviewCards()
+{
+    const QString database = dir.filePath(QStringLiteral("cards.sqlite"));
+    const QString one = media(QStringLiteral("one.mp3"), "one");
+    const QString two = media(QStringLiteral("two.mp3"), "two");
+    const QDate today(2026, 12, 16);
+    {
+        LessonStore store(database);
+        QVERIFY(store.isOpen());
+        const struct {
+            QString path;
+            const char* answer;
+            int dueIn;
+        } made[] = {{one, "Later.", 3}, {two, "Overdue.", -4}, {one, "Today.", 0}, {two, "Yesterday.", -1},
+                    {one, "Next week.", 7}, {two, "Far off.", 40}};
+        for (const auto& each : made) {
+            ReviewCard card;
+            card.path = each.path;
+            card.answer = QString::fromUtf8(each.answer);
+            card.sentence = 4;
+            card.start = 1'500'000;
+            card.end = 3'250'000;
+            card.ease = 2.36;
+            card.interval = 6;
+            card.repetitions = 2;
+            card.lastScore = 70;
+            card.due = today.addDays(each.dueIn);
+            QVERIFY2(store.saveCard(card), qPrintable(store.errorString()));
+            QVERIFY(card.id > 0);
+        }
+        // Saved again: the same card, changed.
+        ReviewCard later = *store.card(one, QStringLiteral("Later."));
+        later.due = today.addDays(2);
+        const qint64 id = later.id;
+        QVERIFY(store.saveCard(later));
+        QCOMPARE(later.id, id);
+    }
+    LessonStore store(database); // after a restart
+    const QVector<ReviewCard> due = store.dueCards(today);
+    QStringList answers;
+    for (const ReviewCard& card : due)
+        answers << card.answer;
+    // The longest overdue first.
+    QCOMPARE(answers, (QStringList{QStringLiteral("Overdue."), QStringLiteral("Yesterday."), QStringLiteral("Today.")}));
+    QCOMPARE(store.dueCards(today, 1).size(), 1);
+    QCOMPARE(store.dueCount(today), 3);
+    QCOMPARE(store.dueCount(today.addDays(7)), 5);
+    // The overdue on the first day; the far one after the days asked.
+    QCOMPARE(store.dueByDay(today, 8), (QVector<int>{3, 0, 1, 0, 0, 0, 0, 1}));
+    const ReviewCard back = *store.card(two, QStringLiteral("Overdue."));
+    QCOMPARE(back.path, QFileInfo(two).absoluteFilePath());
+    QCOMPARE(back.sentence, 4);
+    QCOMPARE(back.start, int64_t(1'500'000));
+    QCOMPARE(back.end, int64_t(3'250'000));
+    QCOMPARE(back.ease, 2.36);
+    QCOMPARE(back.interval, 6);
+    QCOMPARE(back.repetitions, 2);
+    QCOMPARE(back.lastScore, 70);
+    QVERIFY(!store.card(two, QStringLiteral("Today.")));
+    QVERIFY(!store.card(one + QStringLiteral(".gone"), QStringLiteral("Today.")));
+}
+
+void tst_LessonStore::cardsFollowAMovedRecording()
+{
+    // A recording moved to another folder (its size and time of change go
+    // with it) takes its cards along once it is opened there; a recording
+    // that is another file of the same size does not, nor does one whose
+    // old path still exists.
+    const QString database = dir.filePath(QStringLiteral("moved.sqlite"));
+    const QString first = media(QStringLiteral("moved.mp3"), "moved recording");
+    const QString stays = media(QStringLiteral("stays.mp3"), "other recordin");
+    LessonStore store(database);
+    for (const QString& path : {first, stays}) {
+        ReviewCard card;
+        card.path = path;
+        const QFileInfo info(path);
+        card.size = info.size();
+        card.modified = info.lastModified().toUTC().toMSecsSinceEpoch();
+        card.answer = QStringLiteral("A sentence.");
+        card.due = QDate(2026, 12, 16);
+        QVERIFY(store.saveCard(card));
+    }
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("elsewhere")));
+    const QString moved = dir.filePath(QStringLiteral("elsewhere/renamed.mp3"));
+    const QDateTime changed = QFileInfo(first).lastModified();
+    QVERIFY(QFile::rename(first, moved));
+    QCOMPARE(QFileInfo(moved).lastModified(), changed);
+    // Another file of the same size but another time: not the recording.
+    const QString impostor = media(QStringLiteral("impostor.mp3"), "moved recording");
+    QFile touched(impostor);
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(touched.setFileTime(changed.addSecs(-7200), QFileDevice::FileModificationTime));
+    touched.close();
+    QCOMPARE(store.relocateCards(impostor), 0);
+    QCOMPARE(store.relocateCards(moved), 1);
+    QVERIFY(store.card(moved, QStringLiteral("A sentence.")));
+    QVERIFY(!store.card(first, QStringLiteral("A sentence.")));
+    QCOMPARE(store.relocateCards(moved), 0); // once
+    // A copy of a recording still in its place leaves the cards there.
+    const QString copy = dir.filePath(QStringLiteral("elsewhere/copy.mp3"));
+    QVERIFY(QFile::copy(stays, copy));
+    QFile copied(copy);
+    QVERIFY(copied.open(QIODevice::ReadWrite));
+    QVERIFY(copied.setFileTime(QFileInfo(stays).lastModified(), QFileDevice::FileModificationTime));
+    copied.close();
+    QCOMPARE(store.relocateCards(copy), 0);
+    QVERIFY(store.card(stays, QStringLiteral("A sentence.")));
+    QCOMPARE(store.relocateCards(dir.filePath(QStringLiteral("nothing.mp3"))), 0);
+}
+
+void tst_LessonStore::checksByDayAndWordsMissed()
+{
+    const QString database = dir.filePath(QStringLiteral("days.sqlite"));
+    const QString one = media(QStringLiteral("days1.mp3"), "1");
+    const QString two = media(QStringLiteral("days2.mp3"), "2");
+    LessonStore store(database);
+    const QDate first(2026, 11, 2);
+    const auto check = [&](const QString& path, const QDate& day, int hour, int score, int words, int missing,
+                           int extra, const QStringList& missed) {
+        Attempt attempt;
+        attempt.at = QDateTime(day, QTime(hour, 15)); // local time, as the learner practised
+        attempt.sentence = 1;
+        attempt.score = score;
+        attempt.answerWords = words;
+        attempt.missing = missing;
+        attempt.extra = extra;
+        attempt.misspelt = 1;
+        attempt.hints = 1;
+        attempt.missed = missed;
+        return store.addAttempt(path, attempt);
+    };
+    QVERIFY(check(one, first, 0, 50, 10, 4, 1, {QStringLiteral("Their"), QStringLiteral("cat")}));
+    QVERIFY(check(two, first, 23, 100, 6, 0, 0, {}));
+    QVERIFY(check(one, first.addDays(2), 9, 80, 5, 1, 2, {QStringLiteral("their")}));
+    QVERIFY(check(two, first.addDays(5), 12, 70, 4, 0, 0, {QStringLiteral("their"), QStringLiteral("dog")}));
+    const QVector<DayTotals> days = store.dailyTotals(first, first.addDays(2));
+    QCOMPARE(days.size(), 2); // the day after five is not asked for
+    QCOMPARE(days[0].day, first); // midnight and 23:15 are both that day
+    QCOMPARE(days[0].checks, 2);
+    QCOMPARE(days[0].words, 6 + 1 + 6);
+    QCOMPARE(days[0].meanScore, 75.0);
+    QCOMPARE(days[0].missing, 4);
+    QCOMPARE(days[0].extra, 1);
+    QCOMPARE(days[0].misspelt, 2);
+    QCOMPARE(days[0].hints, 2);
+    QCOMPARE(days[1].day, first.addDays(2));
+    QCOMPARE(days[1].words, 4 + 2);
+    QCOMPARE(store.dailyTotals(first.addDays(3), first.addDays(4)).size(), 0);
+    const QVector<MissedWord> missed = store.mostMissed(2);
+    QCOMPARE(missed.size(), 2);
+    QCOMPARE(missed[0].word, QStringLiteral("their")); // whatever its case
+    QCOMPARE(missed[0].times, 3);
+    QCOMPARE(missed[0].path, QFileInfo(two).absoluteFilePath()); // the last time
+    QCOMPARE(missed[1].times, 1);
 }
 
 LENMOSS_TEST_MAIN(tst_LessonStore)
