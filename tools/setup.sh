@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-5compat-dev libqt6opengl6-dev
   qt6-tools-dev qt6-l10n-tools
+  # the progress window's charts
+  qt6-charts-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libhunspell-dev libsqlite3-dev libssl-dev libglu1-mesa-dev librubberband-dev libpulse-dev
   # data the program ships or builds
