@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -164,5 +165,7 @@ private:
     sqlite3* db = nullptr;
     QString error;
 };
+
+Q_DECLARE_METATYPE(MissedWord)
 
 #endif // LESSONSTORE_H
