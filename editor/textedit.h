@@ -90,6 +90,12 @@ public:
     // The cursor where the learner left it (`position`; -1: at the end of
     // the text), in view.
     void placeCursor(int position);
+    // The review plays `sentence` again: the learner's line for it starts
+    // at the end of the transcript, in a paragraph of its own (a new one
+    // unless the last is empty), the cursor in it.
+    void startLineFor(int sentence);
+    // A few words for the learner in the status bar, until the next.
+    void tell(const QString& text);
     // A reference text kept with the lesson, checked against again as
     // when it was chosen; false (nothing said) when it cannot be read now.
     bool takeUpReference(const QString& path);

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -121,6 +122,22 @@ void TextEdit::paragraphTyped(const QKeyEvent* event)
         return;
     if (const int drilled = checker->currentSentence(); drilled >= 0)
         paragraphsentence::set(block, drilled);
+}
+
+void TextEdit::startLineFor(int sentence)
+{
+    QTextCursor cursor(textEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!cursor.block().text().trimmed().isEmpty() || paragraphsentence::of(cursor.block()) >= 0)
+        cursor.insertBlock();
+    paragraphsentence::set(cursor.block(), sentence);
+    textEdit->setTextCursor(cursor);
+    textEdit->ensureCursorVisible();
+}
+
+void TextEdit::tell(const QString& text)
+{
+    statusBar()->showMessage(text);
 }
 
 void TextEdit::checkDictation()

@@ -106,6 +106,8 @@ const QVector<Binding>& defaults()
         {ctrl | Qt::Key_O, S::Player, C::Open},
         {ctrl | Qt::Key_Q, S::PlayerAndEditor, C::Quit},
         {ctrl | Qt::Key_Comma, S::PlayerAndEditor, C::Preferences},
+        {ctrl | Qt::Key_R, S::Player, C::Review},
+        {ctrl | Qt::Key_P, S::Player, C::Progress},
         // F1 is the learners' fine-tuning key: the help takes Shift+F1.
         {shift | Qt::Key_F1, S::PlayerAndEditor, C::Help},
         {Qt::Key_F11, S::Player, C::FullScreen},

@@ -22,6 +22,7 @@
 #include "windowplacement.h"
 #include "windowsystem.h"
 #include "preferencesdialog.h"
+#include "reviewround.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -112,6 +113,7 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     });
     setUpDrill();
     setUpLessonMap();
+    setUpReview();
     setUpWaveform();
 
     connect(lesson, &practice::LessonController::positionChanged, this, &PlayerWindow::refreshTiming);
@@ -610,6 +612,14 @@ void PlayerWindow::runCommand(practice::Command command)
     case C::ShowMenu: showMenuFromKeyboard(); return;
     case C::ToggleEditor: toggleEditor(); return;
     case C::Preferences: showPreferences(); return;
+    case C::Review: startReview(); return;
+    case C::Progress: showProgress(); return;
+    case C::NextSentence:
+        if (reviewRound->isActive()) {
+            nextReviewCard();
+            return;
+        }
+        break;
     case C::OtherWindow: showEditorForTyping(); return;
     default: break;
     }
@@ -639,6 +649,7 @@ void PlayerWindow::showPreferences()
     current.speed = lesson->speed();
     current.drill = lesson->drill()->settings();
     current.volume = buttonStrip->volume();
+    current.review = review::choice();
     current.keys = keytable::chosenKeys();
     auto* dialog = new PreferencesDialog(current, [this](practice::Command command) { return commandText(command); },
                                          this);
@@ -653,6 +664,7 @@ void PlayerWindow::showPreferences()
         saveDrillSettings();
         if (std::abs(chosen.volume - buttonStrip->volume()) > 0.004)
             buttonStrip->setVolume(chosen.volume);
+        review::setChoice(chosen.review);
         keytable::save(chosen.keys);
         showActionKeys();
     });

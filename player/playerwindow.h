@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <functional>
 #include <memory>
 
 class ButtonStrip;
@@ -39,6 +40,15 @@ class LessonMapView;
 namespace practice {
 class LessonController;
 }
+namespace review {
+class ReviewRound;
+}
+struct ReviewCard;
+struct MissedWord;
+class QPushButton;
+namespace checking {
+struct Outcome;
+}
 namespace desktop {
 class MprisService;
 class ScreenSaverInhibitor;
@@ -67,6 +77,7 @@ class PlayerWindow : public QMainWindow
     friend class tst_PracticeFlow;
     friend class tst_Wayland;
     friend class tst_Preferences;
+    friend class tst_Review;
 
 public:
     explicit PlayerWindow(QWidget* parent = nullptr);
@@ -184,6 +195,8 @@ private:
     void fillPlaybackMenu(QMenu& menu, bool fromEditor);
     void fillMarksMenu(QMenu& menu, bool fromEditor);
     void fillEditorPlayerMenu(QMenu& menu);
+    // "Review (3 due)".
+    void addReviewEntries(QMenu& menu, bool fromEditor);
     // The keys shown beside the window's own actions, after the learner
     // changed them.
     void showActionKeys();
@@ -209,6 +222,27 @@ private:
     void updateSentenceLabel();
     QString drillToolTip() const;
     void addDrillMenu(QMenu& menu, bool fromEditor);
+    // The review (playerwindowreview.cpp): the sentences due, each played
+    // from its recording, checked as usual, then the next.
+    void setUpReview();
+    int reviewsDue() const;
+    // "Review (3 due)", or "End the Review" during one.
+    QString reviewText() const;
+    void showReviewsDue();
+    // Begun, or ended when one is under way.
+    void startReview();
+    void nextReviewCard();
+    void playReviewCard();
+    void reviewChecked(const checking::Outcome& outcome);
+    void endReview();
+    // The drill's sentence that is `card` (-1: none is).
+    int reviewSentence(const ReviewCard& card) const;
+    // `then` once the drill has found the sentences of the recording
+    // opened (now, where it has them already).
+    void whenSentencesFound(std::function<void()> then);
+    // The progress window (Ctrl+P), and a word missed heard from it again.
+    void showProgress();
+    void hearMissedWord(const MissedWord& word);
     // The waveform strip (playerwindowwaveform.cpp).
     void setUpWaveform();
     void startWaveform();
@@ -266,6 +300,10 @@ private:
     QDockWidget* mapDock = nullptr; // in the editor, or floating beside it
     QString mapBuiltFor;            // the recording and sentences the map shows
     QTimer* typedSoon = nullptr;    // the lines typed, told to the map once typing rests
+    QPushButton* mapReviewButton = nullptr; // "Review (3 due)" above the map
+    std::unique_ptr<review::ReviewRound> reviewRound;
+    bool reviewWaiting = false; // the review's card waits for its recording's sentences
+    std::function<void()> afterSentences; // what waits for the recording's sentences
 
 };
 

@@ -13,6 +13,8 @@
 #include "textedit.h"
 
 #include <QDockWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -21,8 +23,18 @@ void PlayerWindow::setUpLessonMap()
     lessonMap = new lessonmap::LessonMap(this);
     mapDock = new QDockWidget(tr("Lesson Map"), editor);
     mapDock->setObjectName(QStringLiteral("lessonMapDock"));
-    mapView = new lessonmap::LessonMapView(lessonMap, mapDock);
-    mapDock->setWidget(mapView);
+    auto* mapPane = new QWidget(mapDock);
+    auto* paneLayout = new QVBoxLayout(mapPane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(2);
+    // The review of every lesson's missed sentences starts here too.
+    mapReviewButton = new QPushButton(mapPane);
+    mapReviewButton->setObjectName(QStringLiteral("mapReview"));
+    connect(mapReviewButton, &QPushButton::clicked, this, [this] { runCommand(practice::Command::Review); });
+    paneLayout->addWidget(mapReviewButton);
+    mapView = new lessonmap::LessonMapView(lessonMap, mapPane);
+    paneLayout->addWidget(mapView);
+    mapDock->setWidget(mapPane);
     editor->addDockWidget(Qt::RightDockWidgetArea, mapDock);
     mapDock->toggleViewAction()->setText(tr("Lesson &Map"));
 

@@ -9,6 +9,7 @@
 #include "controlzones.h"
 #include "keytable.h"
 #include "media.h"
+#include "reviewround.h"
 #include "textedit.h"
 
 #include <QAction>
@@ -52,6 +53,9 @@ QString PlayerWindow::commandText(Command command) const
     case Command::LeaveFullScreen: return tr("Leave Full Screen");
     case Command::ShowMenu: return tr("Menu");
     case Command::OtherWindow: return tr("Type in the Editor");
+    case Command::Preferences: return tr("Preferences");
+    case Command::Review: return tr("Review");
+    case Command::Progress: return tr("Progress");
     default: return QString::fromLatin1(practice::commandName(command)); // a button's, above
     }
 }
@@ -113,6 +117,7 @@ void PlayerWindow::fillMenu(QMenu& menu)
     QMenu* marks = menu.addMenu(tr("Loop"));
     fillMarksMenu(*marks, false);
     addDrillMenu(menu, false);
+    addReviewEntries(menu, false);
     menu.addSeparator();
     menu.addAction(actionFullscreen);
     menu.addAction(actionKeepAspectRatio);
@@ -132,12 +137,22 @@ void PlayerWindow::fillEditorPlayerMenu(QMenu& menu)
     menu.addSeparator();
     fillMarksMenu(*menu.addMenu(tr("Loop")), true);
     addDrillMenu(menu, true);
+    addReviewEntries(menu, true);
     menu.addSeparator();
     QAction* back = menu.addAction(tr("Show the Player"), this, &PlayerWindow::bringToFront);
     showKey(back, Command::OtherWindow, true);
     menu.addAction(mapDock->toggleViewAction());
     menu.addSeparator();
     addCommand(menu, Command::Preferences, true)->setText(tr("Preferences…"));
+}
+
+void PlayerWindow::addReviewEntries(QMenu& menu, bool fromEditor)
+{
+    QAction* reviewing = addCommand(menu, Command::Review, fromEditor);
+    reviewing->setText(reviewText());
+    reviewing->setObjectName(QStringLiteral("review"));
+    reviewing->setEnabled(reviewRound->isActive() || reviewsDue() > 0);
+    addCommand(menu, Command::Progress, fromEditor)->setText(tr("Progress…"));
 }
 
 void PlayerWindow::contextMenuEvent(QContextMenuEvent* event)

@@ -3,6 +3,7 @@
 #include "drillchoices.h"
 #include "keytable.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -129,6 +130,16 @@ QWidget* PreferencesDialog::practicePage()
     volume->setValue(int(std::lround(choices.volume * 100)));
     form->addRow(tr("Volume (kept for the next start):"), volume);
     volume->setAccessibleName(tr("Volume"));
+
+    reviewBelow = new QSpinBox(page);
+    reviewBelow->setRange(1, 101);
+    reviewBelow->setSuffix(tr(" %"));
+    reviewBelow->setValue(choices.review.belowScore);
+    reviewBelow->setToolTip(tr("A sentence checked below this score comes back in the review (101: every one)"));
+    form->addRow(tr("Review the sentences checked below:"), reviewBelow);
+    reviewHints = new QCheckBox(tr("And the ones checked with a hint"), page);
+    reviewHints->setChecked(choices.review.withHints);
+    form->addRow(QString(), reviewHints);
     return page;
 }
 
@@ -294,5 +305,6 @@ PreferencesDialog::Choices PreferencesDialog::chosen() const
     made.drill.pauseFactor = pauseFactor->value();
     made.drill.advance = advance->currentData().toBool();
     made.volume = volume->value() / 100.0;
+    made.review = {reviewBelow->value(), reviewHints->isChecked()};
     return made;
 }

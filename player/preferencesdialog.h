@@ -2,6 +2,7 @@
 #define PREFERENCESDIALOG_H
 
 #include "command.h"
+#include "reviewbook.h"
 #include "sentencedrill.h"
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -34,6 +36,7 @@ public:
         double speed = 1.0;
         drill::SentenceDrill::Settings drill;
         double volume = 0.5;
+        review::Choice review; // which checks send their sentence to the review
         QVector<int> keys; // binding for binding of keytable::defaults(); 0: none
     };
 
@@ -71,6 +74,8 @@ private:
     QDoubleSpinBox* pauseFactor = nullptr;
     QComboBox* advance = nullptr;
     QSlider* volume = nullptr;
+    QSpinBox* reviewBelow = nullptr;
+    QCheckBox* reviewHints = nullptr;
     QTableWidget* keyTable = nullptr;
     QLabel* keyWord = nullptr;
     int waiting = -1; // the binding whose new key is awaited

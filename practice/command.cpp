@@ -40,6 +40,8 @@ const char* commandName(Command command)
     case C::ShowMenu: return "ShowMenu";
     case C::ToggleEditor: return "ToggleEditor";
     case C::Preferences: return "Preferences";
+    case C::Review: return "Review";
+    case C::Progress: return "Progress";
     case C::OtherWindow: return "OtherWindow";
     }
     return "?";

@@ -49,6 +49,9 @@ enum class Command {
     ShowMenu,
     ToggleEditor,
     Preferences,
+    // Practice across days: the sentences due for review, the progress.
+    Review,
+    Progress,
     // The editor shown and given the keyboard from the player; the player
     // given it back from the editor.
     OtherWindow,
@@ -64,7 +67,8 @@ constexpr Command allCommands[] = {
     Command::PreviousSentence, Command::SentenceAgain, Command::ShowAnswer,    Command::VolumeUp,
     Command::VolumeDown,     Command::Mute,          Command::Open,            Command::Quit,
     Command::Help,           Command::FullScreen,    Command::LeaveFullScreen, Command::ShowMenu,
-    Command::ToggleEditor,   Command::Preferences,   Command::OtherWindow,
+    Command::ToggleEditor,   Command::Preferences,   Command::Review,          Command::Progress,
+    Command::OtherWindow,
 };
 
 // The command's name in the code ("NextSentence"), for logs and tests.

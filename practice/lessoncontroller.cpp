@@ -66,6 +66,9 @@ void LessonController::attach(Media* media, const QString& recording)
     connect(media, &Media::markingChanged, this, &LessonController::marksMoved);
     connect(media, &Media::running, this, &LessonController::followPlaying);
     connect(media, &Media::paused, this, &LessonController::followPlaying);
+    // The review's sentences of a recording moved here follow it.
+    if (lessons)
+        lessons->relocateCards(path);
     std::optional<LessonState> state = lessons ? lessons->find(path) : std::nullopt;
     cursor = state ? state->cursor : -1;
     sentences->attach(media, recording, state ? state->transcript : QString(), state ? state->reference : QString());

@@ -624,6 +624,110 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
         <source>Preferences…</source>
         <translation>偏好设置…</translation>
     </message>
+    <message>
+        <source>Preferences</source>
+        <translation>偏好设置</translation>
+    </message>
+    <message>
+        <source>Review</source>
+        <translation>复习</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>进步</translation>
+    </message>
+    <message>
+        <source>Progress…</source>
+        <translation>进步…</translation>
+    </message>
+    <message>
+        <source>Your progress cannot be shown: the lesson data cannot be read.</source>
+        <translation>无法显示你的进步：无法读取课程数据。</translation>
+    </message>
+    <message>
+        <source>%1 is moved or gone: open it where it is now to hear its words again.</source>
+        <translation>%1 已被移动或删除：在它现在的位置打开它，就能再听它的单词。</translation>
+    </message>
+    <message>
+        <source>“%1” is in none of this recording&apos;s sentences now.</source>
+        <translation>“%1”现在不在这个录音的任何句子里。</translation>
+    </message>
+    <message>
+        <source>“%1”, alone, from sentence %2.</source>
+        <translation>单独播放“%1”，来自第 %2 句。</translation>
+    </message>
+    <message>
+        <source>“%1” is in sentence %2 (its words alone have no times in this recording).</source>
+        <translation>“%1”在第 %2 句里（这个录音的单词没有各自的时间）。</translation>
+    </message>
+    <message>
+        <source>Finding the sentences of %1…</source>
+        <translation>正在查找 %1 的句子…</translation>
+    </message>
+    <message>
+        <source>End the Review</source>
+        <translation>结束复习</translation>
+    </message>
+    <message numerus="yes">
+        <source>Review (%n due)</source>
+        <translation>
+            <numerusform>复习（%n 句到期）</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Review (none due)</source>
+        <translation>复习（没有到期的）</translation>
+    </message>
+    <message>
+        <source>Nothing is due for review today: the sentences you miss come back here on their days.</source>
+        <translation>今天没有要复习的句子：你听错的句子会在各自的日子回到这里。</translation>
+    </message>
+    <message>
+        <source>Nothing is due for review today.</source>
+        <translation>今天没有要复习的句子。</translation>
+    </message>
+    <message>
+        <source>%1 is moved or gone (its sentences come back when you open it again)</source>
+        <translation>%1 已被移动或删除（再次打开它时，它的句子会回来）</translation>
+    </message>
+    <message>
+        <source>%1 cannot be played</source>
+        <translation>%1 无法播放</translation>
+    </message>
+    <message>
+        <source>“%1” is no longer a sentence of %2</source>
+        <translation>“%1”已不再是 %2 的句子</translation>
+    </message>
+    <message>
+        <source>Review %1 of %2: type what you hear and check it; %3 goes on to the next.</source>
+        <translation>复习 %1 / %2：输入你听到的内容并检查；%3 进入下一句。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Checked. %1: the next sentence of the review (%n left).</source>
+        <translation>
+            <numerusform>已检查。%1：复习的下一句（还剩 %n 句）。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Checked: that was the last. %1 ends the review.</source>
+        <translation>已检查：这是最后一句。%1 结束复习。</translation>
+    </message>
+    <message numerus="yes">
+        <source>The review is over: %n sentence(s) checked.</source>
+        <translation>
+            <numerusform>复习结束：检查了 %n 句。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Skipped: %1.</source>
+        <translation>已跳过：%1。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Still due today: %n.</source>
+        <translation>
+            <numerusform>今天仍到期：%n 句。</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PreferencesDialog</name>
@@ -754,6 +858,22 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
     <message>
         <source>Every key is the program&apos;s own again.</source>
         <translation>所有按键已恢复为程序的默认设置。</translation>
+    </message>
+    <message>
+        <source> %</source>
+        <translation> %</translation>
+    </message>
+    <message>
+        <source>A sentence checked below this score comes back in the review (101: every one)</source>
+        <translation>检查得分低于这个分数的句子会回到复习中（101：每一句）</translation>
+    </message>
+    <message>
+        <source>Review the sentences checked below:</source>
+        <translation>复习得分低于此分数的句子：</translation>
+    </message>
+    <message>
+        <source>And the ones checked with a hint</source>
+        <translation>以及用了提示的句子</translation>
     </message>
 </context>
 <context>
@@ -2010,6 +2130,143 @@ The file could not be read any further: it may be damaged, or it lies on a drive
     <message>
         <source>The sentences are still being found in the recording&apos;s sound.</source>
         <translation>仍在从录音的声音中查找句子。</translation>
+    </message>
+</context>
+<context>
+    <name>progress::ProgressWindow</name>
+    <message>
+        <source>Progress - Lenmoss</source>
+        <translation>进步 - Lenmoss复读机软件</translation>
+    </message>
+    <message>
+        <source>No sentence has been checked yet: the charts fill as you check what you type (Ctrl+Return in the editor).</source>
+        <translation>还没有检查过任何句子：检查你输入的内容后（在编辑器中按 Ctrl+Return），图表就会填满。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n sentence(s) checked on %1 day(s) of the last year.</source>
+        <translation>
+            <numerusform>过去一年中有 %1 天练习，共检查了 %n 句。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>导出 CSV…</translation>
+    </message>
+    <message>
+        <source>Export PNG…</source>
+        <translation>导出 PNG…</translation>
+    </message>
+    <message>
+        <source>Sentences checked and words typed, each day</source>
+        <translation>每天检查的句子和输入的单词</translation>
+    </message>
+    <message>
+        <source>Sentences checked</source>
+        <translation>检查的句子</translation>
+    </message>
+    <message>
+        <source>Words typed</source>
+        <translation>输入的单词</translation>
+    </message>
+    <message>
+        <source>Score: each day, and the trend over a week</source>
+        <translation>得分：每天的得分和一周的趋势</translation>
+    </message>
+    <message>
+        <source>Mean score of the day</source>
+        <translation>当天的平均得分</translation>
+    </message>
+    <message>
+        <source>Over the last 7 days</source>
+        <translation>最近 7 天</translation>
+    </message>
+    <message>
+        <source>Kinds of mistakes, week by week</source>
+        <translation>每周的错误类型</translation>
+    </message>
+    <message>
+        <source>Missing</source>
+        <translation>遗漏</translation>
+    </message>
+    <message>
+        <source>Extra</source>
+        <translation>多余</translation>
+    </message>
+    <message>
+        <source>Misspelt</source>
+        <translation>拼写错误</translation>
+    </message>
+    <message>
+        <source>Sounds alike</source>
+        <translation>同音</translation>
+    </message>
+    <message>
+        <source>Wrong form</source>
+        <translation>词形错误</translation>
+    </message>
+    <message>
+        <source>Wrong word</source>
+        <translation>用错单词</translation>
+    </message>
+    <message>
+        <source>Out of order</source>
+        <translation>顺序颠倒</translation>
+    </message>
+    <message>
+        <source>Sentences due for review, from today (%1)</source>
+        <translation>到期要复习的句子，从今天（%1）起</translation>
+    </message>
+    <message>
+        <source>Due</source>
+        <translation>到期</translation>
+    </message>
+    <message>
+        <source>Words missed most</source>
+        <translation>最常听错的单词</translation>
+    </message>
+    <message>
+        <source>%1 (once)</source>
+        <translation>%1（一次）</translation>
+    </message>
+    <message>
+        <source>%1 (%2 times)</source>
+        <translation>%1（%2 次）</translation>
+    </message>
+    <message>
+        <source>Double-click, or Return, to hear it again where it was last missed (%1)</source>
+        <translation>双击或按回车，在上次听错的地方再听一遍（%1）</translation>
+    </message>
+    <message>
+        <source>None yet</source>
+        <translation>还没有</translation>
+    </message>
+    <message>
+        <source>the picture could not be made</source>
+        <translation>无法生成图片</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>导出 CSV</translation>
+    </message>
+    <message>
+        <source>CSV Files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>The figures could not be saved: %1</source>
+        <translation>无法保存数据：%1</translation>
+    </message>
+    <message>
+        <source>Export PNG</source>
+        <translation>导出 PNG</translation>
+    </message>
+    <message>
+        <source>PNG Pictures (*.png)</source>
+        <translation>PNG 图片 (*.png)</translation>
+    </message>
+    <message>
+        <source>The picture could not be saved: %1</source>
+        <translation>无法保存图片：%1</translation>
     </message>
 </context>
 <context>

@@ -333,6 +333,7 @@ void tst_PlayerWindowDesktop::contextMenu()
     // Every command, each with the key that does the same.
     QCOMPARE(seen, (QStringList{QStringLiteral("Open… (Ctrl+O)"), QStringLiteral("Open Recent"), QStringLiteral("-"),
                                 QStringLiteral("Playback"), QStringLiteral("Loop"), QStringLiteral("Sentence Drill"),
+                                QStringLiteral("Review (none due) (Ctrl+R)"), QStringLiteral("Progress… (Ctrl+P)"),
                                 QStringLiteral("-"), QStringLiteral("Full Screen [ ] (F11)"),
                                 QStringLiteral("Keep Aspect Ratio [ ]"), QStringLiteral("Show the Waveform [x]"),
                                 QStringLiteral("Type in the Editor (F12)"), QStringLiteral("-"),

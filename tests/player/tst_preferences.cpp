@@ -14,6 +14,7 @@
 #include "testmain.h"
 #include "textedit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
 #include <QFile>
@@ -144,6 +145,8 @@ void tst_Preferences::practiceChoicesApplyAndStay()
     dialog->pauseSeconds->setValue(2.5);
     dialog->advance->setCurrentIndex(1);
     dialog->volume->setValue(30);
+    dialog->reviewBelow->setValue(75);
+    dialog->reviewHints->setChecked(false);
     dialog->accept();
 
     const auto applied = [this](const char* when) {
@@ -159,6 +162,7 @@ void tst_Preferences::practiceChoicesApplyAndStay()
         QVERIFY2(qAbs(window->buttonStrip->volume() - 0.3) < 0.02,
                  qPrintable(at + QString::number(window->buttonStrip->volume())));
         QVERIFY2(qAbs(window->lesson->volume() - 0.3) < 0.02, qPrintable(at + QString::number(window->lesson->volume())));
+        QVERIFY2(review::choice().belowScore == 75 && !review::choice().withHints, qPrintable(at));
     };
     applied("at once: ");
     if (QTest::currentTestFailed())
@@ -174,6 +178,7 @@ void tst_Preferences::practiceChoicesApplyAndStay()
     QVERIFY(dialog);
     dialog->jump->setValue(60);
     dialog->volume->setValue(90);
+    dialog->reviewBelow->setValue(100);
     dialog->reject();
     applied("after Cancel: ");
 }

@@ -1,0 +1,370 @@
+#include "testmain.h"
+
+#include "lessoncontroller.h"
+#include "lessonstore.h"
+#include "media.h"
+#include "playerwindow.h"
+#include "reviewround.h"
+#include "sentencedrill.h"
+#include "soundrecorder.h"
+#include "spokenlesson.h"
+#include "testenvironment.h"
+#include "testmedia.h"
+#include "textedit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <cmath>
+
+// The review through the real window: the sentences a learner missed in
+// two recordings come back on their day, each from its own recording with
+// its sound heard on the sink, typed and checked, and scheduled again; a
+// recording moved or gone is skipped and found again at its new place.
+class tst_Review : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void missedSentencesComeBack();
+    void aMovedRecordingIsSkippedThenFound();
+
+private:
+    struct Lesson {
+        QString path;
+        QStringList texts;
+        QVector<int> tones; // under each sentence's sound
+    };
+    // Three spoken sentences with subtitles, each sentence's sound over a
+    // quiet tone of its own, in `folder`.
+    Lesson makeLesson(const QString& folder, const QStringList& texts, const QVector<int>& tones);
+    void startProgram();
+    // Every sentence card moved a day earlier: tomorrow is today.
+    static void oneDayLater();
+    // The tone of the sentence the player plays now is `tone`, heard on the
+    // sink before the deadline.
+    bool heard(int tone, const QVector<int>& candidates, QString* trace);
+    QTextEdit* text() const { return window->editor->textArea(); }
+    // `line` typed at the cursor and checked (Ctrl+Return), as a learner does.
+    void typeAndCheck(const QString& line);
+
+    TestMedia media;
+    QString problem;
+    std::unique_ptr<PlayerWindow> window;
+};
+
+tst_Review::Lesson tst_Review::makeLesson(const QString& folder, const QStringList& texts, const QVector<int>& tones)
+{
+    Lesson lesson;
+    SpokenLesson spoken;
+    if (!spoken.speak(media, texts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, {0.9}, 0.6)) {
+        problem = spoken.error();
+        return lesson;
+    }
+    QVector<float> sound = spoken.samples();
+    const double margin = drill::SentenceDrill::margin / 1e6;
+    for (qsizetype s = 0; s < spoken.sentences().size(); ++s) {
+        const SpokenLesson::Sentence& sentence = spoken.sentences()[s];
+        const auto first = std::max<qsizetype>(0, qsizetype((sentence.from - margin) * SpokenLesson::rate));
+        const auto last = std::min<qsizetype>(sound.size(), qsizetype((sentence.to + margin) * SpokenLesson::rate));
+        for (qsizetype i = first; i < last; ++i)
+            sound[i] += 0.12f * float(std::sin(2.0 * M_PI * tones[s] * double(i) / SpokenLesson::rate));
+    }
+    const QString wav = SpokenLesson::writeWav(media, folder + QStringLiteral(".wav"), sound);
+    QDir().mkpath(media.path(folder));
+    lesson.path = media.make(folder + QStringLiteral("/lesson.mp3"), {QStringLiteral("-i"), wav},
+                             {QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-b:a"),
+                              QStringLiteral("128k")});
+    if (lesson.path.isEmpty()) {
+        problem = media.lastError();
+        return lesson;
+    }
+    const auto srtTime = [](double seconds) {
+        const int ms = int(std::lround(seconds * 1000.0));
+        return QStringLiteral("%1:%2:%3,%4")
+            .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+            .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+            .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+            .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    };
+    QByteArray srt;
+    for (qsizetype i = 0; i < spoken.sentences().size(); ++i) {
+        const SpokenLesson::Sentence& sentence = spoken.sentences()[i];
+        srt += QStringLiteral("%1\n%2 --> %3\n%4\n\n")
+                   .arg(i + 1)
+                   .arg(srtTime(sentence.from), srtTime(sentence.to), sentence.text)
+                   .toUtf8();
+    }
+    media.write(folder + QStringLiteral("/lesson.srt"), srt);
+    lesson.texts = texts;
+    lesson.tones = tones;
+    return lesson;
+}
+
+void tst_Review::initTestCase()
+{
+    LENMOSS_REQUIRE(testenvironment::missingOpenGL());
+    QVERIFY(QDir::setCurrent(QStringLiteral(LENMOSS_PROGRAM_DIR)));
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(media.isValid());
+    QVERIFY2(SoundRecorder::serverAvailable(), "no PulseAudio server with the null sink (tools/headless.sh starts one)");
+}
+
+void tst_Review::init()
+{
+    QSettings().clear();
+    for (const char* part : {"", "-wal", "-shm"})
+        QFile::remove(LessonStore::defaultPath() + QLatin1String(part));
+}
+
+void tst_Review::cleanup()
+{
+    window.reset();
+}
+
+void tst_Review::startProgram()
+{
+    window = std::make_unique<PlayerWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void tst_Review::oneDayLater()
+{
+    LessonStore store;
+    const QDate today = QDate::currentDate();
+    for (ReviewCard card : store.dueCards(today.addDays(1))) {
+        card.due = card.due.addDays(-1);
+        QVERIFY(store.saveCard(card));
+    }
+}
+
+bool tst_Review::heard(int tone, const QVector<int>& candidates, QString* trace)
+{
+    SoundRecorder recorder;
+    if (!recorder.start()) {
+        *trace = QStringLiteral("the sink could not be recorded");
+        return false;
+    }
+    QVector<int> frequencies;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            frequencies = SoundRecorder::dominantFrequencies(recorder.recorded(), 0, 20, candidates);
+            for (qsizetype i = 0; i + 2 < frequencies.size(); ++i) {
+                if (frequencies[i] == tone && frequencies[i + 1] == tone && frequencies[i + 2] == tone)
+                    return true;
+            }
+            return false;
+        },
+        10000);
+    recorder.stop();
+    QStringList seen;
+    for (int f : frequencies) {
+        if (f != 0 && (seen.isEmpty() || seen.last() != QString::number(f)))
+            seen << QString::number(f);
+    }
+    *trace = QStringLiteral("wanted %1 Hz, heard: %2").arg(tone).arg(seen.join(QLatin1Char(' ')));
+    return found;
+}
+
+void tst_Review::typeAndCheck(const QString& line)
+{
+    QTest::keyClicks(text(), line);
+    QTest::keyClick(text(), Qt::Key_Return, Qt::ControlModifier);
+}
+
+void tst_Review::missedSentencesComeBack()
+{
+    const Lesson first = makeLesson(QStringLiteral("first"),
+                                    {QStringLiteral("The museum opens at nine."),
+                                     QStringLiteral("Their cousins live near the harbour."),
+                                     QStringLiteral("Bring a warm coat tomorrow.")},
+                                    {3100, 3500, 3900});
+    QVERIFY2(!first.path.isEmpty(), qPrintable(problem));
+    const Lesson second = makeLesson(QStringLiteral("second"),
+                                     {QStringLiteral("We missed the last bus home."),
+                                      QStringLiteral("The soup needs a little more salt."),
+                                      QStringLiteral("Her brother fixes old bicycles.")},
+                                     {4300, 4700, 5100});
+    QVERIFY2(!second.path.isEmpty(), qPrintable(problem));
+    const QVector<int> tones = first.tones + second.tones;
+    startProgram();
+
+    // Day one: the second sentence of the first lesson and the third of
+    // the second are missed; the first sentence of each is right.
+    for (const auto& [lesson, missed, typed] :
+         {std::tuple{&first, 1, QStringLiteral("there cousin lives near the harbor")},
+          std::tuple{&second, 2, QStringLiteral("her brother fix old bicycle")}}) {
+        QVERIFY(window->openFile(lesson->path));
+        QVERIFY(QTest::qWaitForWindowExposed(window->editor));
+        QTRY_VERIFY_WITH_TIMEOUT(window->lesson->drill()->count() == 3, 10000);
+        window->editor->activateWindow();
+        text()->setFocus();
+        QTest::keyClick(text(), Qt::Key_Down, Qt::AltModifier);
+        typeAndCheck(lesson->texts[0]);
+        for (int i = 0; i < missed; ++i)
+            QTest::keyClick(text(), Qt::Key_Down, Qt::AltModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->current(), missed, 5000);
+        QTest::keyClick(text(), Qt::Key_Return);
+        typeAndCheck(typed);
+    }
+    QCOMPARE(window->reviewsDue(), 0); // tomorrow
+    QVERIFY(window->reviewText().contains(QLatin1String("none due")));
+    window.reset();
+
+    // The next day, at a restart: both are due, in the menu and on the map.
+    oneDayLater();
+    startProgram();
+    QCOMPARE(window->reviewsDue(), 2);
+    QCOMPARE(window->reviewText(), QStringLiteral("Review (2 due)"));
+    QCOMPARE(window->mapReviewButton->text(), QStringLiteral("Review (2 due)"));
+    QVERIFY(window->mapReviewButton->isEnabled());
+
+    // Ctrl+R from the player: the first lesson opens at its missed
+    // sentence, which the sink plays.
+    window->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 5000);
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->recording(), QFileInfo(first.path).absoluteFilePath(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->current(), 1, 5000);
+    QString trace;
+    QVERIFY2(heard(first.tones[1], tones, &trace), qPrintable(trace));
+    QCOMPARE(window->reviewText(), QStringLiteral("End the Review"));
+    // The learner's line starts on a paragraph of its own, with the keys.
+    QTRY_VERIFY_WITH_TIMEOUT(text()->hasFocus(), 5000);
+    QVERIFY(text()->textCursor().block().text().isEmpty());
+    typeAndCheck(first.texts[1]);
+    {
+        LessonStore store;
+        const std::optional<ReviewCard> card = store.card(first.path, first.texts[1]);
+        QVERIFY(card);
+        QVERIFY2(card->due > QDate::currentDate(), qPrintable(card->due.toString(Qt::ISODate)));
+        QCOMPARE(card->repetitions, 1);
+        QCOMPARE(card->lastScore, 100);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window->editor->statusBar()->currentMessage().contains(QLatin1String("1 left")), 5000);
+
+    // Next Sentence: the second lesson opens at its sentence.
+    QTest::keyClick(text(), Qt::Key_Down, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->recording(), QFileInfo(second.path).absoluteFilePath(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->current(), 2, 5000);
+    QVERIFY2(heard(second.tones[2], tones, &trace), qPrintable(trace));
+    // Wrong again: it comes back tomorrow, its ease lower.
+    QTRY_VERIFY_WITH_TIMEOUT(text()->hasFocus(), 5000);
+    typeAndCheck(QStringLiteral("her brothers fix bicycles"));
+    {
+        LessonStore store;
+        const std::optional<ReviewCard> card = store.card(second.path, second.texts[2]);
+        QVERIFY(card);
+        QCOMPARE(card->due, QDate::currentDate().addDays(1));
+        QCOMPARE(card->repetitions, 0);
+        QVERIFY(card->ease < 2.5);
+    }
+    QTest::keyClick(text(), Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->reviewRound->isActive(), 5000);
+    QVERIFY2(window->editor->statusBar()->currentMessage().contains(QLatin1String("2 sentence(s) checked")),
+             qPrintable(window->editor->statusBar()->currentMessage()));
+    QCOMPARE(window->reviewsDue(), 0);
+    QVERIFY(!window->mapReviewButton->isEnabled());
+    // Nothing due: Ctrl+R says so and plays nothing new.
+    const QString playing = window->lesson->recording();
+    window->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 5000);
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(!window->reviewRound->isActive());
+    QCOMPARE(window->lesson->recording(), playing);
+    QVERIFY2(window->editor->statusBar()->currentMessage().contains(QLatin1String("Nothing is due")),
+             qPrintable(window->editor->statusBar()->currentMessage()));
+}
+
+void tst_Review::aMovedRecordingIsSkippedThenFound()
+{
+    const Lesson kept = makeLesson(QStringLiteral("kept"),
+                                   {QStringLiteral("The garden is full of roses."),
+                                    QStringLiteral("Turn left after the bridge."),
+                                    QStringLiteral("Nobody answered the phone.")},
+                                   {3100, 3500, 3900});
+    QVERIFY2(!kept.path.isEmpty(), qPrintable(problem));
+    const Lesson moving = makeLesson(QStringLiteral("moving"),
+                                     {QStringLiteral("The kettle has just boiled."),
+                                      QStringLiteral("I will call you at lunchtime."),
+                                      QStringLiteral("Leave the keys on the table.")},
+                                     {4300, 4700, 5100});
+    QVERIFY2(!moving.path.isEmpty(), qPrintable(problem));
+    const QVector<int> tones = kept.tones + moving.tones;
+    // Cards as the checks left them: the moving lesson's is the oldest due,
+    // then one whose sentence its subtitles no longer have, then the kept
+    // lesson's.
+    {
+        LessonStore store;
+        const auto add = [&store](const Lesson& lesson, int sentence, const QString& answer, int daysAgo) {
+            ReviewCard card;
+            card.path = lesson.path;
+            const QFileInfo info(lesson.path);
+            card.size = info.size();
+            card.modified = info.lastModified().toUTC().toMSecsSinceEpoch();
+            card.sentence = sentence;
+            card.answer = answer;
+            card.due = QDate::currentDate().addDays(-daysAgo);
+            return store.saveCard(card);
+        };
+        QVERIFY(add(moving, 1, moving.texts[1], 3));
+        QVERIFY(add(kept, 0, QStringLiteral("A sentence these subtitles never had."), 2));
+        QVERIFY(add(kept, 2, kept.texts[2], 1));
+    }
+    const QString away = media.path(QStringLiteral("elsewhere/lesson.mp3"));
+    QVERIFY(QDir().mkpath(QFileInfo(away).absolutePath()));
+    QVERIFY(QFile::rename(moving.path, away));
+    QVERIFY(QFile::rename(QFileInfo(moving.path).dir().filePath(QStringLiteral("lesson.srt")),
+                          QFileInfo(away).dir().filePath(QStringLiteral("lesson.srt"))));
+
+    startProgram();
+    QCOMPARE(window->reviewsDue(), 3);
+    window->runCommand(practice::Command::Review);
+    // The gone one and the changed one are skipped: the kept lesson plays.
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->recording(), QFileInfo(kept.path).absoluteFilePath(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->current(), 2, 5000);
+    QString trace;
+    QVERIFY2(heard(kept.tones[2], tones, &trace), qPrintable(trace));
+    QTRY_VERIFY_WITH_TIMEOUT(text()->hasFocus(), 5000);
+    typeAndCheck(kept.texts[2]);
+    window->runCommand(practice::Command::NextSentence);
+    QVERIFY(!window->reviewRound->isActive());
+    const QString said = window->editor->statusBar()->currentMessage();
+    QVERIFY2(said.contains(QLatin1String("1 sentence(s) checked")) && said.contains(QLatin1String("moved or gone"))
+                 && said.contains(QLatin1String("no longer a sentence")) && said.contains(QLatin1String("Still due today: 2")),
+             qPrintable(said));
+    QCOMPARE(window->reviewsDue(), 2); // skipped, not forgotten
+
+    // The learner opens the recording where it is now: its card follows,
+    // and the next review plays it from there.
+    QVERIFY(window->openFile(away));
+    {
+        LessonStore store;
+        QVERIFY(store.card(away, moving.texts[1]));
+        QVERIFY(!store.card(moving.path, moving.texts[1]));
+    }
+    window->closeRecording();
+    window->runCommand(practice::Command::Review);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->recording(), QFileInfo(away).absoluteFilePath(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->current(), 1, 5000);
+    QVERIFY2(heard(moving.tones[1], tones, &trace), qPrintable(trace));
+    // Ended halfway with Ctrl+R: what was not checked stays due.
+    window->runCommand(practice::Command::Review);
+    QVERIFY(!window->reviewRound->isActive());
+    QCOMPARE(window->reviewsDue(), 2);
+}
+
+LENMOSS_TEST_MAIN(tst_Review)
+#include "tst_review.moc"
