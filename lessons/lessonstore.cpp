@@ -122,6 +122,12 @@ public:
     int step() { return sqlite3_step(statement); }
     qint64 integer(int column) const { return sqlite3_column_int64(statement, column); }
     double real(int column) const { return sqlite3_column_double(statement, column); }
+    void reset() { sqlite3_reset(statement); }
+    QByteArray bytes(int column) const
+    {
+        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    }
     QString text(int column) const
     {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
@@ -512,35 +518,50 @@ int LessonStore::relocateCards(const QString& mediaPath)
 QVector<DayTotals> LessonStore::dailyTotals(const QDate& from, const QDate& to)
 {
     QVector<DayTotals> days;
-    if (!db)
+    if (!db || !from.isValid() || !to.isValid() || from > to)
         return days;
-    // Local days: a check at 23:30 is that evening's practice.
-    Statement query(db, "SELECT date(at / 1000, 'unixepoch', 'localtime') AS day, count(*), "
-                        "sum(max(answer_words - missing, 0) + extra), avg(score), sum(missing), sum(extra), "
-                        "sum(misspelt), sum(sounds_alike), sum(wrong_form), sum(wrong_word), sum(out_of_order), "
-                        "sum(hints) FROM attempt WHERE at >= ?1 AND at < ?2 GROUP BY day ORDER BY day;");
+    // Local days, as the learner practised (a check at 23:30 is that
+    // evening's): each day's bounds in UTC, its changes of clock included.
+    QVector<qint64> bounds; // the start of each day, then the end of the last
+    for (QDate day = from; day <= to.addDays(1); day = day.addDays(1))
+        bounds.append(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch());
+    // The whole table in its own order, each check put in its day by its
+    // time (a year of checks is most of the table: walking it beats
+    // looking each row up from the index of times).
+    Statement query(db, "SELECT at, score, answer_words, missing, extra, misspelt, sounds_alike, wrong_form, "
+                        "wrong_word, out_of_order, hints FROM attempt WHERE +at >= ?1 AND +at < ?2;");
     if (!query.ok())
         return days;
-    // A day either side: the days are local, the times UTC.
-    query.bind(1, QDateTime(from.addDays(-1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
-    query.bind(2, QDateTime(to.addDays(2), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+    query.bind(1, bounds.first());
+    query.bind(2, bounds.last());
+    QVector<DayTotals> all(bounds.size() - 1);
+    QVector<qint64> scores(all.size(), 0);
     while (query.step() == SQLITE_ROW) {
-        DayTotals day;
-        day.day = QDate::fromString(query.text(0), Qt::ISODate);
-        if (!day.day.isValid() || day.day < from || day.day > to)
+        const qint64 at = query.integer(0);
+        const auto day = int(std::upper_bound(bounds.begin(), bounds.end(), at) - bounds.begin()) - 1;
+        if (day < 0 || day >= all.size())
             continue;
-        day.checks = int(query.integer(1));
-        day.words = int(query.integer(2));
-        day.meanScore = query.real(3);
-        day.missing = int(query.integer(4));
-        day.extra = int(query.integer(5));
-        day.misspelt = int(query.integer(6));
-        day.soundsAlike = int(query.integer(7));
-        day.wrongForm = int(query.integer(8));
-        day.wrongWord = int(query.integer(9));
-        day.order = int(query.integer(10));
-        day.hints = int(query.integer(11));
-        days.append(day);
+        DayTotals& total = all[day];
+        ++total.checks;
+        scores[day] += query.integer(1);
+        const qint64 missing = query.integer(3);
+        const qint64 extra = query.integer(4);
+        total.words += int(std::max<qint64>(0, query.integer(2) - missing) + extra);
+        total.missing += int(missing);
+        total.extra += int(extra);
+        total.misspelt += int(query.integer(5));
+        total.soundsAlike += int(query.integer(6));
+        total.wrongForm += int(query.integer(7));
+        total.wrongWord += int(query.integer(8));
+        total.order += int(query.integer(9));
+        total.hints += int(query.integer(10));
+    }
+    for (int day = 0; day < all.size(); ++day) {
+        if (all[day].checks == 0)
+            continue;
+        all[day].day = from.addDays(day);
+        all[day].meanScore = double(scores[day]) / all[day].checks;
+        days.append(all[day]);
     }
     return days;
 }
@@ -550,30 +571,58 @@ QVector<MissedWord> LessonStore::mostMissed(int limit)
     QVector<MissedWord> words;
     if (!db || limit <= 0)
         return words;
-    Statement query(db, "SELECT path, sentence, missed FROM attempt WHERE missed <> '' ORDER BY at, id;");
+    // Counted as the database keeps them (UTF-8), turned into text only
+    // for the words shown: a year of checks is some 30,000 lists of words.
+    // The whole table in its own order (a year of checks is most of it:
+    // walking it beats looking each row up from the index of times).
+    Statement query(db, "SELECT id, missed, at FROM attempt WHERE missed <> '';");
     if (!query.ok())
         return words;
-    QHash<QString, int> indexOf;
+    struct Count {
+        int times = 0;
+        qint64 last = 0; // the check it was last missed in
+        qint64 lastAt = std::numeric_limits<qint64>::min();
+    };
+    QHash<QByteArray, Count> counts;
     while (query.step() == SQLITE_ROW) {
-        const QString path = query.text(0);
-        const int sentence = int(query.integer(1));
-        const QStringList missed = query.text(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& each : missed) {
-            const QString word = each.toLower();
-            auto at = indexOf.find(word);
-            if (at == indexOf.end()) {
-                at = indexOf.insert(word, int(words.size()));
-                words.append({word, 0, {}, -1});
-            }
-            MissedWord& counted = words[*at];
+        const qint64 id = query.integer(0);
+        const QByteArray missed = query.bytes(1);
+        const qint64 at = query.integer(2);
+        for (const QByteArray& each : missed.split('\n')) {
+            if (each.isEmpty())
+                continue;
+            // Lower case: ASCII at once, the rest through QString.
+            const bool ascii = std::all_of(each.begin(), each.end(), [](char c) { return uchar(c) < 0x80; });
+            Count& counted = counts[ascii ? each.toLower() : QString::fromUtf8(each).toLower().toUtf8()];
             ++counted.times;
-            counted.path = path; // the last check it was missed in
-            counted.sentence = sentence;
+            if (at >= counted.lastAt) {
+                counted.last = id;
+                counted.lastAt = at;
+            }
         }
     }
-    std::stable_sort(words.begin(), words.end(),
-                     [](const MissedWord& a, const MissedWord& b) { return a.times > b.times; });
-    if (words.size() > limit)
-        words.resize(limit);
+    QVector<std::pair<QByteArray, Count>> ranked;
+    ranked.reserve(counts.size());
+    for (auto at = counts.cbegin(); at != counts.cend(); ++at)
+        ranked.append({at.key(), at.value()});
+    // Most first; of as many, the one missed last first.
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.second.times != b.second.times ? a.second.times > b.second.times : a.second.last > b.second.last;
+    });
+    if (ranked.size() > limit)
+        ranked.resize(limit);
+    Statement where(db, "SELECT path, sentence FROM attempt WHERE id = ?1;");
+    for (const auto& [word, count] : ranked) {
+        MissedWord shown{QString::fromUtf8(word), count.times, {}, -1};
+        if (where.ok()) {
+            where.reset();
+            where.bind(1, count.last);
+            if (where.step() == SQLITE_ROW) {
+                shown.path = where.text(0);
+                shown.sentence = int(where.integer(1));
+            }
+        }
+        words.append(shown);
+    }
     return words;
 }
