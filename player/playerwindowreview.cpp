@@ -28,6 +28,21 @@ QString keyText(practice::Command command)
     return key ? QKeySequence(key).toString(QKeySequence::NativeText) : QString();
 }
 
+// A recording as the learner knows it: its file's name (a damaged card
+// may name none).
+QString shownName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? PlayerWindow::tr("a recording without a name") : name;
+}
+
+// A sentence named in a message: its beginning where it is long.
+QString shownSentence(const QString& answer)
+{
+    const QString simple = answer.simplified();
+    return simple.size() > 60 ? simple.left(57) + QStringLiteral("…") : simple;
+}
+
 } // namespace
 
 void PlayerWindow::setUpReview()
@@ -105,11 +120,11 @@ void PlayerWindow::nextReviewCard()
         const QFileInfo file(card->path);
         if (!file.isFile()) {
             reviewRound->skip(tr("%1 is moved or gone (its sentences come back when you open it again)")
-                                  .arg(file.fileName()));
+                                  .arg(shownName(card->path)));
             continue;
         }
         if (card->path != lesson->recording() && !openFile(card->path)) {
-            reviewRound->skip(tr("%1 cannot be played").arg(file.fileName()));
+            reviewRound->skip(tr("%1 cannot be played").arg(shownName(card->path)));
             continue;
         }
         reviewWaiting = true;
@@ -146,7 +161,7 @@ void PlayerWindow::playReviewCard()
     const ReviewCard& card = reviewRound->current();
     const int sentence = reviewSentence(card);
     if (sentence < 0) {
-        reviewRound->skip(tr("“%1” is no longer a sentence of %2").arg(card.answer, QFileInfo(card.path).fileName()));
+        reviewRound->skip(tr("“%1” is no longer a sentence of %2").arg(shownSentence(card.answer), shownName(card.path)));
         nextReviewCard();
         return;
     }

@@ -728,6 +728,10 @@ Type it, paste it [Ctrl+V] or [Import B] a plain text file</source>
             <numerusform>今天仍到期：%n 句。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>a recording without a name</source>
+        <translation>一个没有名字的录音</translation>
+    </message>
 </context>
 <context>
     <name>PreferencesDialog</name>

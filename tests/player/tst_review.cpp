@@ -4,6 +4,7 @@
 #include "lessonstore.h"
 #include "media.h"
 #include "playerwindow.h"
+#include "progresswindow.h"
 #include "reviewround.h"
 #include "sentencedrill.h"
 #include "soundrecorder.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -39,6 +41,7 @@ private slots:
     void cleanup();
     void missedSentencesComeBack();
     void aMovedRecordingIsSkippedThenFound();
+    void anAlignedLessonAndAWordMissed();
 
 private:
     struct Lesson {
@@ -46,9 +49,11 @@ private:
         QStringList texts;
         QVector<int> tones; // under each sentence's sound
     };
-    // Three spoken sentences with subtitles, each sentence's sound over a
-    // quiet tone of its own, in `folder`.
-    Lesson makeLesson(const QString& folder, const QStringList& texts, const QVector<int>& tones);
+    // Three spoken sentences with subtitles (or, `transcript`, their plain
+    // transcript to align), each sentence's sound over a quiet tone of its
+    // own, in `folder`.
+    Lesson makeLesson(const QString& folder, const QStringList& texts, const QVector<int>& tones,
+                      bool transcript = false);
     void startProgram();
     // Every sentence card moved a day earlier: tomorrow is today.
     static void oneDayLater();
@@ -64,7 +69,8 @@ private:
     std::unique_ptr<PlayerWindow> window;
 };
 
-tst_Review::Lesson tst_Review::makeLesson(const QString& folder, const QStringList& texts, const QVector<int>& tones)
+tst_Review::Lesson tst_Review::makeLesson(const QString& folder, const QStringList& texts, const QVector<int>& tones,
+                                          bool transcript)
 {
     Lesson lesson;
     SpokenLesson spoken;
@@ -106,7 +112,10 @@ tst_Review::Lesson tst_Review::makeLesson(const QString& folder, const QStringLi
                    .arg(srtTime(sentence.from), srtTime(sentence.to), sentence.text)
                    .toUtf8();
     }
-    media.write(folder + QStringLiteral("/lesson.srt"), srt);
+    if (transcript)
+        media.write(folder + QStringLiteral("/lesson.txt"), texts.join(QLatin1Char(' ')).toUtf8());
+    else
+        media.write(folder + QStringLiteral("/lesson.srt"), srt);
     lesson.texts = texts;
     lesson.tones = tones;
     return lesson;
@@ -303,9 +312,9 @@ void tst_Review::aMovedRecordingIsSkippedThenFound()
                                      {4300, 4700, 5100});
     QVERIFY2(!moving.path.isEmpty(), qPrintable(problem));
     const QVector<int> tones = kept.tones + moving.tones;
-    // Cards as the checks left them: the moving lesson's is the oldest due,
-    // then one whose sentence its subtitles no longer have, then the kept
-    // lesson's.
+    // Cards as the checks left them: the moving lesson's and one of a file
+    // that is no recording (any more) are the oldest due, then one whose
+    // sentence its subtitles no longer have, then the kept lesson's.
     {
         LessonStore store;
         const auto add = [&store](const Lesson& lesson, int sentence, const QString& answer, int daysAgo) {
@@ -320,6 +329,11 @@ void tst_Review::aMovedRecordingIsSkippedThenFound()
             return store.saveCard(card);
         };
         QVERIFY(add(moving, 1, moving.texts[1], 3));
+        Lesson broken;
+        QVERIFY(QDir().mkpath(media.path(QStringLiteral("broken"))));
+        broken.path = media.write(QStringLiteral("broken/lesson.mp3"), "no sound in here, only words");
+        QVERIFY(QFileInfo(broken.path).isFile());
+        QVERIFY(add(broken, 0, QStringLiteral("Whatever it said."), 3));
         QVERIFY(add(kept, 0, QStringLiteral("A sentence these subtitles never had."), 2));
         QVERIFY(add(kept, 2, kept.texts[2], 1));
     }
@@ -330,9 +344,10 @@ void tst_Review::aMovedRecordingIsSkippedThenFound()
                           QFileInfo(away).dir().filePath(QStringLiteral("lesson.srt"))));
 
     startProgram();
-    QCOMPARE(window->reviewsDue(), 3);
+    QCOMPARE(window->reviewsDue(), 4);
     window->runCommand(practice::Command::Review);
-    // The gone one and the changed one are skipped: the kept lesson plays.
+    // The gone one, the broken one and the changed one are skipped: the
+    // kept lesson plays.
     QTRY_COMPARE_WITH_TIMEOUT(window->lesson->recording(), QFileInfo(kept.path).absoluteFilePath(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->current(), 2, 5000);
     QString trace;
@@ -343,9 +358,10 @@ void tst_Review::aMovedRecordingIsSkippedThenFound()
     QVERIFY(!window->reviewRound->isActive());
     const QString said = window->editor->statusBar()->currentMessage();
     QVERIFY2(said.contains(QLatin1String("1 sentence(s) checked")) && said.contains(QLatin1String("moved or gone"))
-                 && said.contains(QLatin1String("no longer a sentence")) && said.contains(QLatin1String("Still due today: 2")),
+                 && said.contains(QLatin1String("no longer a sentence")) && said.contains(QLatin1String("cannot be played"))
+                 && said.contains(QLatin1String("Still due today: 3")),
              qPrintable(said));
-    QCOMPARE(window->reviewsDue(), 2); // skipped, not forgotten
+    QCOMPARE(window->reviewsDue(), 3); // skipped, not forgotten
 
     // The learner opens the recording where it is now: its card follows,
     // and the next review plays it from there.
@@ -363,7 +379,81 @@ void tst_Review::aMovedRecordingIsSkippedThenFound()
     // Ended halfway with Ctrl+R: what was not checked stays due.
     window->runCommand(practice::Command::Review);
     QVERIFY(!window->reviewRound->isActive());
-    QCOMPARE(window->reviewsDue(), 2);
+    QCOMPARE(window->reviewsDue(), 3);
+}
+
+void tst_Review::anAlignedLessonAndAWordMissed()
+{
+    // A lesson whose sentences come from its transcript, aligned anew at
+    // each opening: the review waits for them, then plays the sentence
+    // missed. The word missed is heard alone from the progress window.
+    const Lesson aligned = makeLesson(QStringLiteral("aligned"),
+                                      {QStringLiteral("The library closes early on Fridays."),
+                                       QStringLiteral("My neighbour grows tomatoes in the garden."),
+                                       QStringLiteral("The meeting starts after lunch.")},
+                                      {3100, 3500, 3900}, true);
+    QVERIFY2(!aligned.path.isEmpty(), qPrintable(problem));
+    startProgram();
+    QVERIFY(window->openFile(aligned.path));
+    drill::SentenceDrill* drilled = window->lesson->drill();
+    QVERIFY2(QTest::qWaitFor([&] { return drilled->count() == 3 && drilled->hasWordTimes(); }, 60000),
+             "the transcript was not aligned in 60 s");
+    QVERIFY(QTest::qWaitForWindowExposed(window->editor));
+    window->editor->activateWindow();
+    text()->setFocus();
+    QTest::keyClick(text(), Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(text(), Qt::Key_Down, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(drilled->current(), 1, 5000);
+    typeAndCheck(QStringLiteral("my neighbours grow tomato in garden"));
+    {
+        LessonStore store;
+        const QVector<Attempt> checks = store.attempts(aligned.path);
+        QVERIFY2(checks.size() == 1 && checks[0].sentence == 1 && checks[0].score < 90,
+                 qPrintable(QStringLiteral("%1 checks").arg(checks.size())));
+    }
+    window.reset();
+
+    oneDayLater();
+    startProgram();
+    QCOMPARE(window->reviewsDue(), 1);
+    window->runCommand(practice::Command::Review);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lesson->recording(), QFileInfo(aligned.path).absoluteFilePath(), 5000);
+    drilled = window->lesson->drill();
+    QVERIFY2(QTest::qWaitFor([&] { return drilled->current() == 1 && drilled->hasWordTimes(); }, 60000),
+             "the review's sentence was not played once the transcript was aligned");
+    QString trace;
+    QVERIFY2(heard(aligned.tones[1], aligned.tones, &trace), qPrintable(trace));
+    window->endReview();
+
+    // The progress window lists the word; Return on it plays it alone.
+    window->runCommand(practice::Command::Progress);
+    progress::ProgressWindow* shown = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((shown = window->findChild<progress::ProgressWindow*>()) && shown->isVisible(), 5000);
+    auto* words = shown->findChild<QListWidget*>(QStringLiteral("missedWords"));
+    QVERIFY(words);
+    // "neighbours" for "neighbour", "grow", "tomato", no "the": once each.
+    QCOMPARE(words->count(), 4);
+    int neighbour = -1;
+    for (int row = 0; row < words->count(); ++row) {
+        if (words->item(row)->text() == QLatin1String("neighbour (once)"))
+            neighbour = row;
+    }
+    QVERIFY(neighbour >= 0);
+    window->lesson->run(practice::Command::Pause);
+    words->setCurrentRow(neighbour);
+    QTest::keyClick(words, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(drilled->isHearingAlone(), 5000);
+    // The word's own time, not its sentence's.
+    const QVector<align::TimedWord> said = drilled->wordsOf(1);
+    QVERIFY(said.size() >= 2);
+    QVERIFY2(window->media->markIn() >= said[1].start - drill::SentenceDrill::wordMargin - 1
+                 && window->media->markOut() <= said[1].end + drill::SentenceDrill::wordMargin + 1,
+             qPrintable(QStringLiteral("%1-%2 for %3-%4")
+                            .arg(window->media->markIn())
+                            .arg(window->media->markOut())
+                            .arg(said[1].start)
+                            .arg(said[1].end)));
+    QVERIFY2(heard(aligned.tones[1], aligned.tones, &trace), qPrintable(trace));
 }
 
 LENMOSS_TEST_MAIN(tst_Review)
