@@ -156,6 +156,10 @@ ReviewCard cardFrom(const Statement& row)
     return card;
 }
 
+// A card whose due day is no day (a word, a number past any calendar:
+// written by hand or damaged) is due at once rather than never.
+const char* const dueOrDamaged = "(due <= ?1 OR due >= 100000000)";
+
 const char* const cardColumns =
     "SELECT id, path, size, modified, sentence, start_us, end_us, answer, repetitions, ease, interval, due, "
     "last_score FROM card ";
@@ -442,7 +446,7 @@ QVector<ReviewCard> LessonStore::dueCards(const QDate& today, int limit)
     QVector<ReviewCard> found;
     if (!db)
         return found;
-    Statement query(db, (QByteArray(cardColumns) + "WHERE due <= ?1 ORDER BY due, id LIMIT ?2;").constData());
+    Statement query(db, (QByteArray(cardColumns) + "WHERE " + dueOrDamaged + " ORDER BY due, id LIMIT ?2;").constData());
     if (!query.ok())
         return found;
     query.bind(1, today.toJulianDay());
@@ -456,7 +460,7 @@ int LessonStore::dueCount(const QDate& today)
 {
     if (!db)
         return 0;
-    Statement query(db, "SELECT count(*) FROM card WHERE due <= ?1;");
+    Statement query(db, (QByteArray("SELECT count(*) FROM card WHERE ") + dueOrDamaged + ';').constData());
     if (!query.ok())
         return 0;
     query.bind(1, today.toJulianDay());
@@ -468,7 +472,8 @@ QVector<int> LessonStore::dueByDay(const QDate& today, int days)
     QVector<int> counts(std::max(0, days), 0);
     if (!db || days <= 0)
         return counts;
-    Statement query(db, "SELECT max(due, ?1) - ?1, count(*) FROM card WHERE due < ?1 + ?2 GROUP BY 1;");
+    Statement query(db, "SELECT CASE WHEN due <= ?1 OR due >= 100000000 THEN 0 ELSE due - ?1 END, count(*) FROM card "
+                        "WHERE due < ?1 + ?2 OR due >= 100000000 GROUP BY 1;");
     if (!query.ok())
         return counts;
     query.bind(1, today.toJulianDay());

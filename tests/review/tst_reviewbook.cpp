@@ -3,9 +3,12 @@
 #include "testmain.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 // Which checks send a sentence to the review, and what later checks do to
 // its card, through the lesson database.
@@ -19,6 +22,7 @@ private slots:
     void notForTheReview_data();
     void notForTheReview();
     void theLearnersChoice();
+    void damagedCardsStartAfresh();
 
 private:
     QString recording();
@@ -146,6 +150,50 @@ void tst_ReviewBook::theLearnersChoice()
     QCOMPARE(review::afterCheck(store, checked, QDate(2026, 12, 1)), review::Effect::Added);
     review::setChoice({500, true}); // out of range: the most there is
     QCOMPARE(review::choice().belowScore, 101);
+}
+
+void tst_ReviewBook::damagedCardsStartAfresh()
+{
+    // Cards written by hand or by a damaged program: words where numbers
+    // belong, negative counts, a due day of nonsense. Read without harm,
+    // due at once, and scheduled afresh at their next check.
+    const QString database = dir.filePath(QStringLiteral("damaged.sqlite"));
+    const QString lesson = recording();
+    {
+        LessonStore store(database);
+        QVERIFY(store.isOpen());
+    }
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+    const QByteArray rows =
+        "INSERT INTO card (path, size, modified, sentence, start_us, end_us, answer, repetitions, ease, interval, due, "
+        "last_score) VALUES ('" + QFileInfo(lesson).absoluteFilePath().toUtf8() + "', 'big', 'then', -7, 'a', 'b', "
+        "'Fine words.', -3, 'easy', -40, 'soon', 9999),"
+        "('', 0, 0, 99999999999, 0, 0, '', 2, 1e308, 99999999999, -99999999999, -5);";
+    QCOMPARE(sqlite3_exec(db, rows.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    LessonStore store(database);
+    const QVector<ReviewCard> due = store.dueCards(QDate(2026, 12, 1));
+    QCOMPARE(due.size(), 2);
+    for (const ReviewCard& card : due) {
+        QVERIFY(card.repetitions >= 0);
+        QVERIFY(card.interval >= 0);
+        QVERIFY(card.lastScore >= 0 && card.lastScore <= 100);
+        QVERIFY(card.sentence >= -1);
+    }
+    review::Checked checked;
+    checked.recording = lesson;
+    checked.sentence = 1;
+    checked.answer = QStringLiteral("Fine words.");
+    checked.score = 100;
+    QCOMPARE(review::afterCheck(store, checked, QDate(2026, 12, 1)), review::Effect::Rescheduled);
+    const std::optional<ReviewCard> card = store.card(lesson, checked.answer);
+    QVERIFY(card);
+    QCOMPARE(card->due, QDate(2026, 12, 2)); // the first interval: it started afresh
+    QCOMPARE(card->repetitions, 1);
+    QVERIFY(card->ease >= 1.3 && card->ease <= 2.7);
+    QCOMPARE(store.dueByDay(QDate(2026, 12, 1), 3), (QVector<int>{1, 1, 0}));
 }
 
 LENMOSS_TEST_MAIN(tst_ReviewBook)
