@@ -303,6 +303,9 @@ private:
     QPushButton* mapReviewButton = nullptr; // "Review (3 due)" above the map
     std::unique_ptr<review::ReviewRound> reviewRound;
     bool reviewWaiting = false; // the review's card waits for its recording's sentences
+    // The drill went on to the next sentence after the last repeat: held
+    // during a review (the next is the review's), the learner's choice kept.
+    bool reviewHeldAdvance = false;
     std::function<void()> afterSentences; // what waits for the recording's sentences
 
 };

@@ -120,7 +120,9 @@ void PlayerWindow::updateSentenceLabel()
 
 void PlayerWindow::saveDrillSettings()
 {
-    const drill::SentenceDrill::Settings chosen = lesson->drill()->settings();
+    drill::SentenceDrill::Settings chosen = lesson->drill()->settings();
+    if (reviewHeldAdvance)
+        chosen.advance = true; // held for the review only
     QSettings settings;
     settings.setValue(repeatsKey, chosen.repeats);
     settings.setValue(pauseKey, static_cast<int>(chosen.pause));

@@ -18,6 +18,8 @@
 #include <QKeySequence>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 // The learner's key for `command` from the editor, for a word of help
@@ -110,6 +112,14 @@ void PlayerWindow::startReview()
         return;
     }
     reviewRound->begin(due);
+    // Each sentence stays until the learner goes on: the next one of the
+    // recording is not the review's.
+    drill::SentenceDrill::Settings held = lesson->drill()->settings();
+    reviewHeldAdvance = held.advance;
+    if (held.advance) {
+        held.advance = false;
+        lesson->drill()->setSettings(held);
+    }
     nextReviewCard();
 }
 
@@ -205,6 +215,11 @@ void PlayerWindow::endReview()
     const QStringList skipped = reviewRound->skipped();
     reviewRound->end();
     reviewWaiting = false;
+    if (std::exchange(reviewHeldAdvance, false)) {
+        drill::SentenceDrill::Settings restored = lesson->drill()->settings();
+        restored.advance = true;
+        lesson->drill()->setSettings(restored);
+    }
     QString said = tr("The review is over: %n sentence(s) checked.", nullptr, checked);
     if (!skipped.isEmpty())
         said += QLatin1Char(' ') + tr("Skipped: %1.").arg(skipped.join(QStringLiteral("; ")));

@@ -233,7 +233,10 @@ void tst_Review::missedSentencesComeBack()
     window.reset();
 
     // The next day, at a restart: both are due, in the menu and on the map.
+    // The drill plays each sentence once and would go on to the next.
     oneDayLater();
+    QSettings().setValue(QStringLiteral("drill/repeats"), 1);
+    QSettings().setValue(QStringLiteral("drill/advance"), true);
     startProgram();
     QCOMPARE(window->reviewsDue(), 2);
     QCOMPARE(window->reviewText(), QStringLiteral("Review (2 due)"));
@@ -250,6 +253,14 @@ void tst_Review::missedSentencesComeBack()
     QString trace;
     QVERIFY2(heard(first.tones[1], tones, &trace), qPrintable(trace));
     QCOMPARE(window->reviewText(), QStringLiteral("End the Review"));
+    // Played once, it stays: the next sentence is the review's, not the
+    // recording's.
+    QTRY_VERIFY_WITH_TIMEOUT(window->media->isPaused(), 10000);
+    // The drill would go on once the device has played what it holds (at
+    // most 2 s): still on the sentence, paused, after that.
+    QVERIFY2(!QTest::qWaitFor([&] { return window->lesson->drill()->current() != 1 || !window->media->isPaused(); },
+                              2500),
+             "the drill went on to the recording's next sentence");
     // The learner's line starts on a paragraph of its own, with the keys.
     QTRY_VERIFY_WITH_TIMEOUT(text()->hasFocus(), 5000);
     QVERIFY(text()->textCursor().block().text().isEmpty());
@@ -286,6 +297,8 @@ void tst_Review::missedSentencesComeBack()
              qPrintable(window->editor->statusBar()->currentMessage()));
     QCOMPARE(window->reviewsDue(), 0);
     QVERIFY(!window->mapReviewButton->isEnabled());
+    QVERIFY(window->lesson->drill()->settings().advance); // the learner's choice again
+    QVERIFY(QSettings().value(QStringLiteral("drill/advance")).toBool());
     // Nothing due: Ctrl+R says so and plays nothing new.
     const QString playing = window->lesson->recording();
     window->activateWindow();
