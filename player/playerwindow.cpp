@@ -268,6 +268,9 @@ bool PlayerWindow::openFile(const QString& fileName)
         return false; // whatever plays goes on
     // The next Open dialog starts here, also after a restart.
     QSettings().setValue(openFolderKey, info.absolutePath());
+    // A recording the learner opens ends a review under way.
+    if (!reviewOpening)
+        endReview();
 
     lesson->detach();
     notice->hide();

@@ -306,6 +306,7 @@ private:
     // The drill went on to the next sentence after the last repeat: held
     // during a review (the next is the review's), the learner's choice kept.
     bool reviewHeldAdvance = false;
+    bool reviewOpening = false; // the review opens the recording of its card
     std::function<void()> afterSentences; // what waits for the recording's sentences
 
 };

@@ -41,15 +41,16 @@ int sentenceWith(const drill::SentenceDrill& drilled, const QString& word, int h
 
 void PlayerWindow::showProgress()
 {
-    if (auto* open = findChild<progress::ProgressWindow*>(QStringLiteral("progress"))) {
-        open->close(); // shown anew: the figures of now
-    }
+    // Shown anew: the figures of now.
+    if (auto* open = findChild<progress::ProgressWindow*>(QStringLiteral("progress")))
+        open->close();
     if (!lesson->store()) {
         showNotice(tr("Your progress cannot be shown: the lesson data cannot be read."));
         return;
     }
     auto* window = new progress::ProgressWindow(progress::ProgressData::read(*lesson->store(), QDate::currentDate()),
                                                 this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &progress::ProgressWindow::hearRequested, this, &PlayerWindow::hearMissedWord);
     window->show();
     window->raise();

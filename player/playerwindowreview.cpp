@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -133,7 +134,11 @@ void PlayerWindow::nextReviewCard()
                                   .arg(shownName(card->path)));
             continue;
         }
-        if (card->path != lesson->recording() && !openFile(card->path)) {
+        const bool opened = card->path == lesson->recording() || [&] {
+            const QScopedValueRollback<bool> opening(reviewOpening, true);
+            return openFile(card->path);
+        }();
+        if (!opened) {
             reviewRound->skip(tr("%1 cannot be played").arg(shownName(card->path)));
             continue;
         }
@@ -169,6 +174,11 @@ void PlayerWindow::playReviewCard()
         return;
     drill::SentenceDrill* drilled = lesson->drill();
     const ReviewCard& card = reviewRound->current();
+    if (QFileInfo(lesson->recording()) != QFileInfo(card.path)) {
+        // The learner opened another recording meanwhile: the review gives way.
+        endReview();
+        return;
+    }
     const int sentence = reviewSentence(card);
     if (sentence < 0) {
         reviewRound->skip(tr("“%1” is no longer a sentence of %2").arg(shownSentence(card.answer), shownName(card.path)));

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedBarSeries>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -95,7 +96,6 @@ ProgressWindow::ProgressWindow(const ProgressData& shown, QWidget* parent)
 {
     setObjectName(QStringLiteral("progress"));
     setWindowTitle(tr("Progress - Lenmoss"));
-    setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     charts = new QWidget(this);
     charts->setObjectName(QStringLiteral("charts"));
@@ -129,6 +129,9 @@ ProgressWindow::ProgressWindow(const ProgressData& shown, QWidget* parent)
     connect(toPng, &QPushButton::clicked, this, &ProgressWindow::askPng);
     connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
     layout->addWidget(buttons);
+    // A window of its own, closed as a dialog is.
+    auto* closing = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(closing, &QShortcut::activated, this, &QWidget::close);
     resize(1100, 720);
 }
 

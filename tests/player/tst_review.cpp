@@ -389,7 +389,14 @@ void tst_Review::aMovedRecordingIsSkippedThenFound()
     QTRY_COMPARE_WITH_TIMEOUT(window->lesson->recording(), QFileInfo(away).absoluteFilePath(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->current(), 1, 5000);
     QVERIFY2(heard(moving.tones[1], tones, &trace), qPrintable(trace));
-    // Ended halfway with Ctrl+R: what was not checked stays due.
+    // Left halfway for another recording the learner opens: the review
+    // ends, what was not checked stays due.
+    QVERIFY(window->openFile(kept.path));
+    QVERIFY(!window->reviewRound->isActive());
+    QCOMPARE(window->reviewsDue(), 3);
+    // Ended halfway with Ctrl+R, the same.
+    window->runCommand(practice::Command::Review);
+    QVERIFY(window->reviewRound->isActive());
     window->runCommand(practice::Command::Review);
     QVERIFY(!window->reviewRound->isActive());
     QCOMPARE(window->reviewsDue(), 3);

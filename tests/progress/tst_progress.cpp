@@ -188,6 +188,9 @@ void tst_Progress::wordsHeardAgain()
     QCOMPARE(word.word, QStringLiteral("through"));
     QCOMPARE(QFileInfo(word.path).fileName(), QStringLiteral("one.mp3")); // where it was missed last
     QCOMPARE(word.sentence, 2);
+    // Esc closes it, as a dialog.
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
 }
 
 void tst_Progress::exports()
