@@ -53,7 +53,8 @@ private:
     // transcript to align), each sentence's sound over a quiet tone of its
     // own, in `folder`.
     Lesson makeLesson(const QString& folder, const QStringList& texts, const QVector<int>& tones,
-                      bool transcript = false);
+                      bool transcript = false,
+                      const QStringList& voices = {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")});
     void startProgram();
     // Every sentence card moved a day earlier: tomorrow is today.
     static void oneDayLater();
@@ -70,11 +71,11 @@ private:
 };
 
 tst_Review::Lesson tst_Review::makeLesson(const QString& folder, const QStringList& texts, const QVector<int>& tones,
-                                          bool transcript)
+                                          bool transcript, const QStringList& voices)
 {
     Lesson lesson;
     SpokenLesson spoken;
-    if (!spoken.speak(media, texts, {QStringLiteral("en-us"), QStringLiteral("en-gb+f3")}, {0.9}, 0.6)) {
+    if (!spoken.speak(media, texts, voices, {0.9}, 0.6)) {
         problem = spoken.error();
         return lesson;
     }
@@ -405,13 +406,16 @@ void tst_Review::aMovedRecordingIsSkippedThenFound()
 void tst_Review::anAlignedLessonAndAWordMissed()
 {
     // A lesson whose sentences come from its transcript, aligned anew at
-    // each opening: the review waits for them, then plays the sentence
-    // missed. The word missed is heard alone from the progress window.
+    // each opening, the sentence missed in festival's voice: the review
+    // waits for the sentences, then plays it. The word missed is heard
+    // alone from the progress window.
     const Lesson aligned = makeLesson(QStringLiteral("aligned"),
                                       {QStringLiteral("The library closes early on Fridays."),
                                        QStringLiteral("My neighbour grows tomatoes in the garden."),
                                        QStringLiteral("The meeting starts after lunch.")},
-                                      {3100, 3500, 3900}, true);
+                                      {3100, 3500, 3900}, true,
+                                      // festival's voice for the sentence missed: another synthesizer
+                                      {QStringLiteral("en-us"), QStringLiteral("festival:kal_diphone")});
     QVERIFY2(!aligned.path.isEmpty(), qPrintable(problem));
     startProgram();
     QVERIFY(window->openFile(aligned.path));
