@@ -18,7 +18,9 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -61,6 +63,20 @@ void PlayerWindow::setUpReview()
     connect(lesson->drill(), &drill::SentenceDrill::progress, this, found);
     connect(editor->dictationChecker(), &checking::DictationChecker::checked, this,
             [this](const checking::Outcome& outcome) { reviewChecked(outcome); });
+    // Tomorrow's cards are due from midnight: the count follows, for a
+    // player left open overnight.
+    auto* midnight = new QTimer(this);
+    midnight->setSingleShot(true);
+    const auto untilMidnight = [] {
+        const QDateTime now = QDateTime::currentDateTime();
+        return int(std::clamp<qint64>(now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0, 1))), 1000,
+                                      25 * 3600 * 1000));
+    };
+    connect(midnight, &QTimer::timeout, this, [this, midnight, untilMidnight] {
+        showReviewsDue();
+        midnight->start(untilMidnight());
+    });
+    midnight->start(untilMidnight());
     showReviewsDue();
 }
 
