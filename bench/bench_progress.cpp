@@ -57,19 +57,17 @@ Figures measure(const QString& database, const QDate& today)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int checks = argc > 1 ? std::max(1000, QString::fromLocal8Bit(argv[1]).toInt()) : 100000;
     QTemporaryDir dir;
     const QDate today = QDate::currentDate();
     QTextStream out(stdout);
-    const QString year = dir.filePath(QStringLiteral("year.sqlite"));
-    const QString day = dir.filePath(QStringLiteral("day.sqlite"));
-    if (!benchhistory::makeYear(year, dir.filePath(QStringLiteral("media")), checks, today)
-        || !benchhistory::makeYear(day, dir.filePath(QStringLiteral("media")), 300, today)) {
+    benchhistory::Pair databases;
+    if (!benchhistory::makePair(dir.path(), argc, argv, today, &databases)) {
         out << "the databases could not be made\n";
         return 1;
     }
-    const Figures big = measure(year, today);
-    const Figures small = measure(day, today);
+    const int checks = databases.checks;
+    const Figures big = measure(databases.year, today);
+    const Figures small = measure(databases.day, today);
     out << QStringLiteral("a year, %1 checks: read %2 ms, shown %3 ms\n").arg(checks).arg(big.read, 0, 'f', 1).arg(big.shown, 0, 'f', 1);
     out << QStringLiteral("a day, 300 checks: read %1 ms, shown %2 ms\n").arg(small.read, 0, 'f', 1).arg(small.shown, 0, 'f', 1);
     out << QStringLiteral("ratio: %1\n").arg(big.shown / std::max(0.001, small.shown), 0, 'f', 2);

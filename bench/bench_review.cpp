@@ -77,22 +77,20 @@ Figures measure(const QString& database, const QDate& today)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int checks = argc > 1 ? std::max(1000, QString::fromLocal8Bit(argv[1]).toInt()) : 100000;
     QTemporaryDir dir;
     const QDate today = QDate::currentDate();
     QTextStream out(stdout);
     QElapsedTimer made;
     made.start();
-    const QString year = dir.filePath(QStringLiteral("year.sqlite"));
-    const QString day = dir.filePath(QStringLiteral("day.sqlite"));
-    if (!benchhistory::makeYear(year, dir.filePath(QStringLiteral("media")), checks, today)
-        || !benchhistory::makeYear(day, dir.filePath(QStringLiteral("media")), 300, today)) {
+    benchhistory::Pair databases;
+    if (!benchhistory::makePair(dir.path(), argc, argv, today, &databases)) {
         out << "the databases could not be made\n";
         return 1;
     }
+    const int checks = databases.checks;
     out << "made " << checks << " checks in " << made.elapsed() << " ms\n";
-    const Figures big = measure(year, today);
-    const Figures small = measure(day, today);
+    const Figures big = measure(databases.year, today);
+    const Figures small = measure(databases.day, today);
     out << QStringLiteral("%1 checks, %2 due: next ready in %3 ms (store open), %4 ms (opened cold); a check's card %5 ms\n")
                .arg(checks).arg(big.due).arg(big.warm, 0, 'f', 2).arg(big.cold, 0, 'f', 2).arg(big.check, 0, 'f', 3);
     out << QStringLiteral("300 checks, %1 due: %2 ms, %3 ms; %4 ms\n")

@@ -16,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace benchhistory {
@@ -102,6 +104,23 @@ inline bool makeYear(const QString& database, const QString& mediaFolder, int ch
     const bool done = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return done;
+}
+
+// The two databases the benchmarks compare: `checks` over a year (the
+// number on the command line, 100,000 without), and one day's 300 checks.
+struct Pair {
+    QString year;
+    QString day;
+    int checks = 0;
+};
+
+inline bool makePair(const QString& folder, int argc, char** argv, const QDate& today, Pair* made)
+{
+    made->checks = argc > 1 ? std::max(1000, QString::fromLocal8Bit(argv[1]).toInt()) : 100000;
+    made->year = QDir(folder).filePath(QStringLiteral("year.sqlite"));
+    made->day = QDir(folder).filePath(QStringLiteral("day.sqlite"));
+    const QString media = QDir(folder).filePath(QStringLiteral("media"));
+    return makeYear(made->year, media, made->checks, today) && makeYear(made->day, media, 300, today);
 }
 
 } // namespace benchhistory

@@ -166,6 +166,18 @@ const char* const cardColumns =
 
 } // namespace
 
+Mistakes& Mistakes::operator+=(const Mistakes& more)
+{
+    missing += more.missing;
+    extra += more.extra;
+    misspelt += more.misspelt;
+    soundsAlike += more.soundsAlike;
+    wrongForm += more.wrongForm;
+    wrongWord += more.wrongWord;
+    order += more.order;
+    return *this;
+}
+
 const char* LessonStore::migrationTo(int version)
 {
     return version >= 1 && version <= schemaVersion ? migrations[version - 1] : nullptr;
@@ -552,13 +564,10 @@ QVector<DayTotals> LessonStore::dailyTotals(const QDate& from, const QDate& to)
         const qint64 missing = query.integer(3);
         const qint64 extra = query.integer(4);
         total.words += int(std::max<qint64>(0, query.integer(2) - missing) + extra);
-        total.missing += int(missing);
-        total.extra += int(extra);
-        total.misspelt += int(query.integer(5));
-        total.soundsAlike += int(query.integer(6));
-        total.wrongForm += int(query.integer(7));
-        total.wrongWord += int(query.integer(8));
-        total.order += int(query.integer(9));
+        total.mistakes += Mistakes{int(missing),           int(extra),
+                                   int(query.integer(5)),  int(query.integer(6)),
+                                   int(query.integer(7)),  int(query.integer(8)),
+                                   int(query.integer(9))};
         total.hints += int(query.integer(10));
     }
     for (int day = 0; day < all.size(); ++day) {

@@ -80,13 +80,9 @@ struct ReviewCard
     int lastScore = 0;
 };
 
-// The learner's checks of one day (local time), summed.
-struct DayTotals
+// Mistakes of each kind, summed over checks.
+struct Mistakes
 {
-    QDate day;
-    int checks = 0;
-    int words = 0; // typed: the answers' words with something typed for them, and the extra ones
-    double meanScore = 0.0;
     int missing = 0;
     int extra = 0;
     int misspelt = 0;
@@ -94,6 +90,18 @@ struct DayTotals
     int wrongForm = 0;
     int wrongWord = 0;
     int order = 0;
+
+    Mistakes& operator+=(const Mistakes& more);
+};
+
+// The learner's checks of one day (local time), summed.
+struct DayTotals
+{
+    QDate day;
+    int checks = 0;
+    int words = 0; // typed: the answers' words with something typed for them, and the extra ones
+    double meanScore = 0.0;
+    Mistakes mistakes;
     int hints = 0;
 };
 

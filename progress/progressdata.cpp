@@ -56,15 +56,8 @@ QVector<Week> weeks(const ProgressData& data)
     for (const DayTotals& day : data.days) {
         const QDate monday = day.day.addDays(1 - day.day.dayOfWeek());
         if (found.isEmpty() || found.last().monday != monday)
-            found.append(Week{monday});
-        Week& week = found.last();
-        week.missing += day.missing;
-        week.extra += day.extra;
-        week.misspelt += day.misspelt;
-        week.soundsAlike += day.soundsAlike;
-        week.wrongForm += day.wrongForm;
-        week.wrongWord += day.wrongWord;
-        week.order += day.order;
+            found.append(Week{monday, {}});
+        found.last().mistakes += day.mistakes;
     }
     return found;
 }
@@ -78,9 +71,10 @@ QByteArray csv(const ProgressData& data)
                 QStringLiteral("wrong word"), QStringLiteral("out of order"), QStringLiteral("hints")});
     for (const DayTotals& day : data.days) {
         out += row({day.day.toString(Qt::ISODate), QString::number(day.checks), QString::number(day.words),
-                    QString::number(day.meanScore, 'f', 1), QString::number(day.missing),
-                    QString::number(day.extra), QString::number(day.misspelt), QString::number(day.soundsAlike),
-                    QString::number(day.wrongForm), QString::number(day.wrongWord), QString::number(day.order),
+                    QString::number(day.meanScore, 'f', 1), QString::number(day.mistakes.missing),
+                    QString::number(day.mistakes.extra), QString::number(day.mistakes.misspelt),
+                    QString::number(day.mistakes.soundsAlike), QString::number(day.mistakes.wrongForm),
+                    QString::number(day.mistakes.wrongWord), QString::number(day.mistakes.order),
                     QString::number(day.hints)});
     }
     out += "\r\n";

@@ -29,13 +29,7 @@ struct ProgressData {
 // summed: the chart of the kinds of mistakes over time.
 struct Week {
     QDate monday;
-    int missing = 0;
-    int extra = 0;
-    int misspelt = 0;
-    int soundsAlike = 0;
-    int wrongForm = 0;
-    int wrongWord = 0;
-    int order = 0;
+    Mistakes mistakes;
 };
 QVector<Week> weeks(const ProgressData& data);
 

@@ -225,19 +225,19 @@ QChartView* ProgressWindow::mistakesChart()
     const QVector<Week> shownWeeks = weeks(data);
     struct Kind {
         QString name;
-        int Week::*count;
+        int Mistakes::*count;
     };
-    const Kind kinds[] = {{tr("Missing"), &Week::missing},         {tr("Extra"), &Week::extra},
-                          {tr("Misspelt"), &Week::misspelt},       {tr("Sounds alike"), &Week::soundsAlike},
-                          {tr("Wrong form"), &Week::wrongForm},    {tr("Wrong word"), &Week::wrongWord},
-                          {tr("Out of order"), &Week::order}};
+    const Kind kinds[] = {{tr("Missing"), &Mistakes::missing},         {tr("Extra"), &Mistakes::extra},
+                          {tr("Misspelt"), &Mistakes::misspelt},       {tr("Sounds alike"), &Mistakes::soundsAlike},
+                          {tr("Wrong form"), &Mistakes::wrongForm},    {tr("Wrong word"), &Mistakes::wrongWord},
+                          {tr("Out of order"), &Mistakes::order}};
     auto* series = new QStackedBarSeries;
     int most = 1;
     QVector<int> totals(shownWeeks.size(), 0);
     for (const Kind& kind : kinds) {
         auto* set = new QBarSet(kind.name);
         for (qsizetype w = 0; w < shownWeeks.size(); ++w) {
-            const int count = shownWeeks[w].*kind.count;
+            const int count = shownWeeks[w].mistakes.*kind.count;
             *set << count;
             totals[w] += count;
         }

@@ -537,9 +537,9 @@ void tst_LessonStore::checksByDayAndWordsMissed()
     QCOMPARE(days[0].checks, 2);
     QCOMPARE(days[0].words, 6 + 1 + 6);
     QCOMPARE(days[0].meanScore, 75.0);
-    QCOMPARE(days[0].missing, 4);
-    QCOMPARE(days[0].extra, 1);
-    QCOMPARE(days[0].misspelt, 2);
+    QCOMPARE(days[0].mistakes.missing, 4);
+    QCOMPARE(days[0].mistakes.extra, 1);
+    QCOMPARE(days[0].mistakes.misspelt, 2);
     QCOMPARE(days[0].hints, 2);
     QCOMPARE(days[1].day, first.addDays(2));
     QCOMPARE(days[1].words, 4 + 2);

@@ -117,8 +117,8 @@ void tst_Progress::figuresOfTheDays()
     const QVector<progress::Week> weeks = progress::weeks(data);
     QCOMPARE(weeks.size(), 3); // 21 days ago; 7 and 6 days ago (a Wednesday and a Thursday); today
     QCOMPARE(weeks[0].monday.dayOfWeek(), 1);
-    QCOMPARE(weeks[0].missing, 5);
-    QCOMPARE(weeks[0].misspelt, 1);
+    QCOMPARE(weeks[0].mistakes.missing, 5);
+    QCOMPARE(weeks[0].mistakes.misspelt, 1);
 }
 
 void tst_Progress::theCharts()
