@@ -160,16 +160,6 @@ StepTimes timeSteps(TimedRecorder& recorder, const QVector<Step>& steps)
     return times;
 }
 
-QString srtTime(double seconds)
-{
-    const int ms = static_cast<int>(std::lround(seconds * 1000.0));
-    return QStringLiteral("%1:%2:%3,%4")
-        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
-        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 QString tst_PracticeFlow::speechLesson(const QString& kind)
@@ -228,14 +218,7 @@ QString tst_PracticeFlow::speechLesson(const QString& kind)
         speechProblem = media.lastError();
         return {};
     }
-    QByteArray srt;
-    for (qsizetype i = 0; i < said.size(); ++i) {
-        srt += QStringLiteral("%1\n%2 --> %3\n%4\n\n")
-                   .arg(i + 1)
-                   .arg(srtTime(said[i].from), srtTime(said[i].to), said[i].text)
-                   .toUtf8();
-    }
-    media.write(folder + QStringLiteral("/lesson.srt"), srt);
+    media.write(folder + QStringLiteral("/lesson.srt"), SpokenLesson::subRip(said));
     return made;
 }
 

@@ -97,26 +97,10 @@ tst_Review::Lesson tst_Review::makeLesson(const QString& folder, const QStringLi
         problem = media.lastError();
         return lesson;
     }
-    const auto srtTime = [](double seconds) {
-        const int ms = int(std::lround(seconds * 1000.0));
-        return QStringLiteral("%1:%2:%3,%4")
-            .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
-            .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-            .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-            .arg(ms % 1000, 3, 10, QLatin1Char('0'));
-    };
-    QByteArray srt;
-    for (qsizetype i = 0; i < spoken.sentences().size(); ++i) {
-        const SpokenLesson::Sentence& sentence = spoken.sentences()[i];
-        srt += QStringLiteral("%1\n%2 --> %3\n%4\n\n")
-                   .arg(i + 1)
-                   .arg(srtTime(sentence.from), srtTime(sentence.to), sentence.text)
-                   .toUtf8();
-    }
     if (transcript)
         media.write(folder + QStringLiteral("/lesson.txt"), texts.join(QLatin1Char(' ')).toUtf8());
     else
-        media.write(folder + QStringLiteral("/lesson.srt"), srt);
+        media.write(folder + QStringLiteral("/lesson.srt"), SpokenLesson::subRip(spoken.sentences()));
     lesson.texts = texts;
     lesson.tones = tones;
     return lesson;

@@ -298,3 +298,23 @@ QVector<float> SpokenLesson::withNoise(const QVector<float>& noise, double below
         mixed[i] += static_cast<float>(gain * noise[i % noise.size()]);
     return mixed;
 }
+
+QByteArray SpokenLesson::subRip(const QVector<Sentence>& sentences)
+{
+    const auto time = [](double seconds) {
+        const int ms = static_cast<int>(std::lround(seconds * 1000.0));
+        return QStringLiteral("%1:%2:%3,%4")
+            .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+            .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+            .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+            .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    };
+    QByteArray srt;
+    for (qsizetype i = 0; i < sentences.size(); ++i) {
+        srt += QStringLiteral("%1\n%2 --> %3\n%4\n\n")
+                   .arg(i + 1)
+                   .arg(time(sentences[i].from), time(sentences[i].to), sentences[i].text)
+                   .toUtf8();
+    }
+    return srt;
+}

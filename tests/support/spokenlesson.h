@@ -64,6 +64,9 @@ public:
     static QString writeWav(TestMedia& media, const QString& name, const QVector<float>& samples);
     // The sound of `file` as mono floats at `rate`, through ffmpeg.
     static QVector<float> monoSamples(TestMedia& media, const QString& file);
+    // `sentences` as SubRip subtitles, a cue for each from its first sound
+    // to its last.
+    static QByteArray subRip(const QVector<Sentence>& sentences);
 
 private:
     bool festival(TestMedia& media, const QString& voice, const QString& text, const QString& wav, QVector<Word>* words);
