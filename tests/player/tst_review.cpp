@@ -229,7 +229,8 @@ void tst_Review::missedSentencesComeBack()
     QVERIFY(window->mapReviewButton->isEnabled());
 
     // Ctrl+R from the player: the first lesson opens at its missed
-    // sentence, which the sink plays.
+    // sentence, which the sink plays at the learner's speed.
+    window->setSpeed(0.8);
     window->activateWindow();
     QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 5000);
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
@@ -237,6 +238,7 @@ void tst_Review::missedSentencesComeBack()
     QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->current(), 1, 5000);
     QString trace;
     QVERIFY2(heard(first.tones[1], tones, &trace), qPrintable(trace));
+    QVERIFY(qAbs(window->media->speed() - 0.8) < 1e-6);
     QCOMPARE(window->reviewText(), QStringLiteral("End the Review"));
     // Played once, it stays: the next sentence is the review's, not the
     // recording's.
@@ -265,6 +267,7 @@ void tst_Review::missedSentencesComeBack()
     QTRY_COMPARE_WITH_TIMEOUT(window->lesson->recording(), QFileInfo(second.path).absoluteFilePath(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->current(), 2, 5000);
     QVERIFY2(heard(second.tones[2], tones, &trace), qPrintable(trace));
+    QVERIFY(qAbs(window->media->speed() - 0.8) < 1e-6); // in the next recording too
     // Wrong again: it comes back tomorrow, its ease lower.
     QTRY_VERIFY_WITH_TIMEOUT(text()->hasFocus(), 5000);
     typeAndCheck(QStringLiteral("her brothers fix bicycles"));
