@@ -307,6 +307,7 @@ private:
     // during a review (the next is the review's), the learner's choice kept.
     bool reviewHeldAdvance = false;
     bool reviewOpening = false; // the review opens the recording of its card
+    int reviewSkipsTold = 0;    // the skipped cards the learner was told of as the review went on
     std::function<void()> afterSentences; // what waits for the recording's sentences
 
 };

@@ -129,6 +129,7 @@ void PlayerWindow::startReview()
         return;
     }
     reviewRound->begin(due);
+    reviewSkipsTold = 0;
     // Each sentence stays until the learner goes on: the next one of the
     // recording is not the review's.
     drill::SentenceDrill::Settings held = lesson->drill()->settings();
@@ -205,10 +206,15 @@ void PlayerWindow::playReviewCard()
     drilled->go(sentence);
     editor->startLineFor(sentence);
     showEditorForTyping();
-    const QString said = tr("Review %1 of %2: type what you hear and check it; %3 goes on to the next.")
-                             .arg(reviewRound->position())
-                             .arg(reviewRound->total())
-                             .arg(keyText(practice::Command::NextSentence));
+    QString said = tr("Review %1 of %2: type what you hear and check it; %3 goes on to the next.")
+                       .arg(reviewRound->position())
+                       .arg(reviewRound->total())
+                       .arg(keyText(practice::Command::NextSentence));
+    // What was skipped on the way here is said now, and again at the end.
+    const QStringList skipped = reviewRound->skipped().mid(reviewSkipsTold);
+    reviewSkipsTold = int(reviewRound->skipped().size());
+    if (!skipped.isEmpty())
+        said = tr("Skipped: %1.").arg(skipped.join(QStringLiteral("; "))) + QLatin1Char(' ') + said;
     showNotice(said);
     editor->tell(said);
     showReviewsDue();

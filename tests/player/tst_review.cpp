@@ -351,6 +351,11 @@ void tst_Review::aMovedRecordingIsSkippedThenFound()
     // kept lesson plays.
     QTRY_COMPARE_WITH_TIMEOUT(window->lesson->recording(), QFileInfo(kept.path).absoluteFilePath(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(window->lesson->drill()->current(), 2, 5000);
+    // Said as the review goes on, not only at its end.
+    const QString onTheWay = window->editor->statusBar()->currentMessage();
+    QVERIFY2(onTheWay.startsWith(QLatin1String("Skipped: ")) && onTheWay.contains(QLatin1String("moved or gone"))
+                 && onTheWay.contains(QLatin1String("Review 4 of 4")),
+             qPrintable(onTheWay));
     QString trace;
     QVERIFY2(heard(kept.tones[2], tones, &trace), qPrintable(trace));
     QTRY_VERIFY_WITH_TIMEOUT(text()->hasFocus(), 5000);
