@@ -321,28 +321,28 @@ QVector<WordSpan> DictationChecker::timesOf(const QVector<Token>& answer, int se
     return answerWordTimes(answer, wordTimes(sentence));
 }
 
+QString bareWord(const QString& word)
+{
+    QString kept;
+    for (const QChar c : word) {
+        if (c.isLetterOrNumber())
+            kept += c.toLower();
+    }
+    return kept;
+}
+
 QVector<WordSpan> answerWordTimes(const QVector<Token>& answer, const QVector<SaidWord>& said)
 {
-    // Letters and digits alone, lower case: how a written word and the
-    // words said for it meet ("it’s" and "it's", "Mr." and "mr").
-    const auto bare = [](const QString& word) {
-        QString kept;
-        for (const QChar c : word) {
-            if (c.isLetterOrNumber())
-                kept += c.toLower();
-        }
-        return kept;
-    };
     QVector<WordSpan> times(answer.size());
     int next = 0;
     for (int i = 0; i < answer.size() && next < said.size(); ++i) {
-        const QString wanted = bare(answer[i].text);
+        const QString wanted = bareWord(answer[i].text);
         if (wanted.isEmpty())
             continue;
         const int first = next;
         QString heard;
         while (next < said.size() && heard.size() < wanted.size())
-            heard += bare(said[next++].text);
+            heard += bareWord(said[next++].text);
         if (heard != wanted)
             break; // another text from here on: no times rather than wrong ones
         times[i] = {said[first].start, said[next - 1].end};

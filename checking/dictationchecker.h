@@ -44,6 +44,10 @@ struct WordSpan {
     bool known() const { return start >= 0 && end > start; }
 };
 
+// A word's letters and digits alone, lower case: how a written word and
+// the words said for it meet ("it’s" and "it's", "Mr." and "mr").
+QString bareWord(const QString& word);
+
 // Where each of `answer`'s words is said, from the words the recording says
 // for the sentence, in order: a word of the answer takes the said words
 // whose letters and digits make its own ("one hundred and five", "Mr." for

@@ -4,6 +4,7 @@
 
 #include "playerwindow.h"
 
+#include "dictationchecker.h"
 #include "lessoncontroller.h"
 #include "lessonstore.h"
 #include "progresswindow.h"
@@ -13,15 +14,7 @@
 
 namespace {
 
-QString bare(const QString& word)
-{
-    QString kept;
-    for (const QChar c : word) {
-        if (c.isLetterOrNumber())
-            kept += c.toLower();
-    }
-    return kept;
-}
+using checking::bareWord;
 
 // The sentence of `drilled` nearest `hint` whose answer has `word`; -1
 // where none has.
@@ -30,7 +23,7 @@ int sentenceWith(const drill::SentenceDrill& drilled, const QString& word, int h
     int best = -1;
     for (int i = 0; i < drilled.count(); ++i) {
         const QStringList words = drilled.answer(i).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const bool has = std::any_of(words.begin(), words.end(), [&](const QString& w) { return bare(w) == word; });
+        const bool has = std::any_of(words.begin(), words.end(), [&](const QString& w) { return bareWord(w) == word; });
         if (has && (best < 0 || std::abs(i - hint) < std::abs(best - hint)))
             best = i;
     }
@@ -67,7 +60,7 @@ void PlayerWindow::hearMissedWord(const MissedWord& missed)
     if (QFileInfo(lesson->recording()) != file && !openFile(file.absoluteFilePath()))
         return;
     const QString path = file.absoluteFilePath();
-    const QString word = bare(missed.word);
+    const QString word = bareWord(missed.word);
     whenSentencesFound([this, path, word, hint = missed.sentence] {
         if (lesson->recording() != path || !media)
             return;
@@ -78,7 +71,7 @@ void PlayerWindow::hearMissedWord(const MissedWord& missed)
             return;
         }
         for (const align::TimedWord& said : drilled->wordsOf(sentence)) {
-            if (bare(said.text) == word) {
+            if (bareWord(said.text) == word) {
                 drilled->hearAlone(said.start, said.end);
                 showNotice(tr("“%1”, alone, from sentence %2.").arg(word).arg(sentence + 1));
                 return;
